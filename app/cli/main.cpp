@@ -1,0 +1,35 @@
+// kantelo-cli: the command-line companion of Kantelo.
+#include <iostream>
+#include <vector>
+
+#include "apu/error.h"
+#include "subcommands.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Kantelo command line: inspect, load and render SPC files"};
+  app.require_subcommand(1);
+  std::vector<std::pair<CLI::App*, kantelo::cli::Runner>> runners;
+  for (auto add : {kantelo::cli::addInfo, kantelo::cli::addLoad, kantelo::cli::addRender}) {
+    std::size_t before = app.get_subcommands({}).size();
+    auto run = add(app);
+    auto subs = app.get_subcommands({});
+    if (subs.size() > before) runners.emplace_back(subs.back(), std::move(run));
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);
+    return code == 0 ? 0 : 2;
+  }
+  try {
+    for (auto& [sub, run] : runners)
+      if (sub->parsed()) return run();
+  } catch (const kantelo::KanteloError& e) {
+    std::cerr << e.number() << " - " << e.description() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "error - " << e.what() << "\n";
+    return 1;
+  }
+  return 2;
+}

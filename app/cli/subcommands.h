@@ -1,0 +1,18 @@
+#pragma once
+// Each subcommand of kantelo-cli lives in its own file and registers itself here.
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+
+namespace kantelo::cli {
+
+// Exit status: 0 success, 1 the operation failed, 2 usage error.
+using Runner = std::function<int()>;
+
+// Each adds its subcommand to app and returns what runs it when it was chosen.
+Runner addInfo(CLI::App& app);
+Runner addLoad(CLI::App& app);
+Runner addRender(CLI::App& app);
+
+}  // namespace kantelo::cli

@@ -1,0 +1,15 @@
+# Writes OUTPUT, a C++ source that holds every file of INPUTS (a ;-list) as a named byte array.
+# The name of a resource is its file name without the extension.
+set(body "")
+set(table "")
+foreach(path IN LISTS INPUTS)
+  get_filename_component(name "${path}" NAME_WE)
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" hexlen)
+  math(EXPR size "${hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char k_${name}[${size}] = {${bytes}};\n")
+  string(APPEND table "    {\"${name}\", {k_${name}, ${size}}},\n")
+endforeach()
+file(WRITE "${OUTPUT}.tmp" "// Generated from resources/ at build time. Do not edit.\n#include \"resources/resources.h\"\n\n#include <map>\n#include <string>\n\nnamespace kantelo {\nnamespace {\n${body}}  // namespace\n\nstd::span<const unsigned char> resource(std::string_view name) {\n  static const std::map<std::string, std::span<const unsigned char>, std::less<>> all = {\n${table}  };\n  auto it = all.find(name);\n  if (it == all.end()) return {};\n  return it->second;\n}\n\n}  // namespace kantelo\n")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -1,0 +1,20 @@
+#pragma once
+// What the main window owns and every load reads or writes; it outlives a load.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kantelo {
+
+enum EchoClear : std::int32_t { kEchoClearAuto = 0, kEchoClearYes = 1, kEchoClearNo = 2 };
+
+struct MainState {
+  std::array<std::uint8_t, 128> DSPRegs{};    // the last file's DSP registers as prepared
+  std::array<std::uint8_t, 4> SavedPorts{};   // the last file's port bytes $F4-$F7
+  std::int32_t TransferCounter = 0;           // port bytes since the rate meter's last tick
+  std::int32_t EchoClearMode = kEchoClearNo;  // read afresh for every byte it governs
+  std::string strPrevSPCFile;                 // what Load Previous loads
+};
+
+}  // namespace kantelo

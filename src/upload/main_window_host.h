@@ -1,0 +1,37 @@
+#pragma once
+// The narrow interface through which the load reaches the main window. The Qt window implements
+// it; tests and the command line implement it in a few lines.
+
+#include <array>
+#include <string>
+
+#include "spc/tag_captions.h"
+
+namespace kantelo {
+
+class MainWindowHost : public TagCaptions {
+ public:
+  // lblGame's caption: "Game:" before the first load, else two spaces, the tag, two spaces.
+  virtual std::string gameCaption() const = 0;
+  // Slider1..Slider4: -1 for no override, else the volume.
+  virtual std::array<int, 4> volumeSliders() const = 0;
+  // apuLoad, range 0-65535.
+  virtual void setProgress(int value) = 0;
+  // txtUploadSpeed.
+  virtual void setStatusText(const std::string& text) = 0;
+  // txtIn(port).
+  virtual void setPokeText(int port, const std::string& text) = 0;
+  // A modal box with an OK button.
+  virtual void showMessage(const std::string& title, const std::string& text) = 0;
+  // Locks (false) or unlocks (true) the load controls, the poke boxes and the monitor timer.
+  virtual void enablebuttons(bool enabled) = 0;
+  // Processes pending events once.
+  virtual void yield() = 0;
+
+  // The driver panel, as the load sees it.
+  virtual void stopDriverPoll() = 0;
+  virtual void checkStateType() = 0;  // the driver channel's polarity probe; starts the poll
+  virtual void setDriverPanelVisible(bool visible) = 0;
+};
+
+}  // namespace kantelo
