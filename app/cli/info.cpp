@@ -71,8 +71,8 @@ nlohmann::ordered_json infoJson(const std::string& file, const SpcInfo& info) {
   nlohmann::ordered_json j;
   j["file"] = file;
   j["tags"] = {{"song", info.song}, {"game", info.game}, {"artist", info.artist}};
-  j["registers"] = {{"pc", im.PCH * 256 + im.PCL}, {"a", im.A}, {"x", im.X},
-                    {"y", im.Y},               {"psw", im.PSW}, {"sp", im.SP}};
+  j["registers"] = {
+      {"pc", im.PCH * 256 + im.PCL}, {"a", im.A}, {"x", im.X}, {"y", im.Y}, {"psw", im.PSW}, {"sp", im.SP}};
   j["echo_start"] = info.EchoStart;
   j["echo_size"] = info.EchoSize;
   j["stub_address"] = info.prepared ? nlohmann::ordered_json(info.prepared->StubAddress) : nullptr;
@@ -93,16 +93,17 @@ void printHuman(const std::string& file, const SpcInfo& info) {
             << "Game:        " << info.game << "\n"
             << "Artist:      " << info.artist << "\n"
             << "Registers:   PC " << hex(im.PCH * 256u + im.PCL, 4) << "  A " << hex(im.A, 2) << "  X "
-            << hex(im.X, 2) << "  Y " << hex(im.Y, 2) << "  PSW " << hex(im.PSW, 2) << "  SP " << hex(im.SP, 2)
-            << "\n"
+            << hex(im.X, 2) << "  Y " << hex(im.Y, 2) << "  PSW " << hex(im.PSW, 2) << "  SP "
+            << hex(im.SP, 2) << "\n"
             << "Volumes:     master " << unsigned{dsp[0x0C]} << "/" << unsigned{dsp[0x1C]} << ", echo "
             << unsigned{dsp[0x2C]} << "/" << unsigned{dsp[0x3C]} << " (left/right)\n"
             << "Echo buffer: " << hex(static_cast<unsigned>(info.EchoStart), 4) << ", " << info.EchoSize
             << " bytes\n"
             << "Port bytes:  " << hex(info.SavedPorts[0], 2) << " " << hex(info.SavedPorts[1], 2) << " "
             << hex(info.SavedPorts[2], 2) << " " << hex(info.SavedPorts[3], 2) << "\n"
-            << "IPL RAM:     " << ((im.RAM[0xF1] & 0x80) ? "the file's extra RAM is sent for $FFC0-$FFFF"
-                                                          : "not sent (the boot ROM covers $FFC0-$FFFF)")
+            << "IPL RAM:     "
+            << ((im.RAM[0xF1] & 0x80) ? "the file's extra RAM is sent for $FFC0-$FFFF"
+                                      : "not sent (the boot ROM covers $FFC0-$FFFF)")
             << "\n";
   if (info.prepared) {
     const auto address = info.prepared->StubAddress;
@@ -122,8 +123,8 @@ int runInfo(const InfoOptions& options) {
     if (options.json) {
       nlohmann::ordered_json j;
       j["file"] = options.file;
-      for (const char* key : {"tags", "registers", "echo_start", "echo_size", "stub_address", "saved_ports", "stub",
-                              "dsp_regs"})
+      for (const char* key : {"tags", "registers", "echo_start", "echo_size", "stub_address", "saved_ports",
+                              "stub", "dsp_regs"})
         j[key] = nullptr;
       j["error"] = errorJson(e);
       std::cout << j.dump() << "\n";
@@ -154,7 +155,8 @@ Runner addInfo(CLI::App& app) {
                    "else 0-127 (echo left 0-128)")
       ->check(CLI::Validator(
           [](std::string& text) {
-            return parseVolumes(text) ? std::string() : std::string("expected L,R,EL,ER, each -1 or 0-127 (EL 0-128)");
+            return parseVolumes(text) ? std::string()
+                                      : std::string("expected L,R,EL,ER, each -1 or 0-127 (EL 0-128)");
           },
           "L,R,EL,ER"));
   info->add_option("FILE", options->file, "The SPC file")->required();
