@@ -29,9 +29,11 @@ std::optional<std::int32_t> FindFreeRun(const std::array<std::uint8_t, 65536>& R
   found.fill(-1);
   // The echo region splits the range in a part above it and a part below it; no run crosses it.
   const std::int64_t echoEnd = std::int64_t{EchoStart} + EchoSize;
-  scanDown(RAM, kRunTop, static_cast<std::int32_t>(std::clamp<std::int64_t>(echoEnd, kRunBottom, kRunTop + 1)),
-           found);
-  scanDown(RAM, static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{EchoStart} - 1, kRunBottom - 1, kRunTop)),
+  scanDown(RAM, kRunTop,
+           static_cast<std::int32_t>(std::clamp<std::int64_t>(echoEnd, kRunBottom, kRunTop + 1)), found);
+  scanDown(RAM,
+           static_cast<std::int32_t>(
+               std::clamp<std::int64_t>(std::int64_t{EchoStart} - 1, kRunBottom - 1, kRunTop)),
            kRunBottom, found);
   for (std::int32_t v = 255; v >= 0; --v)
     if (found[v] >= 0) return found[v];

@@ -71,7 +71,8 @@ std::array<std::uint8_t, 4> SavedPortsOf(const SpcImage& image) {
   return {image.RAM[0xF4], image.RAM[0xF5], image.RAM[0xF6], image.RAM[0xF7]};
 }
 
-PreparedImage PrepareImage(SpcImage& image, std::array<std::uint8_t, 128>& DSPRegs, VolumeSliders volumeSliders) {
+PreparedImage PrepareImage(SpcImage& image, std::array<std::uint8_t, 128>& DSPRegs,
+                           VolumeSliders volumeSliders) {
   PreparedImage out;
   out.BootStub = freshTemplate<80>("BOOT");
   out.DspLoader = freshTemplate<16>("DSP");

@@ -38,6 +38,7 @@ std::array<std::uint8_t, 4> SavedPortsOf(const SpcImage& image);
 // KanteloError kErrLoad "This spc file does not have sufficient ram to be loaded" when there is
 // neither a free run nor an echo buffer of 77 bytes; DSPRegs is already prepared then. A slider
 // value other than -1 that is no byte fails with kErrOverflow before anything is changed.
-PreparedImage PrepareImage(SpcImage& image, std::array<std::uint8_t, 128>& DSPRegs, VolumeSliders volumeSliders);
+PreparedImage PrepareImage(SpcImage& image, std::array<std::uint8_t, 128>& DSPRegs,
+                           VolumeSliders volumeSliders);
 
 }  // namespace kantelo

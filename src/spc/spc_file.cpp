@@ -12,7 +12,8 @@ SpcFile::SpcFile(const std::filesystem::path& path) {
   if (status.type() == std::filesystem::file_type::not_found)
     throw KanteloError(kErrFileNotFound, "File not found");
   // A folder opens on some systems and then fails every read; refuse it as the open failure it is.
-  if (ec || std::filesystem::is_directory(status)) throw KanteloError(kErrPathAccess, "Path/File access error");
+  if (ec || std::filesystem::is_directory(status))
+    throw KanteloError(kErrPathAccess, "Path/File access error");
   stream_.open(path, std::ios::in | std::ios::binary);
   if (!stream_) throw KanteloError(kErrPathAccess, "Path/File access error");
   stream_.seekg(0, std::ios::end);

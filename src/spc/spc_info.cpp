@@ -13,9 +13,15 @@ class TagRecorder : public TagCaptions {
   void setTagCaption(TagLabel label, const std::string& caption) override {
     std::string tag = caption.substr(2, caption.size() - 4);
     switch (label) {
-      case TagLabel::Song: info_.song = std::move(tag); break;
-      case TagLabel::Game: info_.game = std::move(tag); break;
-      case TagLabel::Artist: info_.artist = std::move(tag); break;
+      case TagLabel::Song:
+        info_.song = std::move(tag);
+        break;
+      case TagLabel::Game:
+        info_.game = std::move(tag);
+        break;
+      case TagLabel::Artist:
+        info_.artist = std::move(tag);
+        break;
     }
   }
 

@@ -15,14 +15,14 @@
 namespace kantelo {
 
 struct SpcInfo {
-  std::string song, game, artist;             // the three tags, without the label padding
-  SpcImage image;                             // registers as read, RAM as prepared
-  std::array<std::uint8_t, 128> DSPRegs{};    // as prepared, also when the preparation failed
-  std::int32_t EchoStart = 0;                 // known even when the preparation failed
+  std::string song, game, artist;           // the three tags, without the label padding
+  SpcImage image;                           // registers as read, RAM as prepared
+  std::array<std::uint8_t, 128> DSPRegs{};  // as prepared, also when the preparation failed
+  std::int32_t EchoStart = 0;               // known even when the preparation failed
   std::int32_t EchoSize = 0;
   std::array<std::uint8_t, 4> SavedPorts{};
-  std::optional<PreparedImage> prepared;      // empty when the preparation failed
-  std::optional<KanteloError> error;          // why it failed
+  std::optional<PreparedImage> prepared;  // empty when the preparation failed
+  std::optional<KanteloError> error;      // why it failed
 };
 
 // Reads and prepares strSPCFile with the given volume overrides, starting from all-zero DSP

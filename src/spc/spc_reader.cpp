@@ -18,7 +18,8 @@ struct Caption {
   TagLabel label;
   std::int16_t tagID;
 };
-constexpr std::array<Caption, 3> kCaptions = {{{TagLabel::Song, 1}, {TagLabel::Game, 2}, {TagLabel::Artist, 3}}};
+constexpr std::array<Caption, 3> kCaptions = {
+    {{TagLabel::Song, 1}, {TagLabel::Game, 2}, {TagLabel::Artist, 3}}};
 
 }  // namespace
 

@@ -37,8 +37,9 @@ std::string extendedTag(const SpcFile& file, std::int16_t tagID) {
   std::array<std::uint8_t, 8> header{};
   file.readAt(kChunkId, header);
   if (!std::equal(kXid6.begin(), kXid6.end(), header.begin())) return {};
-  const std::int32_t size = static_cast<std::int32_t>(static_cast<std::uint32_t>(header[4]) | header[5] << 8 |
-                                                      header[6] << 16 | static_cast<std::uint32_t>(header[7]) << 24);
+  const std::int32_t size =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(header[4]) | header[5] << 8 | header[6] << 16 |
+                                static_cast<std::uint32_t>(header[7]) << 24);
   if (size <= 0) return {};
   // Only the part of the chunk that lies in the file is read. Past the file's end the chunk holds
   // zero bytes, that is items with id 0 and length 0: none of them can give text, so the walk
