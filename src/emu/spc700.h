@@ -102,13 +102,13 @@ class Spc700 {
   void aluImm(std::uint8_t& reg);
   template <BinaryOp Op>
   void aluRead(std::uint8_t& reg, std::uint16_t address);
-  template <BinaryOp Op>
+  template <BinaryOp Op, bool WriteBack>
   void aluMemory(std::uint16_t address, std::uint8_t operand);
-  template <BinaryOp Op>
+  template <BinaryOp Op, bool WriteBack>
   void aluDpDp();
-  template <BinaryOp Op>
+  template <BinaryOp Op, bool WriteBack>
   void aluDpImm();
-  template <BinaryOp Op>
+  template <BinaryOp Op, bool WriteBack>
   void aluXY();
   void store(std::uint16_t address, std::uint8_t value);
   void storeIndirectY(std::uint8_t value);

@@ -31,25 +31,26 @@ void Spc700<Bus>::step() {
   // clang-format off
   switch (opcode) {
     // The ALU rows: OR $0x/$1x, AND $2x/$3x, EOR $4x/$5x, CMP $6x/$7x, ADC $8x/$9x, SBC $Ax/$Bx.
-#define KANTELO_SPC700_ALU_ROW(base, op)                                  \
+    // With memory on the left, CMP spends the write-back cycle idle.
+#define KANTELO_SPC700_ALU_ROW(base, op, stores)                          \
     case base + 0x04: aluRead<op>(r.a, fetchDp()); break;                 \
     case base + 0x05: aluRead<op>(r.a, fetchAbs()); break;                \
     case base + 0x06: dummyRead(); aluRead<op>(r.a, dp(r.x)); break;      \
     case base + 0x07: aluRead<op>(r.a, fetchIndirectX()); break;          \
     case base + 0x08: aluImm<op>(r.a); break;                             \
-    case base + 0x09: aluDpDp<op>(); break;                               \
+    case base + 0x09: aluDpDp<op, stores>(); break;                       \
     case base + 0x14: aluRead<op>(r.a, fetchDpIndexed(r.x)); break;       \
     case base + 0x15: aluRead<op>(r.a, fetchAbsIndexed(r.x)); break;      \
     case base + 0x16: aluRead<op>(r.a, fetchAbsIndexed(r.y)); break;      \
     case base + 0x17: aluRead<op>(r.a, fetchIndirectY()); break;          \
-    case base + 0x18: aluDpImm<op>(); break;                              \
-    case base + 0x19: aluXY<op>(); break;
-    KANTELO_SPC700_ALU_ROW(0x00, &S::opOr)
-    KANTELO_SPC700_ALU_ROW(0x20, &S::opAnd)
-    KANTELO_SPC700_ALU_ROW(0x40, &S::opEor)
-    KANTELO_SPC700_ALU_ROW(0x60, &S::opCmp)
-    KANTELO_SPC700_ALU_ROW(0x80, &S::opAdc)
-    KANTELO_SPC700_ALU_ROW(0xA0, &S::opSbc)
+    case base + 0x18: aluDpImm<op, stores>(); break;                      \
+    case base + 0x19: aluXY<op, stores>(); break;
+    KANTELO_SPC700_ALU_ROW(0x00, &S::opOr, true)
+    KANTELO_SPC700_ALU_ROW(0x20, &S::opAnd, true)
+    KANTELO_SPC700_ALU_ROW(0x40, &S::opEor, true)
+    KANTELO_SPC700_ALU_ROW(0x60, &S::opCmp, false)
+    KANTELO_SPC700_ALU_ROW(0x80, &S::opAdc, true)
+    KANTELO_SPC700_ALU_ROW(0xA0, &S::opSbc, true)
 #undef KANTELO_SPC700_ALU_ROW
 
     // Shifts, rotates, increments and decrements: ASL $0x, ROL $2x, LSR $4x, ROR $6x, DEC $8x,

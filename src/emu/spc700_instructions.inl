@@ -22,38 +22,38 @@ inline void Spc700<Bus>::aluRead(std::uint8_t& reg, std::uint16_t address) {
 
 // Memory as the left operand: read, operate, write back; a compare spends the write cycle idle.
 template <class Bus>
-template <typename Spc700<Bus>::BinaryOp Op>
+template <typename Spc700<Bus>::BinaryOp Op, bool WriteBack>
 inline void Spc700<Bus>::aluMemory(std::uint16_t address, std::uint8_t operand) {
   const std::uint8_t result = (this->*Op)(bus_.read(address), operand);
-  if constexpr (Op == &Spc700::opCmp) {
-    bus_.idle();
-  } else {
+  if constexpr (WriteBack) {
     bus_.write(address, result);
+  } else {
+    bus_.idle();
   }
 }
 
 // dp,dp: the source comes first in the instruction bytes.
 template <class Bus>
-template <typename Spc700<Bus>::BinaryOp Op>
+template <typename Spc700<Bus>::BinaryOp Op, bool WriteBack>
 inline void Spc700<Bus>::aluDpDp() {
   const std::uint8_t source = bus_.read(fetchDp());
-  aluMemory<Op>(fetchDp(), source);
+  aluMemory<Op, WriteBack>(fetchDp(), source);
 }
 
 template <class Bus>
-template <typename Spc700<Bus>::BinaryOp Op>
+template <typename Spc700<Bus>::BinaryOp Op, bool WriteBack>
 inline void Spc700<Bus>::aluDpImm() {
   const std::uint8_t operand = fetch();
-  aluMemory<Op>(fetchDp(), operand);
+  aluMemory<Op, WriteBack>(fetchDp(), operand);
 }
 
 // (X),(Y): the source is (Y).
 template <class Bus>
-template <typename Spc700<Bus>::BinaryOp Op>
+template <typename Spc700<Bus>::BinaryOp Op, bool WriteBack>
 inline void Spc700<Bus>::aluXY() {
   dummyRead();
   const std::uint8_t source = bus_.read(dp(r.y));
-  aluMemory<Op>(dp(r.x), source);
+  aluMemory<Op, WriteBack>(dp(r.x), source);
 }
 
 // The chip reads every byte it is about to store to.
