@@ -155,7 +155,10 @@ TEST_F(BootRom, DspLoaderLoadsAll128RegistersAndTheRomShowsReadyAgain) {
   }
   ASSERT_TRUE(host.waitFor(0, 0xAA));
   EXPECT_EQ(port.ReadSPC700(1), 0xBB);
-  EXPECT_EQ(apu.dspRegisters(), values);
+  // ENDX is the S-DSP's own: its voices run on silently (envelope 0) and mark the BRR ends they pass.
+  auto loaded = apu.dspRegisters();
+  loaded[0x7C] = 0;
+  EXPECT_EQ(loaded, values);
   // And the ROM takes the next transfer.
   ASSERT_TRUE(host.open());
   ASSERT_TRUE(host.send(pattern(4, 9)));
