@@ -5,6 +5,7 @@
 
 #include "apu/apu_dll_abi.h"
 #include "apu/clock.h"
+#include "emu/audio/audio_out.h"
 #include "emu/real_time_apu.h"
 
 #ifdef _WIN32
@@ -19,10 +20,15 @@ namespace {
 // polling the ports never waits long for the APU to move.
 constexpr std::chrono::milliseconds kPacingPeriod{1};
 
+// The audio device pulls the APU along in real time; only when SDL can open no device at all
+// does the pacing thread keep time instead.
 struct Device {
   kantelo::SteadyClock clock;
   kantelo::emu::RealTimeApu apu{clock};
-  Device() { apu.startPacing(kPacingPeriod); }
+  kantelo::emu::AudioOut audio{apu};
+  Device() {
+    if (!audio.running()) apu.startPacing(kPacingPeriod);
+  }
 };
 
 kantelo::emu::RealTimeApu& device() {

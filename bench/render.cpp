@@ -1,0 +1,74 @@
+// Seconds of audio rendered per second of wall time: the virtual APU (the file's state put
+// straight in, as `kantelo-cli render --direct`) against Game_Music_Emu on the same corpus files.
+#include <benchmark/benchmark.h>
+#include <gme/gme.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emu/render.h"
+
+namespace {
+
+constexpr double kSeconds = 5.0;  // per file and iteration
+
+std::filesystem::path corpus() {
+  return std::filesystem::path(KANTELO_SHARED_DIR) / "corpus";
+}
+
+// The corpus files Game_Music_Emu finds audible (gme_rms_5s above 0 in MANIFEST.tsv).
+std::vector<std::filesystem::path> audibleFiles() {
+  std::ifstream in(corpus() / "MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> header;
+  for (std::stringstream ss(line); std::getline(ss, line, '\t');) header.push_back(line);
+  const auto rms = static_cast<std::size_t>(std::find(header.begin(), header.end(), "gme_rms_5s") - header.begin());
+  std::vector<std::filesystem::path> files;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    for (std::stringstream ss(line); std::getline(ss, line, '\t');) f.push_back(line);
+    if (f.size() > rms && f[rms].rfind("ERR", 0) != 0 && std::stod(f[rms]) > 0) files.push_back(corpus() / f[0]);
+  }
+  return files;
+}
+
+void reportRate(benchmark::State& state, std::size_t files) {
+  state.counters["audio_s_per_s"] =
+      benchmark::Counter(kSeconds * static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_VirtualApu(benchmark::State& state) {
+  const auto files = audibleFiles();
+  kantelo::emu::RenderOptions options;
+  options.seconds = kSeconds;
+  options.echoClear = kantelo::kEchoClearAuto;
+  options.direct = true;
+  for (auto _ : state)
+    for (const auto& f : files) benchmark::DoNotOptimize(kantelo::emu::renderSong(f, options).data());
+  reportRate(state, files.size());
+}
+BENCHMARK(BM_VirtualApu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GameMusicEmu(benchmark::State& state) {
+  const auto files = audibleFiles();
+  std::vector<short> out(static_cast<std::size_t>(kSeconds * 32000) * 2);
+  for (auto _ : state)
+    for (const auto& f : files) {
+      Music_Emu* emu = nullptr;
+      if (gme_open_file(f.string().c_str(), &emu, 32000)) continue;
+      gme_set_autoload_playback_limit(emu, 0);
+      gme_ignore_silence(emu, 1);
+      gme_start_track(emu, 0);
+      gme_play(emu, static_cast<int>(out.size()), out.data());
+      benchmark::DoNotOptimize(out.data());
+      gme_delete(emu);
+    }
+  reportRate(state, files.size());
+}
+BENCHMARK(BM_GameMusicEmu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
