@@ -26,19 +26,21 @@ std::vector<std::filesystem::path> audibleFiles() {
   std::getline(in, line);
   std::vector<std::string> header;
   for (std::stringstream ss(line); std::getline(ss, line, '\t');) header.push_back(line);
-  const auto rms = static_cast<std::size_t>(std::find(header.begin(), header.end(), "gme_rms_5s") - header.begin());
+  const auto rms =
+      static_cast<std::size_t>(std::find(header.begin(), header.end(), "gme_rms_5s") - header.begin());
   std::vector<std::filesystem::path> files;
   while (std::getline(in, line)) {
     std::vector<std::string> f;
     for (std::stringstream ss(line); std::getline(ss, line, '\t');) f.push_back(line);
-    if (f.size() > rms && f[rms].rfind("ERR", 0) != 0 && std::stod(f[rms]) > 0) files.push_back(corpus() / f[0]);
+    if (f.size() > rms && f[rms].rfind("ERR", 0) != 0 && std::stod(f[rms]) > 0)
+      files.push_back(corpus() / f[0]);
   }
   return files;
 }
 
 void reportRate(benchmark::State& state, std::size_t files) {
-  state.counters["audio_s_per_s"] =
-      benchmark::Counter(kSeconds * static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["audio_s_per_s"] = benchmark::Counter(kSeconds * static_cast<double>(files),
+                                                       benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_VirtualApu(benchmark::State& state) {

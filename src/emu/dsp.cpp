@@ -101,7 +101,7 @@ constexpr std::array<std::uint8_t, 128> powerOnRegisters() {
 }  // namespace
 
 template <Job J>
-inline void perform(Dsp& d) {
+KANTELO_DSP_STEP void perform(Dsp& d) {
   constexpr int v = J.voice;
   if constexpr (J.task == V1)
     d.voice1<v>();
@@ -155,12 +155,14 @@ inline void perform(Dsp& d) {
     d.misc30();
 }
 
+template <int Clock, std::size_t... Job>
+KANTELO_DSP_STEP void Dsp::stepJobs(std::index_sequence<Job...>) {
+  (perform<kSchedule[Clock].jobs[Job]>(*this), ...);
+}
+
 template <int Clock>
-inline void Dsp::step() {
-  [this]<std::size_t... I>(std::index_sequence<I...>) {
-    (perform<kSchedule[Clock].jobs[I]>(*this), ...);
-  }
-  (std::make_index_sequence<kSchedule[Clock].count>{});
+KANTELO_DSP_STEP void Dsp::step() {
+  stepJobs<Clock>(std::make_index_sequence<kSchedule[Clock].count>{});
 }
 
 namespace {
@@ -173,14 +175,16 @@ constexpr auto kClocks = []<std::size_t... C>(std::index_sequence<C...>) {
 
 }  // namespace
 
-void Dsp::wholeSample() {
-  [this]<std::size_t... C>(std::index_sequence<C...>) {
-    (step<C>(), ...);
-  }
-  (std::make_index_sequence<32>{});
+template <std::size_t... Clock>
+KANTELO_DSP_STEP void Dsp::allClocks(std::index_sequence<Clock...>) {
+  (step<Clock>(), ...);
 }
 
-Dsp::Dsp(std::uint8_t* audioRam) : ram(audioRam), regs(powerOnRegisters()) {}
+void Dsp::wholeSample() {
+  allClocks(std::make_index_sequence<kClocksPerSample>{});
+}
+
+Dsp::Dsp(std::uint8_t* audioRam) : ram(audioRam), regs(powerOnRegisters()), firing(firingRates()[0]) {}
 
 void Dsp::reset() {
   load(powerOnRegisters());
@@ -245,7 +249,7 @@ void Dsp::setOutput(std::int16_t* frames, std::size_t capacity) {
   outCount = 0;
 }
 
-inline void Dsp::emitSample(int left, int right) {
+KANTELO_DSP_STEP void Dsp::emitSample(int left, int right) {
   lastSample = {static_cast<std::int16_t>(left), static_cast<std::int16_t>(right)};
   if (outCount < outCapacity) {
     out[outCount * 2] = lastSample[0];

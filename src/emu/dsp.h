@@ -15,8 +15,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "emu/envelope.h"
+
+// The step bodies are small and called from one place each; forcing them inline keeps a sample's
+// 32 clocks one straight run of code.
+#define KANTELO_DSP_STEP [[gnu::always_inline]] inline
 
 namespace kantelo::emu {
 
@@ -109,6 +114,10 @@ struct Dsp {
   // dsp.cpp: the schedule.
   template <int Clock>
   void step();
+  template <int Clock, std::size_t... Job>
+  void stepJobs(std::index_sequence<Job...>);
+  template <std::size_t... Clock>
+  void allClocks(std::index_sequence<Clock...>);
   void wholeSample();
   void emitSample(int left, int right);
 
@@ -137,12 +146,13 @@ struct Dsp {
   std::int32_t echoOffset = 0;      // 15 bits: byte offset into the echo buffer
   std::int32_t echoLength = 0;      // EDL * 2 KiB, latched at the buffer's start
 
-  std::int32_t phase = 0;                              // 0-31: next clock of the schedule
-  std::int32_t counter = 0;                            // rate counter, 0 .. kCounterRange - 1, counting down
-  std::int32_t noise = 0x4000;                         // 15-bit LFSR
-  bool everyOtherSample = true;                        // KON/KOFF are polled on every second sample
-  std::uint8_t kon = 0;                                // KON as latched at the last poll
-  std::uint8_t newKon = 0;                             // KON as written, cleared after it has been polled
+  std::int32_t phase = 0;        // 0-31: next clock of the schedule
+  std::int32_t counter = 0;      // rate counter, 0 .. kCounterRange - 1, counting down
+  std::uint32_t firing = 0;      // the rates that fire on this sample (bit r for rate r)
+  std::int32_t noise = 0x4000;   // 15-bit LFSR
+  bool everyOtherSample = true;  // KON/KOFF are polled on every second sample
+  std::uint8_t kon = 0;          // KON as latched at the last poll
+  std::uint8_t newKon = 0;       // KON as written, cleared after it has been polled
   std::uint8_t endxBuf = 0, envxBuf = 0, outxBuf = 0;  // status values on their way to the registers
 
   // Values latched at one clock and used at a later one ("t_" in the chip's timing).

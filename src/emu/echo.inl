@@ -7,18 +7,18 @@
 namespace kantelo::emu {
 
 // Tap 0 weighs the oldest sample of the history, tap 7 the one just read.
-inline int Dsp::echoFir(int tap, int channel) const {
+KANTELO_DSP_STEP int Dsp::echoFir(int tap, int channel) const {
   const int sample = echoHistory[echoHistoryPos + tap + 1][channel];
   return (sample * static_cast<std::int8_t>(regs[tap * 0x10 + dspreg::kFir])) >> 6;
 }
 
-inline void Dsp::echoRead(int channel) {
+KANTELO_DSP_STEP void Dsp::echoRead(int channel) {
   const int address = tEchoPointer + channel * 2;
   const int sample = static_cast<std::int16_t>(ram[address & 0xFFFF] | ram[(address + 1) & 0xFFFF] << 8);
   echoHistory[echoHistoryPos][channel] = echoHistory[echoHistoryPos + 8][channel] = sample >> 1;
 }
 
-inline void Dsp::echoWrite(int channel) {
+KANTELO_DSP_STEP void Dsp::echoWrite(int channel) {
   if (!(tEchoEnabled & 0x20)) {
     const int address = tEchoPointer + channel * 2;
     ram[address & 0xFFFF] = static_cast<std::uint8_t>(tEchoOut[channel]);
@@ -27,7 +27,7 @@ inline void Dsp::echoWrite(int channel) {
   tEchoOut[channel] = 0;
 }
 
-inline int Dsp::echoOutput(int channel) const {
+KANTELO_DSP_STEP int Dsp::echoOutput(int channel) const {
   const int main = static_cast<std::int16_t>(
       (tMainOut[channel] * static_cast<std::int8_t>(regs[dspreg::kMvolL + channel * 0x10])) >> 7);
   const int echo = static_cast<std::int16_t>(
@@ -35,7 +35,7 @@ inline int Dsp::echoOutput(int channel) const {
   return clamp16(main + echo);
 }
 
-inline void Dsp::echo22() {
+KANTELO_DSP_STEP void Dsp::echo22() {
   echoHistoryPos = (echoHistoryPos + 1) & 7;
   tEchoPointer = (tEsa * 0x100 + echoOffset) & 0xFFFF;
   echoRead(0);
@@ -43,17 +43,17 @@ inline void Dsp::echo22() {
   tEchoIn[1] = echoFir(0, 1);
 }
 
-inline void Dsp::echo23() {
+KANTELO_DSP_STEP void Dsp::echo23() {
   tEchoIn[0] += echoFir(1, 0) + echoFir(2, 0);
   tEchoIn[1] += echoFir(1, 1) + echoFir(2, 1);
   echoRead(1);
 }
 
-inline void Dsp::echo24() {
+KANTELO_DSP_STEP void Dsp::echo24() {
   for (int ch = 0; ch < 2; ++ch) tEchoIn[ch] += echoFir(3, ch) + echoFir(4, ch) + echoFir(5, ch);
 }
 
-inline void Dsp::echo25() {
+KANTELO_DSP_STEP void Dsp::echo25() {
   // The first seven taps' sum wraps at 16 bits; adding the last one saturates.
   for (int ch = 0; ch < 2; ++ch) {
     const int sum = static_cast<std::int16_t>(tEchoIn[ch] + echoFir(6, ch));
@@ -61,7 +61,7 @@ inline void Dsp::echo25() {
   }
 }
 
-inline void Dsp::echo26() {
+KANTELO_DSP_STEP void Dsp::echo26() {
   tMainOut[0] = echoOutput(0);  // held one clock so both channels leave together
   for (int ch = 0; ch < 2; ++ch) {
     const int feedback =
@@ -70,7 +70,7 @@ inline void Dsp::echo26() {
   }
 }
 
-inline void Dsp::echo27() {
+KANTELO_DSP_STEP void Dsp::echo27() {
   int left = tMainOut[0];
   int right = echoOutput(1);
   tMainOut = {0, 0};
@@ -78,11 +78,11 @@ inline void Dsp::echo27() {
   emitSample(left, right);
 }
 
-inline void Dsp::echo28() {
+KANTELO_DSP_STEP void Dsp::echo28() {
   tEchoEnabled = regs[dspreg::kFlg];
 }
 
-inline void Dsp::echo29() {
+KANTELO_DSP_STEP void Dsp::echo29() {
   tEsa = regs[dspreg::kEsa];
   // EDL takes effect only when the buffer starts over.
   if (!echoOffset) echoLength = (regs[dspreg::kEdl] & 0x0F) * 0x800;
@@ -92,7 +92,7 @@ inline void Dsp::echo29() {
   tEchoEnabled = regs[dspreg::kFlg];
 }
 
-inline void Dsp::echo30() {
+KANTELO_DSP_STEP void Dsp::echo30() {
   echoWrite(1);
 }
 

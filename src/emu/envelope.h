@@ -55,6 +55,19 @@ inline bool rateFires(int counter, int rate) {
   return (static_cast<unsigned>(counter) + kRateOffsets[rate]) % kRatePeriods[rate] == 0;
 }
 
+// For each counter value, the rates (bit r for rate r) that fire on that sample: one look-up a
+// sample instead of a division per voice.
+inline const std::array<std::uint32_t, kCounterRange>& firingRates() {
+  static const auto table = [] {
+    std::array<std::uint32_t, kCounterRange> t{};
+    for (int c = 0; c < kCounterRange; ++c)
+      for (int rate = 0; rate < 32; ++rate)
+        if (rateFires(c, rate)) t[static_cast<std::size_t>(c)] |= 1u << rate;
+    return t;
+  }();
+  return table;
+}
+
 // One step of the counter, taken once per sample.
 inline int nextCounter(int counter) {
   return counter == 0 ? kCounterRange - 1 : counter - 1;

@@ -10,13 +10,13 @@
 namespace kantelo::emu {
 
 template <int V>
-void Dsp::voice1() {
+KANTELO_DSP_STEP void Dsp::voice1() {
   tDirAddress = (tDir * 0x100 + tSrcn * 4) & 0xFFFF;
   tSrcn = regs[V * 0x10 + dspreg::kSrcn];
 }
 
 template <int V>
-void Dsp::voice2() {
+KANTELO_DSP_STEP void Dsp::voice2() {
   // The start address on key-on, the loop address otherwise.
   const int entry = tDirAddress + (voices[V].konDelay ? 0 : 2);
   tBrrNextAddress = ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
@@ -25,19 +25,19 @@ void Dsp::voice2() {
 }
 
 template <int V>
-void Dsp::voice3a() {
+KANTELO_DSP_STEP void Dsp::voice3a() {
   tPitch += (regs[V * 0x10 + dspreg::kPitchH] & 0x3F) << 8;
 }
 
 template <int V>
-void Dsp::voice3b() {
+KANTELO_DSP_STEP void Dsp::voice3b() {
   const Voice& v = voices[V];
   tBrrByte = ram[(v.brrAddress + v.brrOffset) & 0xFFFF];
   tBrrHeader = ram[v.brrAddress];
 }
 
 template <int V>
-void Dsp::voice3c() {
+KANTELO_DSP_STEP void Dsp::voice3c() {
   constexpr int bit = 1 << V;
   Voice& v = voices[V];
   if (tPmon & bit) tPitch += ((tOutput >> 5) * tPitch) >> 10;
@@ -79,7 +79,7 @@ void Dsp::voice3c() {
 }
 
 template <int V>
-void Dsp::decodeBrr() {
+KANTELO_DSP_STEP void Dsp::decodeBrr() {
   Voice& v = voices[V];
   int nibbles = tBrrByte << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF];
   const int pos = v.bufferPos;
@@ -93,7 +93,7 @@ void Dsp::decodeBrr() {
 }
 
 template <int V>
-void Dsp::voice4() {
+KANTELO_DSP_STEP void Dsp::voice4() {
   constexpr int bit = 1 << V;
   Voice& v = voices[V];
   tLooped = 0;
@@ -116,7 +116,7 @@ void Dsp::voice4() {
 }
 
 template <int V>
-void Dsp::voice5() {
+KANTELO_DSP_STEP void Dsp::voice5() {
   voiceOutput<V>(1);
   int endx = regs[dspreg::kEndx] | tLooped;
   if (voices[V].konDelay == 5) endx &= ~(1 << V);
@@ -124,35 +124,35 @@ void Dsp::voice5() {
 }
 
 template <int V>
-void Dsp::voice6() {
+KANTELO_DSP_STEP void Dsp::voice6() {
   outxBuf = static_cast<std::uint8_t>(tOutput >> 8);
 }
 
 template <int V>
-void Dsp::voice7() {
+KANTELO_DSP_STEP void Dsp::voice7() {
   regs[dspreg::kEndx] = endxBuf;
   envxBuf = voices[V].envxOut;
 }
 
 template <int V>
-void Dsp::voice8() {
+KANTELO_DSP_STEP void Dsp::voice8() {
   regs[V * 0x10 + dspreg::kOutx] = outxBuf;
 }
 
 template <int V>
-void Dsp::voice9() {
+KANTELO_DSP_STEP void Dsp::voice9() {
   regs[V * 0x10 + dspreg::kEnvx] = envxBuf;
 }
 
 template <int V>
-void Dsp::voiceOutput(int channel) {
+KANTELO_DSP_STEP void Dsp::voiceOutput(int channel) {
   const int amp = (tOutput * static_cast<std::int8_t>(regs[V * 0x10 + dspreg::kVolL + channel])) >> 7;
   tMainOut[channel] = clamp16(tMainOut[channel] + amp);
   if (tEon & (1 << V)) tEchoOut[channel] = clamp16(tEchoOut[channel] + amp);
 }
 
 template <int V>
-void Dsp::runEnvelope() {
+KANTELO_DSP_STEP void Dsp::runEnvelope() {
   Voice& v = voices[V];
   int env = v.env;
   if (v.envMode == EnvMode::Release) {
@@ -201,31 +201,32 @@ void Dsp::runEnvelope() {
     env = env < 0 ? 0 : 0x7FF;
     if (v.envMode == EnvMode::Attack) v.envMode = EnvMode::Decay;
   }
-  if (rateFires(counter, rate)) v.env = env;
+  if ((firing >> rate) & 1) v.env = env;
 }
 
-inline void Dsp::misc27() {
+KANTELO_DSP_STEP void Dsp::misc27() {
   tPmon = regs[dspreg::kPmon] & 0xFE;  // voice 0 has no previous voice to follow
 }
 
-inline void Dsp::misc28() {
+KANTELO_DSP_STEP void Dsp::misc28() {
   tNon = regs[dspreg::kNon];
   tEon = regs[dspreg::kEon];
   tDir = regs[dspreg::kDir];
 }
 
-inline void Dsp::misc29() {
+KANTELO_DSP_STEP void Dsp::misc29() {
   everyOtherSample = !everyOtherSample;
   if (everyOtherSample) newKon &= ~kon;  // a polled KON is cleared 63 clocks later
 }
 
-inline void Dsp::misc30() {
+KANTELO_DSP_STEP void Dsp::misc30() {
   if (everyOtherSample) {
     kon = newKon;
     tKoff = regs[dspreg::kKoff];
   }
   counter = nextCounter(counter);
-  if (rateFires(counter, regs[dspreg::kFlg] & 0x1F)) noise = nextNoise(noise);
+  firing = firingRates()[static_cast<std::size_t>(counter)];
+  if ((firing >> (regs[dspreg::kFlg] & 0x1F)) & 1) noise = nextNoise(noise);
 }
 
 }  // namespace kantelo::emu
