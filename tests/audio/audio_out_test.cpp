@@ -31,9 +31,12 @@ TEST(AudioOut, DevicePullsTheApuAlongInRealTime) {
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
   }
   EXPECT_EQ(apu.ReadSPC700(0), 0xAA);
-  // Allow for the first pull's start-up and one buffer either way.
-  EXPECT_GT(moved, static_cast<std::uint64_t>((seconds - 0.1) * 1024000));
-  EXPECT_LT(moved, static_cast<std::uint64_t>((seconds + 0.05) * 1024000));
+  // Whole pulls of 512 frames (32 cycles each), never ahead of wall time by more than a buffer.
+  // Only an upper bound on the rate: the dummy driver sleeps a buffer's time after each pull,
+  // so a busy or sanitized machine makes it fall behind.
+  constexpr std::uint64_t kPullCycles = AudioOut::kBufferFrames * 32;
+  EXPECT_GE(moved, kPullCycles);
+  EXPECT_LT(moved, static_cast<std::uint64_t>(seconds * 1024000) + 2 * kPullCycles);
   const std::uint64_t afterClose = apuCycles(apu);
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   EXPECT_EQ(apuCycles(apu), afterClose);

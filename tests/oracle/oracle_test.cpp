@@ -14,12 +14,8 @@ namespace {
 
 using kantelo::testing::Alignment;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kSeconds = 1.5;  // the sanitizer build runs many times slower; same comparison, shorter
-#else
-constexpr double kSeconds = 10.0;
-#endif
-constexpr int kMaxLag = 64;  // frames
+constexpr double kSeconds = 10.0;  // about 5 s of wall time with the files in parallel, 10 s under ASan
+constexpr int kMaxLag = 64;        // frames
 constexpr double kTargetDb = 40.0;
 
 // Files that stay below the target, with the figure they reach (10 s) and why. Game_Music_Emu
