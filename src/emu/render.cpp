@@ -4,7 +4,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string_view>
 
 #include "apu/clock.h"
@@ -46,6 +45,17 @@ void clearEchoRegion(ApuState& state, std::int32_t echoClear) {
               state.extraRam.begin() + (end - 0xFFC0), 0);
 }
 
+// The load reports a failure as "number - description" in its message box.
+KanteloError loadFailure(const std::string& text) {
+  const auto dash = text.find(" - ");
+  try {
+    if (dash != std::string::npos)
+      return KanteloError(std::stoi(text.substr(0, dash)), text.substr(dash + 3));
+  } catch (const std::exception&) {
+  }
+  return KanteloError(kErrLoad, text);
+}
+
 void record(Apu& apu, std::vector<std::int16_t>& out) {
   const std::size_t frames = out.size() / 2;
   while (apu.outputFrames() < frames) apu.run((frames - apu.outputFrames()) * kCyclesPerSample);
@@ -85,7 +95,7 @@ std::vector<std::int16_t> renderUploaded(const std::filesystem::path& file, cons
     retiNext = a.peek(a.regs().pc) == kReti;
   });
   loader.LoadAPU(file.string());
-  if (!host.messages.empty()) throw std::runtime_error(host.messages.front().text);  // already numbered
+  if (!host.messages.empty()) throw loadFailure(host.messages.front().text);
   const std::uint64_t giveUp = apu.cycles() + kResumeBoundCycles;
   while (!resumed && apu.cycles() < giveUp) apu.run(kCyclesPerSample);
   apu.setInstructionHook({});
