@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <set>
 
+#include "apu/clock.h"
+#include "apu/dynamic_port_library.h"
 #include "apu/error.h"
 #include "form1_fixture.h"
 #include "support/shared_data.h"
@@ -299,6 +301,22 @@ TEST(TestForm1Messages, FailuresShowAMessageBoxWithOnlyOk) {
   EXPECT_EQ(title, "Kantelo win");
   EXPECT_EQ(text, "48 - Error in loading DLL");
   EXPECT_EQ(buttons, QMessageBox::Ok);
+}
+
+TEST(TestForm1Messages, AnUnboundPortLibraryIsReportedByEachOperationAndTheWindowGoesOn) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  DynamicPortLibrary port(KANTELO_BIN_DIR "/no_such_library.so");
+  SteadyClock clock;
+  Form1 window(port, clock);
+  std::vector<std::string> messages;
+  window.setMessageDisplay([&](const std::string& title, const std::string& text) {
+    messages.push_back(title + ": " + text.substr(0, text.find(':')));
+  });
+  window.findChild<QPushButton*>("cmdReset")->click();
+  dropFiles(window, {KANTELO_SHARED_DIR "/corpus/chipplayer__kdl3_mission_completed_xid6.spc"});
+  const std::string line = "Kantelo win: 48 - Error in loading DLL";
+  EXPECT_EQ(messages, (std::vector<std::string>{line, line}));
+  EXPECT_TRUE(window.findChild<QPushButton*>("cmdLoadAPU")->isEnabled());
 }
 
 }  // namespace
