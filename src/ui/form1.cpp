@@ -158,6 +158,12 @@ void Form1::buildControls() {
   // Soak check
   cmdHide_ = button(this, "cmdHide", "Hide", QRect(416, 264, 65, 25));
   Initialize_ = button(this, "Initialize", "Initialize", QRect(416, 296, 65, 25));
+
+  // Files dropped anywhere on the window reach its drop handler: the text boxes take no drops of
+  // their own, or they would swallow the path that file managers offer as text beside the file.
+  for (QLineEdit* box : findChildren<QLineEdit*>()) box->setAcceptDrops(false);
+  Text1_->setAcceptDrops(false);
+  Text1_->viewport()->setAcceptDrops(false);
 }
 
 void Form1::connectEvents() {

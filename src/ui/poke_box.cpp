@@ -23,6 +23,8 @@ int characterCode(const QKeyEvent& event) {
 PokeBox::PokeBox(const QString& name, KeyFilter filter, QWidget* parent)
     : QLineEdit(parent), filter_(std::move(filter)) {
   setObjectName(name);
+  // Text committed by an input method would pass by the filter: typing comes as keys only.
+  setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void PokeBox::keyPressEvent(QKeyEvent* event) {

@@ -17,17 +17,18 @@
 
 namespace kantelo::testing {
 
-// Drops the files on the window as a file manager would, and lets the queued load run.
-inline void dropFiles(QWidget& window, const std::vector<std::string>& paths) {
+// Drops the files on a widget as a file manager would, and lets the queued load run.
+inline void dropFiles(QWidget& target, const std::vector<std::string>& paths, const QString& text = {}) {
   QMimeData mime;
   QList<QUrl> urls;
   for (const auto& p : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
   mime.setUrls(urls);
-  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&window, &enter);
+  if (!text.isEmpty()) mime.setText(text);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&target, &enter);
   EXPECT_TRUE(enter.isAccepted());
-  QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&window, &event);
+  QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&target, &event);
   QCoreApplication::processEvents();
 }
 

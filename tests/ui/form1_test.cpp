@@ -143,6 +143,16 @@ TEST_F(TestForm1, DropsLoadOnlyTheFirstSpcFileAndLoadPreviousReloadsIt) {
   EXPECT_EQ(loads, (std::vector<std::string>{"/songs/one.spc", "/songs/LOUD.SPC", "/songs/LOUD.SPC"}));
 }
 
+TEST_F(TestForm1, FilesDroppedOnTheBoxesLoadLikeADropOnTheWindow) {
+  window.show();
+  // A file manager offers the path as text too, which a text box would otherwise take in.
+  dropFiles(*txtOut(0), {"/songs/one.spc"}, "/songs/one.spc");
+  dropFiles(*control<QPlainTextEdit>("Text1")->viewport(), {"/songs/two.spc"}, "/songs/two.spc");
+  EXPECT_EQ(loads, (std::vector<std::string>{"/songs/one.spc", "/songs/two.spc"}));
+  EXPECT_TRUE(txtOut(0)->text().isEmpty());
+  EXPECT_TRUE(control<QPlainTextEdit>("Text1")->toPlainText().isEmpty());
+}
+
 TEST_F(TestForm1, LoadApuShowsTheSpcFilterAndACancelLoadsNothing) {
   QStringList filters;
   whenModal([&](QWidget* modal) {
