@@ -46,7 +46,8 @@ struct TrafficWatch {
   bool topSent = false;                    // the byte-by-byte top of RAM has begun
   int jumpHigh = 0, jumpLow = 0;           // the jump's target, as written to ports 3 and 2
 
-  void observe(const emu::VirtualApuPort* apu, CountingPort::Function f, std::int32_t port, std::int32_t value) {
+  void observe(const emu::VirtualApuPort* apu, CountingPort::Function f, std::int32_t port,
+               std::int32_t value) {
     const auto now = [&] { return apu ? std::optional(apu->apu().cycles()) : std::nullopt; };
     switch (f) {
       case CountingPort::kReset:
@@ -152,7 +153,8 @@ int runLoad(const LoadOptions& o) {
     j["port_calls_total"] = port.total();
     j["apu_cycles"] = apuCycles ? nlohmann::json(*apuCycles) : nlohmann::json(nullptr);
     j["stub_address"] = watch.stubReady ? nlohmann::json(watch.stubAddress()) : nlohmann::json(nullptr);
-    j["snapshot"] = !error && !o.resumeSnapshot.empty() ? nlohmann::json(o.resumeSnapshot) : nlohmann::json(nullptr);
+    j["snapshot"] =
+        !error && !o.resumeSnapshot.empty() ? nlohmann::json(o.resumeSnapshot) : nlohmann::json(nullptr);
     j["wall_seconds"] = wall;
     std::cout << j.dump(2) << "\n";
   } else if (error) {
@@ -169,7 +171,8 @@ int runLoad(const LoadOptions& o) {
                 << port.count(static_cast<CountingPort::Function>(f));
     std::cout << ")\n";
     if (apuCycles) std::cout << "  APU cycles from reset to the stub's $53: " << *apuCycles << "\n";
-    if (!o.resumeSnapshot.empty()) std::cout << "  Snapshot at the song's first instruction: " << o.resumeSnapshot << "\n";
+    if (!o.resumeSnapshot.empty())
+      std::cout << "  Snapshot at the song's first instruction: " << o.resumeSnapshot << "\n";
     std::cout << "  Wall time: " << wall << " s\n";
   }
   return error ? 1 : 0;
@@ -179,7 +182,8 @@ int runLoad(const LoadOptions& o) {
 
 Runner addLoad(CLI::App& app) {
   auto o = std::make_shared<LoadOptions>();
-  auto* sub = app.add_subcommand("load", "Load an SPC file into the virtual APU (or a port library) and start it");
+  auto* sub =
+      app.add_subcommand("load", "Load an SPC file into the virtual APU (or a port library) and start it");
   sub->add_option("FILE", o->file, "The SPC file")->required();
   sub->add_flag("--json", o->json, "Print one JSON object");
   sub->add_option("--echo-clear", o->echoClear, "Echo region clearing: no (default), yes or auto")
