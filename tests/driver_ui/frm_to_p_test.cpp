@@ -23,14 +23,22 @@
 namespace kantelo {
 namespace {
 
-struct FrmToPTest : ::testing::Test {
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test_driver_ui";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) static QApplication app(argc, argv);
-  }
+// One QApplication for the whole program, gone before static destruction begins.
+class QtEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
 
+ private:
+  int argc_ = 1;
+  char name_[16] = "test_driver_ui";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] ::testing::Environment* const qtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+struct FrmToPTest : ::testing::Test {
   FakePort port;
   FakeClock clock{0.0, 0.001};
   std::string game = "  Star Ocean  ";
