@@ -294,4 +294,34 @@ void FrmToP::showSetting(Setting setting, int value) {
   group.at(static_cast<std::size_t>(value))->setChecked(true);
 }
 
+DriverPanel::DriverPanel(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption)
+    : port_(port), clock_(clock), gameCaption_(std::move(gameCaption)) {}
+
+DriverPanel::~DriverPanel() = default;
+
+FrmToP& DriverPanel::panel() {
+  if (!panel_) panel_ = std::make_unique<FrmToP>(port_, clock_, gameCaption_);
+  return *panel_;
+}
+
+void DriverPanel::stopDriverPoll() {
+  if (panel_) panel_->logic().channel().stopPoll();
+}
+
+void DriverPanel::checkStateType() {
+  panel().logic().channel().checkStateType();
+}
+
+void DriverPanel::setDriverPanelVisible(bool visible) {
+  if (visible) {
+    panel().show();
+  } else if (panel_) {
+    panel_->hide();
+  }
+}
+
+void DriverPanel::closeDriverPanel() {
+  panel_.reset();
+}
+
 }  // namespace kantelo

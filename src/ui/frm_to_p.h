@@ -8,11 +8,13 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "apu/clock.h"
 #include "apu/port_library.h"
 #include "driver/panel_logic.h"
+#include "ui/driver_panel_hook.h"
 
 class QAbstractSlider;
 class QComboBox;
@@ -83,6 +85,30 @@ class FrmToP final : public QWidget, private PanelView {
   std::array<QRadioButton*, 3> effectOptions_{};
 
   PanelLogic logic_;
+};
+
+// The panel as the main window reaches it: created on first use, unloaded when the main window
+// closes. Until it exists there is no poll to stop and nothing to hide.
+class DriverPanel final : public DriverPanelHook {
+ public:
+  DriverPanel(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption);
+  ~DriverPanel() override;
+
+  void stopDriverPoll() override;
+  void checkStateType() override;
+  void setDriverPanelVisible(bool visible) override;
+  void closeDriverPanel() override;
+
+  // The window, or null before its first use and after the main window closed.
+  FrmToP* window() const { return panel_.get(); }
+
+ private:
+  FrmToP& panel();
+
+  ApuPortLibrary& port_;
+  Clock& clock_;
+  std::function<std::string()> gameCaption_;
+  std::unique_ptr<FrmToP> panel_;
 };
 
 }  // namespace kantelo
