@@ -12,9 +12,9 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
-#include <exception>
 
 #include "apu/error.h"
+#include "tools/main_commands.h"
 
 namespace kantelo {
 
@@ -244,10 +244,7 @@ void FrmToP::guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const KanteloError& e) {
-    QMessageBox::critical(this, QStringLiteral("Kantelo"),
-                          QStringLiteral("%1 - %2").arg(e.number()).arg(qs(e.description())));
-  } catch (const std::exception& e) {
-    QMessageBox::critical(this, QStringLiteral("Kantelo"), QString::fromLocal8Bit(e.what()));
+    QMessageBox::critical(this, QString::fromLatin1(kMessageTitle), QString::fromStdString(e.what()));
   }
 }
 

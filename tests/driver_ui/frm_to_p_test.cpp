@@ -219,6 +219,12 @@ TEST_F(FrmToPTest, ResetMovesTheControlsBack) {
   EXPECT_EQ(child<QLabel>("lblStatus")->text(), "");
 }
 
+TEST_F(FrmToPTest, ASilentDriverShowsWhyPlayStopped) {
+  QTest::mouseClick(child<QPushButton>("cmdPlay"), Qt::LeftButton);
+  EXPECT_EQ(child<QLabel>("lblStatus")->text(), "No answer to command 6");
+  EXPECT_EQ(commands().size(), 1u);
+}
+
 TEST_F(FrmToPTest, TimerFollowsThePollAndFillsTheStatusDisplay) {
   ackAfterTwoCalls();
   panel->show();
