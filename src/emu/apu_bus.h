@@ -77,8 +77,7 @@ struct ApuBus {
   IoRegisters io;
   std::array<Timer, 3> timers{Timer{.divider = 7}, Timer{.divider = 7}, Timer{.divider = 4}};
   Dsp dsp{ram.data()};
-  std::uint64_t cycles = 0;                      // SPC700 cycles since power-on
-  std::uint32_t untilSample = kCyclesPerSample;  // cycles left until the S-DSP's next sample
+  std::uint64_t cycles = 0;  // SPC700 cycles since power-on; the S-DSP samples at every 32nd
 
   std::int16_t* out = nullptr;  // the S-DSP's output buffer
   std::size_t outCapacity = 0;  // in stereo frames
@@ -86,8 +85,7 @@ struct ApuBus {
 
  private:
   void tick() {
-    ++cycles;
-    if (--untilSample == 0) produceSample();
+    if ((++cycles & (kCyclesPerSample - 1)) == 0) produceSample();
   }
   void produceSample();  // apu_bus.cpp
 };
