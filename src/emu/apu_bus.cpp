@@ -23,6 +23,7 @@ void ApuBus::setOutput(std::int16_t* stereo, std::size_t frames) {
 }
 
 void ApuBus::produceSample() {
+  untilSample = kCyclesPerSample;
   std::int16_t left = 0;
   std::int16_t right = 0;
   dsp.runSample(left, right);

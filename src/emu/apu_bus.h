@@ -77,7 +77,8 @@ struct ApuBus {
   IoRegisters io;
   std::array<Timer, 3> timers{Timer{.divider = 7}, Timer{.divider = 7}, Timer{.divider = 4}};
   Dsp dsp{ram.data()};
-  std::uint64_t cycles = 0;  // SPC700 cycles since power-on; the S-DSP samples at every 32nd
+  std::uint64_t cycles = 0;                      // SPC700 cycles since power-on
+  std::uint32_t untilSample = kCyclesPerSample;  // cycles left until the S-DSP's next sample
 
   std::int16_t* out = nullptr;  // the S-DSP's output buffer
   std::size_t outCapacity = 0;  // in stereo frames
@@ -85,7 +86,8 @@ struct ApuBus {
 
  private:
   void tick() {
-    if ((++cycles & (kCyclesPerSample - 1)) == 0) produceSample();
+    ++cycles;
+    if (--untilSample == 0) produceSample();
   }
   void produceSample();  // apu_bus.cpp
 };
