@@ -1,0 +1,148 @@
+#pragma once
+// The SPC700, the APU's 8-bit CPU, cycle by cycle.
+//
+// The core talks to the rest of the APU through a Bus with three calls, each of them exactly one
+// CPU cycle, made in the order the chip drives its bus:
+//   std::uint8_t read(std::uint16_t address);   // includes the dummy reads the chip makes
+//   void write(std::uint16_t address, std::uint8_t value);
+//   void idle();                                 // an internal cycle with no bus address
+// The number of calls an instruction makes is its cycle count, so whoever owns the bus can drive
+// timers and the DSP from it. The bus is a template parameter so its calls inline into the opcode
+// switch; the definitions live in spc700.inl, included by whoever instantiates Spc700<TheirBus>.
+
+#include <cstdint>
+
+namespace kantelo::emu {
+
+struct Spc700Regs {
+  std::uint16_t pc;
+  std::uint8_t a, x, y, sp, psw;
+};
+
+// Bits of PSW.
+enum Spc700Flag : std::uint8_t {
+  kFlagC = 0x01,  // carry
+  kFlagZ = 0x02,  // zero
+  kFlagI = 0x04,  // interrupt enable (no interrupt line is wired in the APU)
+  kFlagH = 0x08,  // half carry, out of bit 3
+  kFlagB = 0x10,  // set by BRK
+  kFlagP = 0x20,  // direct page at $01xx instead of $00xx
+  kFlagV = 0x40,  // signed overflow
+  kFlagN = 0x80,  // negative
+};
+
+template <class Bus>
+class Spc700 {
+ public:
+  explicit Spc700(Bus& bus) : bus_(bus) {}
+
+  Spc700Regs r{};
+
+  // True after SLEEP or STOP: nothing but a reset wakes the CPU in the APU.
+  bool halted() const { return halted_; }
+  // Runs one instruction, or one idle cycle while halted.
+  void step();
+  // Loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and leaves the other registers as
+  // the reset leaves them: A = X = Y = 0, SP = $EF, PSW = $02 (direct page 0, interrupts off).
+  void reset();
+
+ private:
+  using BinaryOp = std::uint8_t (Spc700::*)(std::uint8_t, std::uint8_t);
+  using UnaryOp = std::uint8_t (Spc700::*)(std::uint8_t);
+
+  // spc700_addressing.inl: bus cycles and effective addresses.
+  std::uint8_t fetch();
+  void dummyRead();  // the chip reads the byte at PC and ignores it
+  void idle();
+  std::uint16_t dp(std::uint8_t offset) const;
+  std::uint16_t fetchDp();
+  std::uint16_t fetchDpIndexed(std::uint8_t index);
+  std::uint16_t fetchAbs();
+  std::uint16_t fetchAbsIndexed(std::uint8_t index);
+  std::uint16_t fetchIndirectX();
+  std::uint16_t fetchIndirectY();
+  std::uint16_t fetchMemBit(std::uint8_t& bit);
+  std::uint16_t readPointer(std::uint8_t offset);
+  std::uint16_t readWord(bool wait);
+  void push(std::uint8_t value);
+  std::uint8_t pop();
+  void pushPc();
+  void loadPc(std::uint16_t address);
+
+  // spc700_alu.inl: the arithmetic and the flags it leaves.
+  void setFlag(std::uint8_t flag, bool on);
+  std::uint8_t nz(std::uint8_t value);
+  void nz16(std::uint16_t value);
+  std::uint8_t opOr(std::uint8_t a, std::uint8_t b);
+  std::uint8_t opAnd(std::uint8_t a, std::uint8_t b);
+  std::uint8_t opEor(std::uint8_t a, std::uint8_t b);
+  std::uint8_t opCmp(std::uint8_t a, std::uint8_t b);
+  std::uint8_t opAdc(std::uint8_t a, std::uint8_t b);
+  std::uint8_t opSbc(std::uint8_t a, std::uint8_t b);
+  std::uint8_t opLd(std::uint8_t a, std::uint8_t b);
+  std::uint8_t opAsl(std::uint8_t v);
+  std::uint8_t opLsr(std::uint8_t v);
+  std::uint8_t opRol(std::uint8_t v);
+  std::uint8_t opRor(std::uint8_t v);
+  std::uint8_t opInc(std::uint8_t v);
+  std::uint8_t opDec(std::uint8_t v);
+  std::uint16_t addw(std::uint16_t a, std::uint16_t b);
+  std::uint16_t subw(std::uint16_t a, std::uint16_t b);
+  void cmpw(std::uint16_t a, std::uint16_t b);
+  std::uint16_t ya() const { return static_cast<std::uint16_t>(r.y << 8 | r.a); }
+  void setYa(std::uint16_t value);
+  void mul();
+  void div();
+  void daa();
+  void das();
+
+  // spc700_instructions.inl: the instruction patterns the opcode switch is made of.
+  void idles(int count);
+  template <BinaryOp Op>
+  void aluImm(std::uint8_t& reg);
+  template <BinaryOp Op>
+  void aluRead(std::uint8_t& reg, std::uint16_t address);
+  template <BinaryOp Op, bool WriteBack>
+  void aluMemory(std::uint16_t address, std::uint8_t operand);
+  template <BinaryOp Op, bool WriteBack>
+  void aluDpDp();
+  template <BinaryOp Op, bool WriteBack>
+  void aluDpImm();
+  template <BinaryOp Op, bool WriteBack>
+  void aluXY();
+  void store(std::uint16_t address, std::uint8_t value);
+  void storeIndirectY(std::uint8_t value);
+  void movDpDp();
+  void movDpImm();
+  template <UnaryOp Op>
+  void modify(std::uint16_t address);
+  template <UnaryOp Op>
+  void modifyReg(std::uint8_t& reg);
+  void transfer(std::uint8_t& to, std::uint8_t from);
+  void branch(bool taken);
+  void branchOnBit(std::uint8_t bit, bool set);
+  void cbne(std::uint16_t address);
+  void dbnzDp();
+  void dbnzY();
+  void setBit(std::uint8_t bit, bool set);
+  void testAndSet(bool set);
+  bool readMemBit();
+  void storeCarryBit();
+  void notBit();
+  void incw(int delta);
+  void movwStore();
+  void pushReg(std::uint8_t value);
+  void popReg(std::uint8_t& reg);
+  void call();
+  void pcall();
+  void tcall(std::uint8_t n);
+  void brk();
+  void ret(bool restorePsw);
+  void halt();
+
+  // spc700.inl: reset() and step(), the opcode switch.
+  Bus& bus_;
+  bool halted_ = false;
+};
+
+}  // namespace kantelo::emu

@@ -1,0 +1,219 @@
+// Definitions of Spc700<Bus>: include this where the core is instantiated with a bus.
+#pragma once
+
+#include "emu/spc700.h"
+#include "emu/spc700_addressing.inl"
+#include "emu/spc700_alu.inl"
+#include "emu/spc700_instructions.inl"
+
+namespace kantelo::emu {
+
+template <class Bus>
+void Spc700<Bus>::reset() {
+  loadPc(0xFFFE);
+  r.a = r.x = r.y = 0;
+  r.sp = 0xEF;
+  r.psw = kFlagZ;
+  halted_ = false;
+}
+
+// The opcode map, by groups of like instructions; spc700_table.cpp lists the same opcodes for the
+// disassembler. The single-step suite checks every bus cycle of every case against the hardware.
+// The switch is laid out as a table, one opcode a line, so clang-format keeps out of it.
+template <class Bus>
+void Spc700<Bus>::step() {
+  if (halted_) {
+    bus_.idle();
+    return;
+  }
+  using S = Spc700;
+  const std::uint8_t opcode = fetch();
+  // clang-format off
+  switch (opcode) {
+    // The ALU rows: OR $0x/$1x, AND $2x/$3x, EOR $4x/$5x, CMP $6x/$7x, ADC $8x/$9x, SBC $Ax/$Bx.
+    // With memory on the left, CMP spends the write-back cycle idle.
+#define KANTELO_SPC700_ALU_ROW(base, op, stores)                          \
+    case base + 0x04: aluRead<op>(r.a, fetchDp()); break;                 \
+    case base + 0x05: aluRead<op>(r.a, fetchAbs()); break;                \
+    case base + 0x06: dummyRead(); aluRead<op>(r.a, dp(r.x)); break;      \
+    case base + 0x07: aluRead<op>(r.a, fetchIndirectX()); break;          \
+    case base + 0x08: aluImm<op>(r.a); break;                             \
+    case base + 0x09: aluDpDp<op, stores>(); break;                       \
+    case base + 0x14: aluRead<op>(r.a, fetchDpIndexed(r.x)); break;       \
+    case base + 0x15: aluRead<op>(r.a, fetchAbsIndexed(r.x)); break;      \
+    case base + 0x16: aluRead<op>(r.a, fetchAbsIndexed(r.y)); break;      \
+    case base + 0x17: aluRead<op>(r.a, fetchIndirectY()); break;          \
+    case base + 0x18: aluDpImm<op, stores>(); break;                      \
+    case base + 0x19: aluXY<op, stores>(); break;
+    KANTELO_SPC700_ALU_ROW(0x00, &S::opOr, true)
+    KANTELO_SPC700_ALU_ROW(0x20, &S::opAnd, true)
+    KANTELO_SPC700_ALU_ROW(0x40, &S::opEor, true)
+    KANTELO_SPC700_ALU_ROW(0x60, &S::opCmp, false)
+    KANTELO_SPC700_ALU_ROW(0x80, &S::opAdc, true)
+    KANTELO_SPC700_ALU_ROW(0xA0, &S::opSbc, true)
+#undef KANTELO_SPC700_ALU_ROW
+
+    // Shifts, rotates, increments and decrements: ASL $0x, ROL $2x, LSR $4x, ROR $6x, DEC $8x,
+    // INC $Ax.
+#define KANTELO_SPC700_MODIFY_ROW(base, op)                               \
+    case base + 0x0B: modify<op>(fetchDp()); break;                       \
+    case base + 0x0C: modify<op>(fetchAbs()); break;                      \
+    case base + 0x1B: modify<op>(fetchDpIndexed(r.x)); break;             \
+    case base + 0x1C: modifyReg<op>(r.a); break;
+    KANTELO_SPC700_MODIFY_ROW(0x00, &S::opAsl)
+    KANTELO_SPC700_MODIFY_ROW(0x20, &S::opRol)
+    KANTELO_SPC700_MODIFY_ROW(0x40, &S::opLsr)
+    KANTELO_SPC700_MODIFY_ROW(0x60, &S::opRor)
+    KANTELO_SPC700_MODIFY_ROW(0x80, &S::opDec)
+    KANTELO_SPC700_MODIFY_ROW(0xA0, &S::opInc)
+#undef KANTELO_SPC700_MODIFY_ROW
+    case 0x1D: modifyReg<&S::opDec>(r.x); break;
+    case 0x3D: modifyReg<&S::opInc>(r.x); break;
+    case 0xDC: modifyReg<&S::opDec>(r.y); break;
+    case 0xFC: modifyReg<&S::opInc>(r.y); break;
+
+    // Column $x1: TCALL n; $x2: SET1/CLR1 dp.bit; $x3: BBS/BBC dp.bit,rel.
+#define KANTELO_SPC700_BIT_ROW(n)                                         \
+    case n * 0x10 + 0x01: tcall(n); break;                                \
+    case n * 0x10 + 0x02: setBit(n / 2, n % 2 == 0); break;               \
+    case n * 0x10 + 0x03: branchOnBit(n / 2, n % 2 == 0); break;
+    KANTELO_SPC700_BIT_ROW(0x0) KANTELO_SPC700_BIT_ROW(0x1) KANTELO_SPC700_BIT_ROW(0x2)
+    KANTELO_SPC700_BIT_ROW(0x3) KANTELO_SPC700_BIT_ROW(0x4) KANTELO_SPC700_BIT_ROW(0x5)
+    KANTELO_SPC700_BIT_ROW(0x6) KANTELO_SPC700_BIT_ROW(0x7) KANTELO_SPC700_BIT_ROW(0x8)
+    KANTELO_SPC700_BIT_ROW(0x9) KANTELO_SPC700_BIT_ROW(0xA) KANTELO_SPC700_BIT_ROW(0xB)
+    KANTELO_SPC700_BIT_ROW(0xC) KANTELO_SPC700_BIT_ROW(0xD) KANTELO_SPC700_BIT_ROW(0xE)
+    KANTELO_SPC700_BIT_ROW(0xF)
+#undef KANTELO_SPC700_BIT_ROW
+
+    // Branches.
+    case 0x10: branch(!(r.psw & kFlagN)); break;
+    case 0x30: branch(r.psw & kFlagN); break;
+    case 0x50: branch(!(r.psw & kFlagV)); break;
+    case 0x70: branch(r.psw & kFlagV); break;
+    case 0x90: branch(!(r.psw & kFlagC)); break;
+    case 0xB0: branch(r.psw & kFlagC); break;
+    case 0xD0: branch(!(r.psw & kFlagZ)); break;
+    case 0xF0: branch(r.psw & kFlagZ); break;
+    case 0x2F: branch(true); break;
+    case 0x2E: cbne(fetchDp()); break;
+    case 0xDE: cbne(fetchDpIndexed(r.x)); break;
+    case 0x6E: dbnzDp(); break;
+    case 0xFE: dbnzY(); break;
+
+    // Flags.
+    case 0x20: dummyRead(); setFlag(kFlagP, false); break;
+    case 0x40: dummyRead(); setFlag(kFlagP, true); break;
+    case 0x60: dummyRead(); setFlag(kFlagC, false); break;
+    case 0x80: dummyRead(); setFlag(kFlagC, true); break;
+    case 0xE0: dummyRead(); setFlag(kFlagV | kFlagH, false); break;
+    case 0xED: dummyRead(); idle(); r.psw ^= kFlagC; break;
+    case 0xA0: dummyRead(); idle(); setFlag(kFlagI, true); break;
+    case 0xC0: dummyRead(); idle(); setFlag(kFlagI, false); break;
+
+    // Carry and memory bits.
+    case 0x0A: { const bool b = readMemBit(); idle(); setFlag(kFlagC, (r.psw & kFlagC) || b); break; }
+    case 0x2A: { const bool b = readMemBit(); idle(); setFlag(kFlagC, (r.psw & kFlagC) || !b); break; }
+    case 0x4A: { const bool b = readMemBit(); setFlag(kFlagC, (r.psw & kFlagC) && b); break; }
+    case 0x6A: { const bool b = readMemBit(); setFlag(kFlagC, (r.psw & kFlagC) && !b); break; }
+    case 0x8A: { const bool b = readMemBit(); idle(); setFlag(kFlagC, bool(r.psw & kFlagC) != b); break; }
+    case 0xAA: { const bool b = readMemBit(); setFlag(kFlagC, b); break; }
+    case 0xCA: storeCarryBit(); break;
+    case 0xEA: notBit(); break;
+    case 0x0E: testAndSet(true); break;
+    case 0x4E: testAndSet(false); break;
+
+    // Words.
+    case 0x1A: incw(-1); break;
+    case 0x3A: incw(+1); break;
+    case 0x5A: { const std::uint16_t w = readWord(false); cmpw(ya(), w); break; }
+    case 0x7A: { const std::uint16_t w = readWord(true); setYa(addw(ya(), w)); break; }
+    case 0x9A: { const std::uint16_t w = readWord(true); setYa(subw(ya(), w)); break; }
+    case 0xBA: { const std::uint16_t w = readWord(true); setYa(w); nz16(w); break; }
+    case 0xDA: movwStore(); break;
+
+    // Compares and loads of X and Y.
+    case 0xC8: aluImm<&S::opCmp>(r.x); break;
+    case 0x3E: aluRead<&S::opCmp>(r.x, fetchDp()); break;
+    case 0x1E: aluRead<&S::opCmp>(r.x, fetchAbs()); break;
+    case 0xAD: aluImm<&S::opCmp>(r.y); break;
+    case 0x7E: aluRead<&S::opCmp>(r.y, fetchDp()); break;
+    case 0x5E: aluRead<&S::opCmp>(r.y, fetchAbs()); break;
+    case 0xCD: aluImm<&S::opLd>(r.x); break;
+    case 0xF8: aluRead<&S::opLd>(r.x, fetchDp()); break;
+    case 0xF9: aluRead<&S::opLd>(r.x, fetchDpIndexed(r.y)); break;
+    case 0xE9: aluRead<&S::opLd>(r.x, fetchAbs()); break;
+    case 0x8D: aluImm<&S::opLd>(r.y); break;
+    case 0xEB: aluRead<&S::opLd>(r.y, fetchDp()); break;
+    case 0xFB: aluRead<&S::opLd>(r.y, fetchDpIndexed(r.x)); break;
+    case 0xEC: aluRead<&S::opLd>(r.y, fetchAbs()); break;
+
+    // Loads of A.
+    case 0xE4: aluRead<&S::opLd>(r.a, fetchDp()); break;
+    case 0xE5: aluRead<&S::opLd>(r.a, fetchAbs()); break;
+    case 0xE6: dummyRead(); aluRead<&S::opLd>(r.a, dp(r.x)); break;
+    case 0xE7: aluRead<&S::opLd>(r.a, fetchIndirectX()); break;
+    case 0xE8: aluImm<&S::opLd>(r.a); break;
+    case 0xF4: aluRead<&S::opLd>(r.a, fetchDpIndexed(r.x)); break;
+    case 0xF5: aluRead<&S::opLd>(r.a, fetchAbsIndexed(r.x)); break;
+    case 0xF6: aluRead<&S::opLd>(r.a, fetchAbsIndexed(r.y)); break;
+    case 0xF7: aluRead<&S::opLd>(r.a, fetchIndirectY()); break;
+    case 0xBF: dummyRead(); aluRead<&S::opLd>(r.a, dp(r.x)); idle(); ++r.x; break;
+
+    // Stores.
+    case 0xC4: store(fetchDp(), r.a); break;
+    case 0xC5: store(fetchAbs(), r.a); break;
+    case 0xC6: dummyRead(); store(dp(r.x), r.a); break;
+    case 0xC7: store(fetchIndirectX(), r.a); break;
+    case 0xD4: store(fetchDpIndexed(r.x), r.a); break;
+    case 0xD5: store(fetchAbsIndexed(r.x), r.a); break;
+    case 0xD6: store(fetchAbsIndexed(r.y), r.a); break;
+    case 0xD7: storeIndirectY(r.a); break;
+    case 0xD8: store(fetchDp(), r.x); break;
+    case 0xD9: store(fetchDpIndexed(r.y), r.x); break;
+    case 0xC9: store(fetchAbs(), r.x); break;
+    case 0xCB: store(fetchDp(), r.y); break;
+    case 0xDB: store(fetchDpIndexed(r.x), r.y); break;
+    case 0xCC: store(fetchAbs(), r.y); break;
+    case 0xAF: dummyRead(); idle(); bus_.write(dp(r.x), r.a); ++r.x; break;
+    case 0xFA: movDpDp(); break;
+    case 0x8F: movDpImm(); break;
+
+    // Register to register.
+    case 0x7D: transfer(r.a, r.x); break;
+    case 0xDD: transfer(r.a, r.y); break;
+    case 0x5D: transfer(r.x, r.a); break;
+    case 0xFD: transfer(r.y, r.a); break;
+    case 0x9D: transfer(r.x, r.sp); break;
+    case 0xBD: dummyRead(); r.sp = r.x; break;
+
+    // Stack, calls and jumps.
+    case 0x0D: pushReg(r.psw); break;
+    case 0x2D: pushReg(r.a); break;
+    case 0x4D: pushReg(r.x); break;
+    case 0x6D: pushReg(r.y); break;
+    case 0x8E: popReg(r.psw); break;
+    case 0xAE: popReg(r.a); break;
+    case 0xCE: popReg(r.x); break;
+    case 0xEE: popReg(r.y); break;
+    case 0x3F: call(); break;
+    case 0x4F: pcall(); break;
+    case 0x0F: brk(); break;
+    case 0x6F: ret(false); break;
+    case 0x7F: ret(true); break;
+    case 0x5F: r.pc = fetchAbs(); break;
+    case 0x1F: loadPc(fetchAbsIndexed(r.x)); break;
+
+    // Multiply, divide, decimal adjust, nibble swap.
+    case 0xCF: dummyRead(); idles(7); mul(); break;
+    case 0x9E: dummyRead(); idles(10); div(); break;
+    case 0xDF: dummyRead(); idle(); daa(); break;
+    case 0xBE: dummyRead(); idle(); das(); break;
+    case 0x9F: dummyRead(); idles(3); r.a = nz(static_cast<std::uint8_t>(r.a >> 4 | r.a << 4)); break;
+
+    case 0x00: dummyRead(); break;                // NOP
+    case 0xEF: case 0xFF: halt(); break;          // SLEEP, STOP
+  }
+  // clang-format on
+}
+
+}  // namespace kantelo::emu

@@ -1,0 +1,185 @@
+// Arithmetic of the SPC700 and the flags it leaves. Part of spc700.inl.
+
+namespace kantelo::emu {
+
+template <class Bus>
+inline void Spc700<Bus>::setFlag(std::uint8_t flag, bool on) {
+  r.psw = static_cast<std::uint8_t>(on ? r.psw | flag : r.psw & ~flag);
+}
+
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::nz(std::uint8_t value) {
+  r.psw = static_cast<std::uint8_t>((r.psw & ~(kFlagN | kFlagZ)) | (value & kFlagN) | (value ? 0 : kFlagZ));
+  return value;
+}
+
+template <class Bus>
+inline void Spc700<Bus>::nz16(std::uint16_t value) {
+  nz(static_cast<std::uint8_t>(value >> 8));
+  setFlag(kFlagZ, value == 0);
+}
+
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opOr(std::uint8_t a, std::uint8_t b) {
+  return nz(a | b);
+}
+
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opAnd(std::uint8_t a, std::uint8_t b) {
+  return nz(a & b);
+}
+
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opEor(std::uint8_t a, std::uint8_t b) {
+  return nz(a ^ b);
+}
+
+// Leaves its left operand as it was: the compare only sets flags.
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opCmp(std::uint8_t a, std::uint8_t b) {
+  setFlag(kFlagC, a >= b);
+  nz(static_cast<std::uint8_t>(a - b));
+  return a;
+}
+
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opAdc(std::uint8_t a, std::uint8_t b) {
+  const unsigned sum = a + b + (r.psw & kFlagC);
+  setFlag(kFlagV, ~(a ^ b) & (a ^ sum) & 0x80);
+  setFlag(kFlagH, (a ^ b ^ sum) & 0x10);
+  setFlag(kFlagC, sum > 0xFF);
+  return nz(static_cast<std::uint8_t>(sum));
+}
+
+// Subtraction is addition of the complement, borrow being the inverted carry.
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opSbc(std::uint8_t a, std::uint8_t b) {
+  return opAdc(a, static_cast<std::uint8_t>(~b));
+}
+
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opLd(std::uint8_t, std::uint8_t b) {
+  return nz(b);
+}
+
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opAsl(std::uint8_t v) {
+  setFlag(kFlagC, v & 0x80);
+  return nz(static_cast<std::uint8_t>(v << 1));
+}
+
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opLsr(std::uint8_t v) {
+  setFlag(kFlagC, v & 0x01);
+  return nz(static_cast<std::uint8_t>(v >> 1));
+}
+
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opRol(std::uint8_t v) {
+  const unsigned carry = r.psw & kFlagC;
+  setFlag(kFlagC, v & 0x80);
+  return nz(static_cast<std::uint8_t>(v << 1 | carry));
+}
+
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opRor(std::uint8_t v) {
+  const unsigned carry = r.psw & kFlagC;
+  setFlag(kFlagC, v & 0x01);
+  return nz(static_cast<std::uint8_t>(v >> 1 | carry << 7));
+}
+
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opInc(std::uint8_t v) {
+  return nz(static_cast<std::uint8_t>(v + 1));
+}
+
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::opDec(std::uint8_t v) {
+  return nz(static_cast<std::uint8_t>(v - 1));
+}
+
+// The word adds run the byte adder twice, so V and H come from the high byte; Z covers the word.
+template <class Bus>
+inline std::uint16_t Spc700<Bus>::addw(std::uint16_t a, std::uint16_t b) {
+  setFlag(kFlagC, false);
+  const std::uint8_t low = opAdc(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b));
+  const std::uint8_t high = opAdc(static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(b >> 8));
+  const auto result = static_cast<std::uint16_t>(high << 8 | low);
+  setFlag(kFlagZ, result == 0);
+  return result;
+}
+
+template <class Bus>
+inline std::uint16_t Spc700<Bus>::subw(std::uint16_t a, std::uint16_t b) {
+  setFlag(kFlagC, true);
+  const std::uint8_t low = opSbc(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b));
+  const std::uint8_t high = opSbc(static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(b >> 8));
+  const auto result = static_cast<std::uint16_t>(high << 8 | low);
+  setFlag(kFlagZ, result == 0);
+  return result;
+}
+
+template <class Bus>
+inline void Spc700<Bus>::cmpw(std::uint16_t a, std::uint16_t b) {
+  setFlag(kFlagC, a >= b);
+  nz16(static_cast<std::uint16_t>(a - b));
+}
+
+template <class Bus>
+inline void Spc700<Bus>::setYa(std::uint16_t value) {
+  r.a = static_cast<std::uint8_t>(value);
+  r.y = static_cast<std::uint8_t>(value >> 8);
+}
+
+// N and Z follow the high byte only.
+template <class Bus>
+inline void Spc700<Bus>::mul() {
+  setYa(static_cast<std::uint16_t>(r.y * r.a));
+  nz(r.y);
+}
+
+// The divider makes a 9-bit quotient. While YA / X fits it, A and Y are quotient and remainder;
+// beyond, the chip leaves the values its shift-and-subtract circuit produces, computed here in
+// closed form. V tells the quotient did not fit a byte; H is the divider's nibble compare.
+template <class Bus>
+inline void Spc700<Bus>::div() {
+  const unsigned dividend = ya();
+  const unsigned divisor = r.x;
+  setFlag(kFlagV, r.y >= r.x);
+  setFlag(kFlagH, (r.y & 0x0F) >= (r.x & 0x0F));
+  unsigned quotient;
+  unsigned remainder;
+  if (r.y < 2 * divisor) {
+    quotient = dividend / divisor;
+    remainder = dividend % divisor;
+  } else {
+    const unsigned excess = dividend - (divisor << 9);
+    quotient = 255 - excess / (256 - divisor);
+    remainder = divisor + excess % (256 - divisor);
+  }
+  r.a = static_cast<std::uint8_t>(quotient);
+  r.y = static_cast<std::uint8_t>(remainder);
+  nz(r.a);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::daa() {
+  if ((r.psw & kFlagC) || r.a > 0x99) {
+    r.a = static_cast<std::uint8_t>(r.a + 0x60);
+    setFlag(kFlagC, true);
+  }
+  if ((r.psw & kFlagH) || (r.a & 0x0F) > 9) r.a = static_cast<std::uint8_t>(r.a + 0x06);
+  nz(r.a);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::das() {
+  if (!(r.psw & kFlagC) || r.a > 0x99) {
+    r.a = static_cast<std::uint8_t>(r.a - 0x60);
+    setFlag(kFlagC, false);
+  }
+  if (!(r.psw & kFlagH) || (r.a & 0x0F) > 9) r.a = static_cast<std::uint8_t>(r.a - 0x06);
+  nz(r.a);
+}
+
+}  // namespace kantelo::emu

@@ -1,0 +1,274 @@
+// The instruction patterns the opcode switch is made of: each makes its bus cycles in the chip's
+// order. Part of spc700.inl.
+
+namespace kantelo::emu {
+
+template <class Bus>
+inline void Spc700<Bus>::idles(int count) {
+  for (int i = 0; i < count; ++i) bus_.idle();
+}
+
+template <class Bus>
+template <typename Spc700<Bus>::BinaryOp Op>
+inline void Spc700<Bus>::aluImm(std::uint8_t& reg) {
+  reg = (this->*Op)(reg, fetch());
+}
+
+template <class Bus>
+template <typename Spc700<Bus>::BinaryOp Op>
+inline void Spc700<Bus>::aluRead(std::uint8_t& reg, std::uint16_t address) {
+  reg = (this->*Op)(reg, bus_.read(address));
+}
+
+// Memory as the left operand: read, operate, write back; a compare spends the write cycle idle.
+template <class Bus>
+template <typename Spc700<Bus>::BinaryOp Op, bool WriteBack>
+inline void Spc700<Bus>::aluMemory(std::uint16_t address, std::uint8_t operand) {
+  const std::uint8_t result = (this->*Op)(bus_.read(address), operand);
+  if constexpr (WriteBack) {
+    bus_.write(address, result);
+  } else {
+    bus_.idle();
+  }
+}
+
+// dp,dp: the source comes first in the instruction bytes.
+template <class Bus>
+template <typename Spc700<Bus>::BinaryOp Op, bool WriteBack>
+inline void Spc700<Bus>::aluDpDp() {
+  const std::uint8_t source = bus_.read(fetchDp());
+  aluMemory<Op, WriteBack>(fetchDp(), source);
+}
+
+template <class Bus>
+template <typename Spc700<Bus>::BinaryOp Op, bool WriteBack>
+inline void Spc700<Bus>::aluDpImm() {
+  const std::uint8_t operand = fetch();
+  aluMemory<Op, WriteBack>(fetchDp(), operand);
+}
+
+// (X),(Y): the source is (Y).
+template <class Bus>
+template <typename Spc700<Bus>::BinaryOp Op, bool WriteBack>
+inline void Spc700<Bus>::aluXY() {
+  dummyRead();
+  const std::uint8_t source = bus_.read(dp(r.y));
+  aluMemory<Op, WriteBack>(dp(r.x), source);
+}
+
+// The chip reads every byte it is about to store to.
+template <class Bus>
+inline void Spc700<Bus>::store(std::uint16_t address, std::uint8_t value) {
+  bus_.read(address);
+  bus_.write(address, value);
+}
+
+// [dp]+Y as a store waits after fetching the pointer; a load waits before (fetchIndirectY).
+template <class Bus>
+inline void Spc700<Bus>::storeIndirectY(std::uint8_t value) {
+  const std::uint16_t pointer = readPointer(fetch());
+  bus_.idle();
+  store(static_cast<std::uint16_t>(pointer + r.y), value);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::movDpDp() {
+  const std::uint8_t value = bus_.read(fetchDp());
+  bus_.write(fetchDp(), value);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::movDpImm() {
+  const std::uint8_t value = fetch();
+  store(fetchDp(), value);
+}
+
+template <class Bus>
+template <typename Spc700<Bus>::UnaryOp Op>
+inline void Spc700<Bus>::modify(std::uint16_t address) {
+  bus_.write(address, (this->*Op)(bus_.read(address)));
+}
+
+template <class Bus>
+template <typename Spc700<Bus>::UnaryOp Op>
+inline void Spc700<Bus>::modifyReg(std::uint8_t& reg) {
+  dummyRead();
+  reg = (this->*Op)(reg);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::transfer(std::uint8_t& to, std::uint8_t from) {
+  dummyRead();
+  to = nz(from);
+}
+
+// A taken branch spends two more cycles.
+template <class Bus>
+inline void Spc700<Bus>::branch(bool taken) {
+  const auto offset = static_cast<std::int8_t>(fetch());
+  if (!taken) return;
+  idles(2);
+  r.pc = static_cast<std::uint16_t>(r.pc + offset);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::branchOnBit(std::uint8_t bit, bool set) {
+  const std::uint8_t value = bus_.read(fetchDp());
+  bus_.idle();
+  branch(((value >> bit) & 1) == set);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::cbne(std::uint16_t address) {
+  const std::uint8_t value = bus_.read(address);
+  bus_.idle();
+  branch(value != r.a);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::dbnzDp() {
+  const std::uint16_t address = fetchDp();
+  const auto value = static_cast<std::uint8_t>(bus_.read(address) - 1);
+  bus_.write(address, value);
+  branch(value != 0);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::dbnzY() {
+  dummyRead();
+  bus_.idle();
+  --r.y;
+  branch(r.y != 0);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::setBit(std::uint8_t bit, bool set) {
+  const std::uint16_t address = fetchDp();
+  const std::uint8_t value = bus_.read(address);
+  const auto mask = static_cast<std::uint8_t>(1u << bit);
+  bus_.write(address, static_cast<std::uint8_t>(set ? value | mask : value & ~mask));
+}
+
+// TSET1/TCLR1: flags as CMP A,value would set them, then the bits of A set or cleared in memory.
+template <class Bus>
+inline void Spc700<Bus>::testAndSet(bool set) {
+  const std::uint16_t address = fetchAbs();
+  const std::uint8_t value = bus_.read(address);
+  nz(static_cast<std::uint8_t>(r.a - value));
+  bus_.read(address);
+  bus_.write(address, static_cast<std::uint8_t>(set ? value | r.a : value & ~r.a));
+}
+
+template <class Bus>
+inline bool Spc700<Bus>::readMemBit() {
+  std::uint8_t bit;
+  const std::uint16_t address = fetchMemBit(bit);
+  return (bus_.read(address) >> bit) & 1;
+}
+
+template <class Bus>
+inline void Spc700<Bus>::storeCarryBit() {
+  std::uint8_t bit;
+  const std::uint16_t address = fetchMemBit(bit);
+  const std::uint8_t value = bus_.read(address);
+  bus_.idle();
+  const auto mask = static_cast<std::uint8_t>(1u << bit);
+  bus_.write(address, static_cast<std::uint8_t>((r.psw & kFlagC) ? value | mask : value & ~mask));
+}
+
+template <class Bus>
+inline void Spc700<Bus>::notBit() {
+  std::uint8_t bit;
+  const std::uint16_t address = fetchMemBit(bit);
+  bus_.write(address, static_cast<std::uint8_t>(bus_.read(address) ^ (1u << bit)));
+}
+
+// INCW/DECW: the low byte is written back before the high byte is read.
+template <class Bus>
+inline void Spc700<Bus>::incw(int delta) {
+  const std::uint8_t offset = fetch();
+  const std::uint8_t low = bus_.read(dp(offset));
+  bus_.write(dp(offset), static_cast<std::uint8_t>(low + delta));
+  const auto highOffset = static_cast<std::uint8_t>(offset + 1);
+  const auto word = static_cast<std::uint16_t>((bus_.read(dp(highOffset)) << 8 | low) + delta);
+  bus_.write(dp(highOffset), static_cast<std::uint8_t>(word >> 8));
+  nz16(word);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::movwStore() {
+  const std::uint8_t offset = fetch();
+  bus_.read(dp(offset));
+  bus_.write(dp(offset), r.a);
+  bus_.write(dp(static_cast<std::uint8_t>(offset + 1)), r.y);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::pushReg(std::uint8_t value) {
+  dummyRead();
+  push(value);
+  bus_.idle();
+}
+
+template <class Bus>
+inline void Spc700<Bus>::popReg(std::uint8_t& reg) {
+  dummyRead();
+  bus_.idle();
+  reg = pop();
+}
+
+template <class Bus>
+inline void Spc700<Bus>::call() {
+  const std::uint16_t target = fetchAbs();
+  bus_.idle();
+  pushPc();
+  idles(2);
+  r.pc = target;
+}
+
+template <class Bus>
+inline void Spc700<Bus>::pcall() {
+  const std::uint8_t offset = fetch();
+  bus_.idle();
+  pushPc();
+  bus_.idle();
+  r.pc = static_cast<std::uint16_t>(0xFF00 | offset);
+}
+
+// TCALL n takes its target from the table growing down from $FFDE.
+template <class Bus>
+inline void Spc700<Bus>::tcall(std::uint8_t n) {
+  dummyRead();
+  bus_.idle();
+  pushPc();
+  bus_.idle();
+  loadPc(static_cast<std::uint16_t>(0xFFDE - 2 * n));
+}
+
+template <class Bus>
+inline void Spc700<Bus>::brk() {
+  dummyRead();
+  pushPc();
+  push(r.psw);
+  bus_.idle();
+  loadPc(0xFFDE);
+  r.psw = static_cast<std::uint8_t>((r.psw | kFlagB) & ~kFlagI);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::ret(bool restorePsw) {
+  dummyRead();
+  bus_.idle();
+  if (restorePsw) r.psw = pop();
+  const std::uint8_t low = pop();
+  r.pc = static_cast<std::uint16_t>(pop() << 8 | low);
+}
+
+template <class Bus>
+inline void Spc700<Bus>::halt() {
+  dummyRead();
+  bus_.idle();
+  halted_ = true;
+}
+
+}  // namespace kantelo::emu
