@@ -40,10 +40,11 @@ class Spc700 {
 
   // True after SLEEP or STOP: nothing but a reset wakes the CPU in the APU.
   bool halted() const { return halted_; }
-  // Runs one instruction, or one idle cycle while halted.
+  // spc700.inl: runs one instruction, or one idle cycle while halted.
   void step();
-  // Loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and leaves the other registers as
-  // the reset leaves them: A = X = Y = 0, SP = $EF, PSW = $02 (direct page 0, interrupts off).
+  // spc700.inl: loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and sets the other
+  // registers to their power-on values: A = X = Y = 0, SP = $EF, PSW = $02 (only Z: direct page 0,
+  // interrupts off). Software cannot rely on A, X, Y or SP; the boot ROM sets SP itself.
   void reset();
 
  private:
@@ -54,6 +55,7 @@ class Spc700 {
   std::uint8_t fetch();
   void dummyRead();  // the chip reads the byte at PC and ignores it
   void idle();
+  void idles(int count);
   std::uint16_t dp(std::uint8_t offset) const;
   std::uint16_t fetchDp();
   std::uint16_t fetchDpIndexed(std::uint8_t index);
@@ -97,7 +99,6 @@ class Spc700 {
   void das();
 
   // spc700_instructions.inl: the instruction patterns the opcode switch is made of.
-  void idles(int count);
   template <BinaryOp Op>
   void aluImm(std::uint8_t& reg);
   template <BinaryOp Op>
@@ -140,9 +141,8 @@ class Spc700 {
   void ret(bool restorePsw);
   void halt();
 
-  // spc700.inl: reset() and step(), the opcode switch.
   Bus& bus_;
-  bool halted_ = false;
+  bool halted_ = false;  // after SLEEP or STOP
 };
 
 }  // namespace kantelo::emu

@@ -17,6 +17,11 @@ inline void Spc700<Bus>::idle() {
   bus_.idle();
 }
 
+template <class Bus>
+inline void Spc700<Bus>::idles(int count) {
+  for (int i = 0; i < count; ++i) bus_.idle();
+}
+
 // The direct page is $00xx, or $01xx while P is set; offsets wrap inside the page.
 template <class Bus>
 inline std::uint16_t Spc700<Bus>::dp(std::uint8_t offset) const {
@@ -80,7 +85,7 @@ inline std::uint8_t Spc700<Bus>::pop() {
 template <class Bus>
 inline std::uint16_t Spc700<Bus>::fetchIndirectY() {
   const std::uint8_t offset = fetch();
-  bus_.idle();
+  idle();
   return static_cast<std::uint16_t>(readPointer(offset) + r.y);
 }
 
@@ -98,7 +103,7 @@ template <class Bus>
 inline std::uint16_t Spc700<Bus>::readWord(bool wait) {
   const std::uint8_t offset = fetch();
   const std::uint8_t low = bus_.read(dp(offset));
-  if (wait) bus_.idle();
+  if (wait) idle();
   return static_cast<std::uint16_t>(bus_.read(dp(static_cast<std::uint8_t>(offset + 1))) << 8 | low);
 }
 

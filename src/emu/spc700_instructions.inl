@@ -4,11 +4,6 @@
 namespace kantelo::emu {
 
 template <class Bus>
-inline void Spc700<Bus>::idles(int count) {
-  for (int i = 0; i < count; ++i) bus_.idle();
-}
-
-template <class Bus>
 template <typename Spc700<Bus>::BinaryOp Op>
 inline void Spc700<Bus>::aluImm(std::uint8_t& reg) {
   reg = (this->*Op)(reg, fetch());
@@ -28,7 +23,7 @@ inline void Spc700<Bus>::aluMemory(std::uint16_t address, std::uint8_t operand) 
   if constexpr (WriteBack) {
     bus_.write(address, result);
   } else {
-    bus_.idle();
+    idle();
   }
 }
 
@@ -67,10 +62,11 @@ inline void Spc700<Bus>::store(std::uint16_t address, std::uint8_t value) {
 template <class Bus>
 inline void Spc700<Bus>::storeIndirectY(std::uint8_t value) {
   const std::uint16_t pointer = readPointer(fetch());
-  bus_.idle();
+  idle();
   store(static_cast<std::uint16_t>(pointer + r.y), value);
 }
 
+// MOV dp,dp is the one store that does not read its target first.
 template <class Bus>
 inline void Spc700<Bus>::movDpDp() {
   const std::uint8_t value = bus_.read(fetchDp());
@@ -114,14 +110,14 @@ inline void Spc700<Bus>::branch(bool taken) {
 template <class Bus>
 inline void Spc700<Bus>::branchOnBit(std::uint8_t bit, bool set) {
   const std::uint8_t value = bus_.read(fetchDp());
-  bus_.idle();
+  idle();
   branch(((value >> bit) & 1) == set);
 }
 
 template <class Bus>
 inline void Spc700<Bus>::cbne(std::uint16_t address) {
   const std::uint8_t value = bus_.read(address);
-  bus_.idle();
+  idle();
   branch(value != r.a);
 }
 
@@ -136,7 +132,7 @@ inline void Spc700<Bus>::dbnzDp() {
 template <class Bus>
 inline void Spc700<Bus>::dbnzY() {
   dummyRead();
-  bus_.idle();
+  idle();
   --r.y;
   branch(r.y != 0);
 }
@@ -171,7 +167,7 @@ inline void Spc700<Bus>::storeCarryBit() {
   std::uint8_t bit;
   const std::uint16_t address = fetchMemBit(bit);
   const std::uint8_t value = bus_.read(address);
-  bus_.idle();
+  idle();
   const auto mask = static_cast<std::uint8_t>(1u << bit);
   bus_.write(address, static_cast<std::uint8_t>((r.psw & kFlagC) ? value | mask : value & ~mask));
 }
@@ -207,20 +203,20 @@ template <class Bus>
 inline void Spc700<Bus>::pushReg(std::uint8_t value) {
   dummyRead();
   push(value);
-  bus_.idle();
+  idle();
 }
 
 template <class Bus>
 inline void Spc700<Bus>::popReg(std::uint8_t& reg) {
   dummyRead();
-  bus_.idle();
+  idle();
   reg = pop();
 }
 
 template <class Bus>
 inline void Spc700<Bus>::call() {
   const std::uint16_t target = fetchAbs();
-  bus_.idle();
+  idle();
   pushPc();
   idles(2);
   r.pc = target;
@@ -229,9 +225,9 @@ inline void Spc700<Bus>::call() {
 template <class Bus>
 inline void Spc700<Bus>::pcall() {
   const std::uint8_t offset = fetch();
-  bus_.idle();
+  idle();
   pushPc();
-  bus_.idle();
+  idle();
   r.pc = static_cast<std::uint16_t>(0xFF00 | offset);
 }
 
@@ -239,9 +235,9 @@ inline void Spc700<Bus>::pcall() {
 template <class Bus>
 inline void Spc700<Bus>::tcall(std::uint8_t n) {
   dummyRead();
-  bus_.idle();
+  idle();
   pushPc();
-  bus_.idle();
+  idle();
   loadPc(static_cast<std::uint16_t>(0xFFDE - 2 * n));
 }
 
@@ -250,7 +246,7 @@ inline void Spc700<Bus>::brk() {
   dummyRead();
   pushPc();
   push(r.psw);
-  bus_.idle();
+  idle();
   loadPc(0xFFDE);
   r.psw = static_cast<std::uint8_t>((r.psw | kFlagB) & ~kFlagI);
 }
@@ -258,7 +254,7 @@ inline void Spc700<Bus>::brk() {
 template <class Bus>
 inline void Spc700<Bus>::ret(bool restorePsw) {
   dummyRead();
-  bus_.idle();
+  idle();
   if (restorePsw) r.psw = pop();
   const std::uint8_t low = pop();
   r.pc = static_cast<std::uint16_t>(pop() << 8 | low);
@@ -267,7 +263,7 @@ inline void Spc700<Bus>::ret(bool restorePsw) {
 template <class Bus>
 inline void Spc700<Bus>::halt() {
   dummyRead();
-  bus_.idle();
+  idle();
   halted_ = true;
 }
 

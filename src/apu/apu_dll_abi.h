@@ -1,0 +1,31 @@
+#pragma once
+// The C signatures of the six APU_DLL functions, as the library exports them and the binding looks
+// them up by name. On Windows they are __stdcall, as a hardware library of that name has them.
+
+#ifdef _WIN32
+#define APU_DLL_CALL __stdcall
+#else
+#define APU_DLL_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int(APU_DLL_CALL* ReadSPC700Fn)(int port);
+typedef void(APU_DLL_CALL* WriteSPC700Fn)(int port, int value);
+typedef void(APU_DLL_CALL* ResetAPUFn)(void);
+typedef void(APU_DLL_CALL* SetPort0Fn)(int index);
+// The 16 bytes, lowest address first. A result greater than 0 is a failure.
+typedef int(APU_DLL_CALL* Write16bytesFn)(unsigned char b0, unsigned char b1, unsigned char b2,
+                                          unsigned char b3, unsigned char b4, unsigned char b5,
+                                          unsigned char b6, unsigned char b7, unsigned char b8,
+                                          unsigned char b9, unsigned char b10, unsigned char b11,
+                                          unsigned char b12, unsigned char b13, unsigned char b14,
+                                          unsigned char b15);
+// 1 is a failure.
+typedef int(APU_DLL_CALL* WriteSPC700_WP0IFn)(int port, int value);
+
+#ifdef __cplusplus
+}
+#endif

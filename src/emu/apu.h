@@ -1,0 +1,76 @@
+#pragma once
+// The virtual APU: the SPC700 on its bus (RAM, I/O page, timers, boot ROM, S-DSP), run cycle by
+// cycle. This is the machine the port library talks to, and what tests inspect.
+//
+// Time is counted in SPC700 cycles (1.024 MHz) and moves only when run is called: the same calls
+// give the same state, bit for bit.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "emu/apu_bus.h"
+#include "emu/spc700.h"
+
+namespace kantelo::emu {
+
+class Apu {
+ public:
+  // Power-on: RAM zero-filled, then the reset line.
+  Apu();
+  Apu(const Apu&) = delete;
+  Apu& operator=(const Apu&) = delete;
+
+  // apu.cpp
+  // The reset line: I/O, timers and S-DSP to their reset values, the CPU restarts at the reset
+  // vector (the boot ROM's); RAM and the cycle count are kept.
+  void reset();
+  // Sets the CPU registers and wakes a halted CPU (to start from a recorded state).
+  void resume(const Spc700Regs& regs);
+
+  // The host side of the four ports.
+  std::uint8_t readPort(int port) const { return bus_.io.output[port & 3]; }
+  void writePort(int port, std::uint8_t value) { bus_.io.input[port & 3] = value; }
+
+  // Runs whole instructions until the cycle count has moved on by cycles since the end of the last
+  // run call. An instruction that ends beyond that point is paid back by the next call, so many
+  // small runs add up exactly.
+  void run(std::uint64_t cycles);
+  // Runs until stop (asked before every instruction) returns true, or maxCycles have passed.
+  bool runUntil(const std::function<bool(const Apu&)>& stop, std::uint64_t maxCycles);
+  // Runs until the CPU is about to execute the instruction at pc (true at once when it is there).
+  bool runUntilPc(std::uint16_t pc, std::uint64_t maxCycles);
+  // Called before every instruction from now on; an empty function removes the hook.
+  void setInstructionHook(std::function<void(const Apu&)> hook) { hook_ = std::move(hook); }
+
+  // Inspection and direct access.
+  std::uint64_t cycles() const { return bus_.cycles; }
+  Spc700Regs& regs() { return cpu_.r; }
+  const Spc700Regs& regs() const { return cpu_.r; }
+  bool halted() const { return cpu_.halted(); }
+  // The true RAM: the bytes under the boot ROM and at $F0-$FF as last written.
+  std::array<std::uint8_t, 0x10000>& ram() { return bus_.ram; }
+  const std::array<std::uint8_t, 0x10000>& ram() const { return bus_.ram; }
+  // What the CPU would read at address (boot ROM and I/O registers included), without side effects.
+  std::uint8_t peek(std::uint16_t address) const { return bus_.peek(address); }
+  const std::array<std::uint8_t, 128>& dspRegisters() const { return bus_.dsp.registers(); }
+  const IoRegisters& io() const { return bus_.io; }
+  Timer timer(int index) const { return bus_.timers[static_cast<std::size_t>(index)].at(bus_.cycles); }
+  ApuBus& bus() { return bus_; }
+  const ApuBus& bus() const { return bus_; }
+
+  // The S-DSP's output: see ApuBus::setOutput.
+  void setOutput(std::int16_t* stereo, std::size_t frames) { bus_.setOutput(stereo, frames); }
+  std::size_t outputFrames() const { return bus_.outFrames; }
+
+ private:
+  void step();  // one instruction, or one cycle while the CPU is halted
+
+  ApuBus bus_;
+  Spc700<ApuBus> cpu_{bus_};
+  std::uint64_t overshoot_ = 0;  // cycles the last run call went past its end
+  std::function<void(const Apu&)> hook_;
+};
+
+}  // namespace kantelo::emu

@@ -1,0 +1,95 @@
+#pragma once
+// Everything of the APU that the SPC700 reaches over its bus: the 64 KiB of RAM, the I/O page at
+// $F0-$FF (with the four ports, the timers and the S-DSP's address/data pair), and our boot ROM
+// over $FFC0-$FFFF. Each bus call is one SPC700 cycle: it advances the clock that drives the timers
+// and the S-DSP's 32 kHz sample output. read, write and idle stay inline: they run about 200 million
+// times a second when audio is rendered.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "emu/boot_rom.h"
+#include "emu/dsp.h"
+#include "emu/timer.h"
+
+namespace kantelo::emu {
+
+inline constexpr std::uint32_t kSpc700ClockHz = 1'024'000;
+inline constexpr std::uint32_t kCyclesPerSample = 32;  // the S-DSP's 32 kHz output
+
+// CONTROL ($F1) bits beside the three timer enables (bits 0-2).
+inline constexpr std::uint8_t kControlClearPorts01 = 0x10;  // strobe: input ports 0 and 1 := 0
+inline constexpr std::uint8_t kControlClearPorts23 = 0x20;  // strobe: input ports 2 and 3 := 0
+inline constexpr std::uint8_t kControlRomEnable = 0x80;     // boot ROM over $FFC0-$FFFF for reads
+// The value a reset gives CONTROL: boot ROM on, input ports cleared, timers off.
+inline constexpr std::uint8_t kControlAtReset =
+    kControlRomEnable | kControlClearPorts23 | kControlClearPorts01;
+
+// The I/O registers of $F0-$FF apart from the timers.
+struct IoRegisters {
+  std::uint8_t test = 0x0A;                // $F0 TEST as last written; its test modes are not modelled
+  std::uint8_t control = kControlAtReset;  // $F1 CONTROL as last written
+  std::uint8_t dspAddress = 0;             // $F2
+  std::array<std::uint8_t, 4> input{};     // $F4-$F7 as the CPU reads them: the host writes them
+  std::array<std::uint8_t, 4> output{};    // $F4-$F7 as the host reads them: the CPU writes them
+  std::array<std::uint8_t, 2> aux{};       // $F8/$F9: two plain registers
+};
+
+struct ApuBus {
+  ApuBus() = default;
+  ApuBus(const ApuBus&) = delete;  // the S-DSP holds a pointer into ram
+  ApuBus& operator=(const ApuBus&) = delete;
+
+  // The SPC700's bus. Reads of $F0-$FF see the registers, not RAM. Writes always reach RAM as well,
+  // also at $F0-$FF and under the boot ROM.
+  std::uint8_t read(std::uint16_t address) {
+    tick();
+    if ((address & 0xFFF0) == 0x00F0) return readIo(address & 0x0F);
+    if (address >= kBootRomBase && romEnabled()) return kBootRom[address - kBootRomBase];
+    return ram[address];
+  }
+  void write(std::uint16_t address, std::uint8_t value) {
+    tick();
+    ram[address] = value;
+    if ((address & 0xFFF0) == 0x00F0) writeIo(address & 0x0F, value);
+  }
+  void idle() { tick(); }
+
+  bool romEnabled() const { return (io.control & kControlRomEnable) != 0; }
+
+  // apu_bus.cpp
+  // The reset line: I/O registers, timers and the S-DSP take their reset values; RAM is kept.
+  void reset();
+  // What the CPU would read at address now, without a cycle and without clearing a timer counter.
+  std::uint8_t peek(std::uint16_t address) const;
+  // Where the S-DSP's stereo frames go: up to frames of them are stored at stereo (left, right, ...),
+  // and any beyond are dropped. nullptr drops all.
+  void setOutput(std::int16_t* stereo, std::size_t frames);
+
+  // io.cpp: the registers at $F0 + reg.
+  std::uint8_t readIo(std::uint8_t reg);
+  std::uint8_t peekIo(std::uint8_t reg) const;
+  void writeIo(std::uint8_t reg, std::uint8_t value);
+  void writeControl(std::uint8_t value);
+
+  std::array<std::uint8_t, 0x10000> ram{};  // the true RAM, also the bytes under the boot ROM
+  IoRegisters io;
+  std::array<Timer, 3> timers{Timer{.divider = 7}, Timer{.divider = 7}, Timer{.divider = 4}};
+  Dsp dsp{ram.data()};
+  std::uint64_t cycles = 0;                      // SPC700 cycles since power-on
+  std::uint32_t untilSample = kCyclesPerSample;  // cycles left until the S-DSP's next sample
+
+  std::int16_t* out = nullptr;  // the S-DSP's output buffer
+  std::size_t outCapacity = 0;  // in stereo frames
+  std::size_t outFrames = 0;    // frames stored since setOutput
+
+ private:
+  void tick() {
+    ++cycles;
+    if (--untilSample == 0) produceSample();
+  }
+  void produceSample();  // apu_bus.cpp
+};
+
+}  // namespace kantelo::emu
