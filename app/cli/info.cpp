@@ -1,10 +1,164 @@
-// kantelo-cli info (not written yet).
+// kantelo-cli info: an SPC file read and prepared as a load would, shown before loading it.
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <string>
+
+#include "spc/free_run.h"
+#include "spc/spc_info.h"
 #include "subcommands.h"
 
 namespace kantelo::cli {
 
-Runner addInfo(CLI::App&) {
-  return [] { return 2; };
+namespace {
+
+struct InfoOptions {
+  bool json = false;
+  std::string volumes;
+  std::string file;
+};
+
+// The highest value each volume slider takes; the echo volume left goes one further.
+constexpr std::array<int, 4> kSliderMax = {127, 127, 128, 127};
+
+// "L,R,EL,ER": four slider values, each -1 (no override) or 0 up to the slider's maximum.
+std::optional<VolumeSliders> parseVolumes(const std::string& text) {
+  VolumeSliders sliders{};
+  std::istringstream in(text);
+  for (std::size_t i = 0; i < sliders.size(); ++i) {
+    std::string item;
+    if (!std::getline(in, item, ',') || item.empty()) return std::nullopt;
+    std::size_t used = 0;
+    try {
+      sliders[i] = std::stoi(item, &used);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    if (used != item.size() || sliders[i] < -1 || sliders[i] > kSliderMax[i]) return std::nullopt;
+  }
+  std::string rest;
+  if (std::getline(in, rest)) return std::nullopt;
+  return sliders;
+}
+
+std::string hexBytes(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::uint8_t b : bytes) {
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0x0F];
+  }
+  return text;
+}
+
+std::string hex(unsigned value, int digits) {
+  char text[8];
+  std::snprintf(text, sizeof text, "$%0*X", digits, value);
+  return text;
+}
+
+nlohmann::ordered_json errorJson(const KanteloError& e) {
+  return {{"number", e.number()}, {"description", e.description()}};
+}
+
+nlohmann::ordered_json infoJson(const std::string& file, const SpcInfo& info) {
+  const SpcImage& im = info.image;
+  nlohmann::ordered_json j;
+  j["file"] = file;
+  j["tags"] = {{"song", info.song}, {"game", info.game}, {"artist", info.artist}};
+  j["registers"] = {
+      {"pc", im.PCH * 256 + im.PCL}, {"a", im.A}, {"x", im.X}, {"y", im.Y}, {"psw", im.PSW}, {"sp", im.SP}};
+  j["echo_start"] = info.EchoStart;
+  j["echo_size"] = info.EchoSize;
+  j["stub_address"] = info.prepared ? nlohmann::ordered_json(info.prepared->StubAddress) : nullptr;
+  j["saved_ports"] = info.SavedPorts;
+  j["stub"] = info.prepared
+                  ? nlohmann::ordered_json(hexBytes(std::span(info.prepared->BootStub).first(kStubLength)))
+                  : nullptr;
+  j["dsp_regs"] = hexBytes(info.DSPRegs);
+  j["error"] = info.error ? errorJson(*info.error) : nullptr;
+  return j;
+}
+
+void printHuman(const std::string& file, const SpcInfo& info) {
+  const SpcImage& im = info.image;
+  const auto& dsp = info.DSPRegs;
+  std::cout << "File:        " << file << "\n"
+            << "Song:        " << info.song << "\n"
+            << "Game:        " << info.game << "\n"
+            << "Artist:      " << info.artist << "\n"
+            << "Registers:   PC " << hex(im.PCH * 256u + im.PCL, 4) << "  A " << hex(im.A, 2) << "  X "
+            << hex(im.X, 2) << "  Y " << hex(im.Y, 2) << "  PSW " << hex(im.PSW, 2) << "  SP "
+            << hex(im.SP, 2) << "\n"
+            << "Volumes:     master " << unsigned{dsp[0x0C]} << "/" << unsigned{dsp[0x1C]} << ", echo "
+            << unsigned{dsp[0x2C]} << "/" << unsigned{dsp[0x3C]} << " (left/right)\n"
+            << "Echo buffer: " << hex(static_cast<unsigned>(info.EchoStart), 4) << ", " << info.EchoSize
+            << " bytes\n"
+            << "Port bytes:  " << hex(info.SavedPorts[0], 2) << " " << hex(info.SavedPorts[1], 2) << " "
+            << hex(info.SavedPorts[2], 2) << " " << hex(info.SavedPorts[3], 2) << "\n"
+            << "$FFC0-$FFFF: " << ((im.RAM[0xF1] & 0x80) ? "the extra RAM (the IPL ROM was enabled)" : "RAM")
+            << "\n";
+  if (info.prepared) {
+    const auto address = info.prepared->StubAddress;
+    std::cout << "Boot stub:   " << hex(static_cast<unsigned>(address), 4)
+              << (address == info.EchoStart ? " (start of the echo buffer)" : " (free run)") << "\n";
+  } else {
+    std::cout << "Boot stub:   no room\n";
+  }
+}
+
+int runInfo(const InfoOptions& options) {
+  const VolumeSliders volumes = options.volumes.empty() ? kNoVolumeOverrides : *parseVolumes(options.volumes);
+  std::optional<SpcInfo> info;
+  try {
+    info.emplace(InspectSPCFile(options.file, volumes));
+  } catch (const KanteloError& e) {
+    if (options.json) {
+      nlohmann::ordered_json j;
+      j["file"] = options.file;
+      for (const char* key : {"tags", "registers", "echo_start", "echo_size", "stub_address", "saved_ports",
+                              "stub", "dsp_regs"})
+        j[key] = nullptr;
+      j["error"] = errorJson(e);
+      std::cout << j.dump() << "\n";
+    }
+    std::cerr << e.number() << " - " << e.description() << "\n";
+    return 1;
+  }
+  if (options.json) {
+    std::cout << infoJson(options.file, *info).dump() << "\n";
+  } else {
+    printHuman(options.file, *info);
+  }
+  if (info->error) {
+    std::cerr << info->error->number() << " - " << info->error->description() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Runner addInfo(CLI::App& app) {
+  auto options = std::make_shared<InfoOptions>();
+  auto* info = app.add_subcommand("info", "Read and prepare an SPC file as a load would (no port traffic)");
+  info->add_flag("--json", options->json, "Print one JSON object");
+  info->add_option("--volumes", options->volumes,
+                   "Volume overrides L,R,EL,ER as the main window's sliders: -1 keeps the file's value, "
+                   "else 0-127 (echo left 0-128)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return parseVolumes(text) ? std::string()
+                                      : std::string("expected L,R,EL,ER, each -1 or 0-127 (EL 0-128)");
+          },
+          "L,R,EL,ER"));
+  info->add_option("FILE", options->file, "The SPC file")->required();
+  return [options] { return runInfo(*options); };
 }
 
 }  // namespace kantelo::cli

@@ -1,6 +1,9 @@
 #pragma once
 // The load: from a file path to a running song.
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "apu/clock.h"
@@ -9,6 +12,9 @@
 #include "upload/main_window_host.h"
 
 namespace kantelo {
+
+struct SpcImage;
+struct PreparedImage;
 
 class Loader {
  public:
@@ -23,11 +29,29 @@ class Loader {
   bool busy() const { return busy_; }
 
  private:
+  // One load from its first step to its report (load_apu.cpp).
+  void runLoad(const std::string& strSPCFile);
+  // "number - description" in the load's message box, then the controls unlocked again.
+  void report(std::int32_t number, const std::string& description);
+
+  // The stages that talk to the APU, in the order they run (upload_stages.cpp). Each throws
+  // KanteloError kErrLoad when the APU does not answer as the boot ROM or the stub should.
+  void sendDspRegisters(const PreparedImage& prepared);
+  void sendLowRam(const SpcImage& image);
+  void sendBulk(SpcImage& image, const PreparedImage& prepared);
+  void sendTop(SpcImage& image, const PreparedImage& prepared);
+  void startStub(const SpcImage& image, const PreparedImage& prepared);
+
+  // Whether a byte of the echo region is zeroed, from the option as it stands now and the file's
+  // FLG: the option can change during the bulk's yields.
+  bool clearsEchoByte(std::uint8_t fileFlg) const;
+
   ApuPortLibrary& port_;
   MainWindowHost& host_;
   MainState& state_;
   Clock& clock_;
   bool busy_ = false;
+  std::optional<std::string> deferred_;
 };
 
 }  // namespace kantelo

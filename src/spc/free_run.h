@@ -1,0 +1,22 @@
+#pragma once
+// Where the boot stub can live: 77 equal bytes of the song's RAM that nothing will miss.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace kantelo {
+
+// The boot stub's length in RAM, and so the length of a free run.
+inline constexpr std::int32_t kStubLength = 77;
+// Runs lie within $0100-$FFBF: never page 0 nor the RAM under the IPL ROM.
+inline constexpr std::int32_t kRunBottom = 0x0100;
+inline constexpr std::int32_t kRunTop = 0xFFBF;
+
+// The lowest address of the free run: kStubLength equal bytes within kRunBottom..kRunTop, none in
+// the echo region EchoStart <= a < EchoStart + EchoSize (not wrapped; EchoSize > 0). The highest
+// fill value wins, then the topmost run; a longer run gives its top kStubLength bytes. One pass.
+std::optional<std::int32_t> FindFreeRun(const std::array<std::uint8_t, 65536>& RAM, std::int32_t EchoStart,
+                                        std::int32_t EchoSize);
+
+}  // namespace kantelo

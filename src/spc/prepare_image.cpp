@@ -1,0 +1,118 @@
+#include "spc/prepare_image.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "apu/error.h"
+#include "resources/resources.h"
+#include "spc/free_run.h"
+
+namespace kantelo {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kVolumeRegisters = {0x0C, 0x1C, 0x2C, 0x3C};
+
+// Stub immediates that restore RAM bytes the IPL ROM cannot: the port values the stub waits for,
+// its own transfer pointer $00/$01, the timer targets and the control register.
+struct RamPatch {
+  std::size_t index;
+  std::uint16_t address;
+};
+constexpr std::array<RamPatch, 10> kRamPatches = {{{25, 0xF4},
+                                                   {31, 0xF5},
+                                                   {37, 0xF6},
+                                                   {43, 0xF7},
+                                                   {1, 0x00},
+                                                   {4, 0x01},
+                                                   {7, 0xFC},
+                                                   {10, 0xFB},
+                                                   {13, 0xFA},
+                                                   {16, 0xF1}}};
+
+// DSP registers that must not act while the RAM is sent: the stub sets them to the file's values
+// when the song resumes, and the loaded registers hold a harmless value meanwhile.
+struct HeldBack {
+  std::size_t index;
+  std::uint8_t reg;
+  std::uint8_t whileLoading;
+};
+constexpr std::array<HeldBack, 2> kHeldBack = {{{kStubFileFlg, 0x6C, 0x60},  // output muted, no echo writes
+                                                {62, 0x4C, 0x00}}};          // no key-on
+
+constexpr std::size_t kStubDspAddress = 65;
+constexpr std::size_t kStubSP = 68;
+constexpr std::size_t kStubA = 71;
+constexpr std::size_t kStubY = 73;
+constexpr std::size_t kStubX = 75;
+
+// A fresh copy of a template resource for each load.
+template <std::size_t N>
+std::array<std::uint8_t, N> freshTemplate(std::string_view name) {
+  const auto bytes = resource(name);
+  if (bytes.size() != N) throw KanteloError(kErrLoad, "Error Loading SPC");
+  std::array<std::uint8_t, N> copy{};
+  std::copy(bytes.begin(), bytes.end(), copy.begin());
+  return copy;
+}
+
+}  // namespace
+
+std::int32_t EchoStartOf(const std::array<std::uint8_t, 128>& DSPRegs) {
+  return DSPRegs[0x6D] * 256;
+}
+
+std::int32_t EchoSizeOf(const std::array<std::uint8_t, 128>& DSPRegs) {
+  const std::int32_t size = (DSPRegs[0x7D] & 0x0F) * 2048;
+  return size == 0 ? 4 : size;
+}
+
+std::array<std::uint8_t, 4> SavedPortsOf(const SpcImage& image) {
+  return {image.RAM[0xF4], image.RAM[0xF5], image.RAM[0xF6], image.RAM[0xF7]};
+}
+
+PreparedImage PrepareImage(SpcImage& image, std::array<std::uint8_t, 128>& DSPRegs,
+                           VolumeSliders volumeSliders) {
+  PreparedImage out;
+  out.BootStub = freshTemplate<80>("BOOT");
+  out.DspLoader = freshTemplate<16>("DSP");
+
+  for (int value : volumeSliders)
+    if (value != -1 && (value < 0 || value > 255)) throw KanteloError(kErrOverflow, "Overflow");
+  for (std::size_t i = 0; i < kVolumeRegisters.size(); ++i)
+    if (volumeSliders[i] != -1) DSPRegs[kVolumeRegisters[i]] = static_cast<std::uint8_t>(volumeSliders[i]);
+
+  auto& stub = out.BootStub;
+  for (const RamPatch& p : kRamPatches) stub[p.index] = image.RAM[p.address];
+  for (const HeldBack& h : kHeldBack) {
+    stub[h.index] = DSPRegs[h.reg];
+    DSPRegs[h.reg] = h.whileLoading;
+  }
+  stub[kStubDspAddress] = image.RAM[0xF2];
+  // The stack lives in page 1 and wraps within it, so a stack pointer below 3 still takes the
+  // three bytes that RETI pops (PSW, PC low, PC high) from the top of the page.
+  const std::uint8_t sp = image.SP;
+  stub[kStubSP] = static_cast<std::uint8_t>(sp - 3);
+  image.RAM[0x100 + sp] = image.PCH;
+  image.RAM[0x100 + static_cast<std::uint8_t>(sp - 1)] = image.PCL;
+  image.RAM[0x100 + static_cast<std::uint8_t>(sp - 2)] = image.PSW;
+  stub[kStubA] = image.A;
+  stub[kStubY] = image.Y;
+  stub[kStubX] = image.X;
+
+  out.SavedPorts = SavedPortsOf(image);
+  out.EchoStart = EchoStartOf(DSPRegs);
+  out.EchoSize = EchoSizeOf(DSPRegs);
+
+  if (const auto run = FindFreeRun(image.RAM, out.EchoStart, out.EchoSize)) {
+    out.StubAddress = *run;
+  } else if (out.EchoSize >= kStubLength) {
+    out.StubAddress = out.EchoStart;
+  } else {
+    throw KanteloError(kErrLoad, "This spc file does not have sufficient ram to be loaded");
+  }
+  std::copy_n(stub.begin(), kStubLength, image.RAM.begin() + out.StubAddress);
+  return out;
+}
+
+}  // namespace kantelo

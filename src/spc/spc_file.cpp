@@ -1,0 +1,37 @@
+#include "spc/spc_file.h"
+
+#include <algorithm>
+
+#include "apu/error.h"
+
+namespace kantelo {
+
+SpcFile::SpcFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found)
+    throw KanteloError(kErrFileNotFound, "File not found");
+  // A folder opens on some systems and then fails every read; refuse it as the open failure it is.
+  if (ec || std::filesystem::is_directory(status))
+    throw KanteloError(kErrPathAccess, "Path/File access error");
+  stream_.open(path, std::ios::in | std::ios::binary);
+  if (!stream_) throw KanteloError(kErrPathAccess, "Path/File access error");
+  stream_.seekg(0, std::ios::end);
+  const auto end = stream_.tellg();
+  if (end < 0) throw KanteloError(kErrPathAccess, "Path/File access error");
+  size_ = static_cast<std::uint64_t>(end);
+}
+
+std::size_t SpcFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  if (offset >= size_) return 0;
+  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset));
+  stream_.clear();
+  stream_.seekg(static_cast<std::streamoff>(offset));
+  stream_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(wanted));
+  if (stream_.bad()) throw KanteloError(kErrDeviceIO, "Device I/O error");
+  // A file that shrank since it was opened reads as zeros from its new end, like any short file.
+  return static_cast<std::size_t>(stream_.gcount());
+}
+
+}  // namespace kantelo

@@ -1,0 +1,36 @@
+#pragma once
+// An SPC file opened read-only and read by absolute byte position. The file is closed when the
+// object goes, so every path out of a reader closes it.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <span>
+
+namespace kantelo {
+
+// A path that exists but cannot be opened or read as a file (a folder, no permission).
+inline constexpr std::int32_t kErrPathAccess = 75;
+// A read that the system itself failed.
+inline constexpr std::int32_t kErrDeviceIO = 57;
+
+class SpcFile {
+ public:
+  // Opens path for reading only, so a missing file is never created: throws KanteloError
+  // 53 "File not found" for a missing file, 75 "Path/File access error" for one that cannot be opened.
+  explicit SpcFile(const std::filesystem::path& path);
+
+  // Fills out with the bytes from offset on; bytes past the end of the file read as 0. Returns how
+  // many bytes came from the file. Throws KanteloError 57 "Device I/O error" when a read fails.
+  std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
+
+  // The file's length in bytes.
+  std::uint64_t size() const { return size_; }
+
+ private:
+  mutable std::ifstream stream_;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace kantelo

@@ -1,0 +1,49 @@
+#include "spc/spc_info.h"
+
+#include "spc/spc_reader.h"
+
+namespace kantelo {
+
+namespace {
+
+// Keeps the tags as the labels would show them, without the two spaces on each side.
+class TagRecorder : public TagCaptions {
+ public:
+  explicit TagRecorder(SpcInfo& info) : info_(info) {}
+  void setTagCaption(TagLabel label, const std::string& caption) override {
+    std::string tag = caption.substr(2, caption.size() - 4);
+    switch (label) {
+      case TagLabel::Song:
+        info_.song = std::move(tag);
+        break;
+      case TagLabel::Game:
+        info_.game = std::move(tag);
+        break;
+      case TagLabel::Artist:
+        info_.artist = std::move(tag);
+        break;
+    }
+  }
+
+ private:
+  SpcInfo& info_;
+};
+
+}  // namespace
+
+SpcInfo InspectSPCFile(const std::filesystem::path& strSPCFile, VolumeSliders volumeSliders) {
+  SpcInfo info;
+  TagRecorder labels(info);
+  ReadSPCFile(strSPCFile, labels, info.image, info.DSPRegs);
+  try {
+    info.prepared = PrepareImage(info.image, info.DSPRegs, volumeSliders);
+  } catch (const KanteloError& e) {
+    info.error = e;
+  }
+  info.EchoStart = EchoStartOf(info.DSPRegs);
+  info.EchoSize = EchoSizeOf(info.DSPRegs);
+  info.SavedPorts = SavedPortsOf(info.image);
+  return info;
+}
+
+}  // namespace kantelo

@@ -1,0 +1,47 @@
+#include "spc/spc_reader.h"
+
+#include <algorithm>
+
+#include "spc/spc_file.h"
+#include "spc/tag_reader.h"
+
+namespace kantelo {
+
+namespace {
+
+constexpr std::uint64_t kRegisters = 0x25;
+constexpr std::uint64_t kRam = 0x100;
+constexpr std::uint64_t kDspRegs = 0x10100;
+constexpr std::uint64_t kExtraRam = 0x101C0;
+
+struct Caption {
+  TagLabel label;
+  std::int16_t tagID;
+};
+constexpr std::array<Caption, 3> kCaptions = {
+    {{TagLabel::Song, 1}, {TagLabel::Game, 2}, {TagLabel::Artist, 3}}};
+
+}  // namespace
+
+void ReadSPCFile(const std::filesystem::path& strSPCFile, TagCaptions& labels, SpcImage& image,
+                 std::array<std::uint8_t, 128>& DSPRegs) {
+  const SpcFile file(strSPCFile);
+  for (const Caption& c : kCaptions) labels.setTagCaption(c.label, "  " + GetTag(file, c.tagID) + "  ");
+
+  std::array<std::uint8_t, 7> registers{};
+  file.readAt(kRegisters, registers);
+  image.PCL = registers[0];
+  image.PCH = registers[1];
+  image.A = registers[2];
+  image.X = registers[3];
+  image.Y = registers[4];
+  image.PSW = registers[5];
+  image.SP = registers[6];
+  file.readAt(kRam, image.RAM);
+  std::array<std::uint8_t, 128> dsp{};
+  const std::size_t dspRead = file.readAt(kDspRegs, dsp);
+  std::copy_n(dsp.begin(), dspRead, DSPRegs.begin());
+  file.readAt(kExtraRam, image.ExtraRAM);
+}
+
+}  // namespace kantelo

@@ -1,0 +1,42 @@
+#include "tools/soak_check.h"
+
+#include "apu/text_format.h"
+
+namespace kantelo {
+
+namespace {
+
+constexpr int kIplReady = 0xAA;
+
+// Clears the running flag however the check ends, a port failure included.
+struct RunningFlag {
+  explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RunningFlag() { flag_ = false; }
+  bool& flag_;
+};
+
+}  // namespace
+
+void SoakCheck::run(SoakCheckHost& host, std::int32_t& transferCounter) {
+  RunningFlag running(running_);
+  stopRequested_ = false;
+  double start = clock_.now();
+  while (static_cast<float>(clock_.now() - start) <= kSeconds) {
+    if (port_.ReadSPC700(0) == kIplReady) {
+      ++transferCounter;
+    } else {
+      port_.ResetAPU();
+      start = clock_.now();
+    }
+    host.setStatusText(singleText(kSeconds - static_cast<float>(clock_.now() - start)) + "  seconds to go.");
+    host.yield();
+    if (stopRequested_) {
+      host.setStatusText("Parallel port check stopped.");
+      return;
+    }
+  }
+  host.hideSoakButtons();
+  host.setStatusText("Parallel port Initialized.");
+}
+
+}  // namespace kantelo

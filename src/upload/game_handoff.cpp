@@ -1,0 +1,63 @@
+#include "upload/game_handoff.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "apu/ipl_transfer.h"
+#include "apu/text_format.h"
+
+namespace kantelo {
+
+namespace {
+
+struct IplCommand {
+  std::string_view caption;
+  std::vector<std::pair<std::int32_t, std::int32_t>> writes;  // (port, value), in order
+};
+
+// The commands that make each game's own sound driver jump back into the boot ROM.
+const std::array<IplCommand, 3>& iplCommands() {
+  static const std::array<IplCommand, 3> table = {{
+      {"  Bahamut Lagoon  ", {{0, 0xCC}}},
+      {"  Seiken Densetsu 3  ", {{0, 0xCC}}},
+      {"  Chrono Trigger  ", {{0, 0xFF}, {1, 0xF0}}},
+  }};
+  return table;
+}
+
+constexpr std::array<std::string_view, 2> kDriverGames = {"  Tales of Phantasia  ", "  Star Ocean  "};
+
+// Long enough for the song to start before the driver is probed.
+constexpr double kDriverStartSeconds = 0.25;
+
+}  // namespace
+
+void gameIPLsequence(ApuPortLibrary& port, MainWindowHost& host, Clock& clock) {
+  const std::string caption = host.gameCaption();
+  const auto& table = iplCommands();
+  auto row =
+      std::find_if(table.begin(), table.end(), [&](const IplCommand& c) { return c.caption == caption; });
+  if (row == table.end()) return;
+  for (auto [p, value] : row->writes) port.WriteSPC700(p, value);
+  awaitPort(port, clock, 0, 0xAA, "the running sound driver of " + caption.substr(2, caption.size() - 4));
+}
+
+void hackgame(MainWindowHost& host, const MainState& state, Clock& clock) {
+  const std::string caption = host.gameCaption();
+  if (std::find(kDriverGames.begin(), kDriverGames.end(), caption) != kDriverGames.end()) {
+    const double start = clock.now();
+    while (clock.now() - start <= kDriverStartSeconds) {
+    }
+    host.checkStateType();
+    host.setDriverPanelVisible(true);
+  } else {
+    host.setDriverPanelVisible(false);
+  }
+  for (std::size_t i = 0; i < state.SavedPorts.size(); ++i)
+    host.setPokeText(static_cast<int>(i), hexText(state.SavedPorts[i]));
+}
+
+}  // namespace kantelo

@@ -1,0 +1,73 @@
+#include "upload/load_apu.h"
+
+#include <memory>
+
+#include "apu/error.h"
+#include "apu/ipl_transfer.h"
+#include "apu/text_format.h"
+#include "spc/prepare_image.h"
+#include "spc/spc_reader.h"
+#include "upload/game_handoff.h"
+
+namespace kantelo {
+
+Loader::Loader(ApuPortLibrary& port, MainWindowHost& host, MainState& state, Clock& clock)
+    : port_(port), host_(host), state_(state), clock_(clock) {}
+
+void Loader::LoadAPU(const std::string& strSPCFile) {
+  if (busy_) {
+    // A drop handled during a yield: starting it now would reset the APU under the running load.
+    deferred_ = strSPCFile;
+    return;
+  }
+  busy_ = true;
+  std::optional<std::string> next = strSPCFile;
+  while (next) {
+    deferred_.reset();
+    runLoad(*next);
+    next = std::move(deferred_);
+  }
+  busy_ = false;
+}
+
+void Loader::report(std::int32_t number, const std::string& description) {
+  host_.showMessage("Kantelo win", std::to_string(number) + " - " + description);
+  host_.enablebuttons(true);
+}
+
+void Loader::runLoad(const std::string& strSPCFile) {
+  try {
+    gameIPLsequence(port_, host_, clock_);
+    host_.enablebuttons(false);
+    host_.stopDriverPoll();
+
+    // 64 KiB and more: kept off the stack, which a yield's event handlers share.
+    auto image = std::make_unique<SpcImage>();
+    ReadSPCFile(strSPCFile, host_, *image, state_.DSPRegs);
+    // The window keeps the new file's port bytes even when the preparation finds no room.
+    state_.SavedPorts = SavedPortsOf(*image);
+    const PreparedImage prepared = PrepareImage(*image, state_.DSPRegs, host_.volumeSliders());
+
+    port_.ResetAPU();
+    InitSPC700(port_, clock_);
+    // The shown time leaves out reading and preparing the file and the APU's reset.
+    const double start = clock_.now();
+    sendDspRegisters(prepared);
+    sendLowRam(*image);
+    sendBulk(*image, prepared);
+    sendTop(*image, prepared);
+    startStub(*image, prepared);
+
+    hackgame(host_, state_, clock_);
+    host_.setStatusText("Time to Upload: " + singleText(static_cast<float>(clock_.now() - start)) +
+                        " seconds");
+    host_.enablebuttons(true);
+    state_.strPrevSPCFile = strSPCFile;
+  } catch (const KanteloError& e) {
+    report(e.number(), e.description());
+  } catch (const std::exception& e) {
+    report(kErrLoad, e.what());
+  }
+}
+
+}  // namespace kantelo

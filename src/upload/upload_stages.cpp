@@ -1,0 +1,111 @@
+// The stages of a load that talk to the APU through the boot ROM, the DSP loader and the stub.
+#include <cstddef>
+
+#include "apu/error.h"
+#include "apu/ipl_transfer.h"
+#include "spc/prepare_image.h"
+#include "spc/spc_image.h"
+#include "upload/load_apu.h"
+
+namespace kantelo {
+
+namespace {
+
+// The boot ROM's ready mark, and the sign that the boot stub runs.
+constexpr std::int32_t kIplReady = 0xAA;
+constexpr std::int32_t kStubReady = 0x53;
+constexpr std::int16_t kReadLimit = 512;
+
+// The low RAM block: $0000-$0001 hold the boot ROM's pointer and $00F0-$00FF are I/O registers.
+constexpr int kLowFirst = 0x0002;
+constexpr int kLowLast = 0x00EF;
+// The fast path's block, in 16-byte calls up to the last one below the boot ROM.
+constexpr int kBulkFirst = 0x0100;
+constexpr int kBulkLast = 0xFFB0;
+// The bytes under the boot ROM, sent one at a time.
+constexpr int kTopFirst = 0xFFC0;
+constexpr int kTopEnd = 0x10000;
+
+[[noreturn]] void failLoad() {
+  throw KanteloError(kErrLoad, "Error Loading SPC");
+}
+
+bool inEchoRegion(const PreparedImage& p, int address) {
+  return p.EchoStart <= address && address < p.EchoStart + p.EchoSize;
+}
+
+}  // namespace
+
+bool Loader::clearsEchoByte(std::uint8_t fileFlg) const {
+  switch (state_.EchoClearMode) {
+    case kEchoClearAuto:
+      // Bit 5 set: the song keeps the DSP from writing its echo buffer, so the bytes there are data.
+      return (fileFlg & 0x20) == 0;
+    case kEchoClearYes:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Loader::sendDspRegisters(const PreparedImage& prepared) {
+  for (std::size_t i = 0; i < prepared.DspLoader.size(); ++i)
+    sendByteAwaitingEcho(port_, clock_, prepared.DspLoader[i], static_cast<std::uint8_t>(i));
+  if (!kickJump(port_)) failLoad();
+  for (std::size_t r = 0; r < state_.DSPRegs.size(); ++r) {
+    // A missed echo is harmless once the loader has gone back to the boot ROM's ready loop.
+    if (!sendByte(port_, state_.DSPRegs[r], static_cast<std::uint8_t>(r)) && port_.ReadSPC700(0) != kIplReady)
+      failLoad();
+  }
+  if (!waitInport(port_, 0, kIplReady, kReadLimit)) failLoad();
+}
+
+void Loader::sendLowRam(const SpcImage& image) {
+  InitSPC700(port_, clock_);
+  for (int a = kLowFirst; a <= kLowLast; ++a) {
+    if (!sendByte(port_, image.RAM[a], static_cast<std::uint8_t>(a - kLowFirst))) failLoad();
+    host_.setProgress(a);
+  }
+  if (!kickFurtherBlock(port_, kBulkFirst)) failLoad();
+}
+
+void Loader::sendBulk(SpcImage& image, const PreparedImage& prepared) {
+  const std::uint8_t fileFlg = prepared.BootStub[kStubFileFlg];
+  // A stub placed in the echo buffer must arrive intact, so the bulk then clears nothing.
+  const bool stubInEcho = prepared.StubAddress == prepared.EchoStart;
+  port_.SetPort0(0);
+  for (int a = kBulkFirst; a <= kBulkLast; a += 16) {
+    Block16 block;
+    for (std::size_t k = 0; k < block.size(); ++k) {
+      std::uint8_t& byte = image.RAM[a + k];
+      if (!stubInEcho && inEchoRegion(prepared, a) && clearsEchoByte(fileFlg)) byte = 0;
+      block[k] = byte;
+    }
+    if (port_.Write16bytes(block) > 0) failLoad();
+    if (a % 256 == 0) {
+      host_.setProgress(a);
+      host_.yield();
+      state_.TransferCounter += 256;
+    }
+  }
+}
+
+void Loader::sendTop(SpcImage& image, const PreparedImage& prepared) {
+  const std::uint8_t fileFlg = prepared.BootStub[kStubFileFlg];
+  // With CONTROL bit 7 set the song sees the boot ROM there, and the RAM under it is ExtraRAM.
+  const bool fromExtraRam = (image.RAM[0xF1] & 0x80) != 0;
+  const bool reachesTop = prepared.EchoStart + prepared.EchoSize > kTopFirst;
+  for (int a = kTopFirst; a < kTopEnd; ++a) {
+    std::uint8_t& byte = fromExtraRam ? image.ExtraRAM[a - kTopFirst] : image.RAM[a];
+    if (reachesTop && clearsEchoByte(fileFlg)) byte = 0;
+    if (port_.WriteSPC700_WP0I(1, byte) == 1) failLoad();
+  }
+}
+
+void Loader::startStub(const SpcImage& image, const PreparedImage& prepared) {
+  fastPathJump(port_, static_cast<std::uint16_t>(prepared.StubAddress), kTopEnd - kBulkFirst);
+  if (!waitInport(port_, 0, kStubReady, kReadLimit)) failLoad();
+  for (std::int32_t p = 0; p < 4; ++p) port_.WriteSPC700(p, image.RAM[0xF4 + p]);
+}
+
+}  // namespace kantelo

@@ -1,0 +1,180 @@
+// Every file of the shared corpus read and prepared as a load would, in-process and through
+// kantelo-cli info, against the independently computed expectations.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "spc/free_run.h"
+#include "spc/spc_info.h"
+#include "spc_bytes.h"
+#include "support/shared_data.h"
+
+namespace kantelo {
+namespace {
+
+using nlohmann::json;
+
+std::vector<json> expectations() {
+  std::vector<json> all;
+  std::ifstream in(testing::corpusDir() / "expected_info.jsonl");
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) all.push_back(json::parse(line));
+  return all;
+}
+
+std::string hexBytes(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  char two[3];
+  for (std::uint8_t b : bytes) {
+    std::snprintf(two, sizeof two, "%02X", b);
+    text += two;
+  }
+  return text;
+}
+
+struct CliRun {
+  int status;
+  std::string out, err;
+};
+
+// Runs kantelo-cli with the given argument text (already quoted for the shell).
+CliRun cli(const std::string& args) {
+  testing::TempDir dir;
+  const auto errFile = dir.path() / "stderr";
+  const std::string command =
+      "'" + (testing::binDir() / "kantelo-cli").string() + "' " + args + " 2>'" + errFile.string() + "'";
+  CliRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {-1, {}, {}};
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream err(errFile);
+  run.err.assign(std::istreambuf_iterator<char>(err), {});
+  return run;
+}
+
+std::string quoted(const std::filesystem::path& path) {
+  return "'" + path.string() + "'";
+}
+
+TEST(Corpus, InProcessMatchesExpectations) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const auto all = expectations();
+  ASSERT_EQ(all.size(), 39u);
+  for (const json& e : all) {
+    const std::string name = e["file"];
+    SCOPED_TRACE(name);
+    const SpcInfo info = InspectSPCFile(testing::corpusDir() / name, kNoVolumeOverrides);
+    EXPECT_EQ(e["tags"]["song"], info.song);
+    EXPECT_EQ(e["tags"]["game"], info.game);
+    EXPECT_EQ(e["tags"]["artist"], info.artist);
+    const SpcImage& im = info.image;
+    const json& r = e["registers"];
+    EXPECT_EQ(r["pc"], im.PCH * 256 + im.PCL);
+    EXPECT_EQ(r["a"], im.A);
+    EXPECT_EQ(r["x"], im.X);
+    EXPECT_EQ(r["y"], im.Y);
+    EXPECT_EQ(r["psw"], im.PSW);
+    EXPECT_EQ(r["sp"], im.SP);
+    EXPECT_EQ(e["echo_start"], info.EchoStart);
+    EXPECT_EQ(e["echo_size"], info.EchoSize);
+    EXPECT_EQ(e["saved_ports"], info.SavedPorts);
+    EXPECT_EQ(e["dsp_regs"], hexBytes(info.DSPRegs));
+    if (e["error"].is_null()) {
+      ASSERT_TRUE(info.prepared.has_value());
+      EXPECT_FALSE(info.error.has_value());
+      EXPECT_EQ(e["stub_address"], info.prepared->StubAddress);
+      EXPECT_EQ(e["stub"], hexBytes(std::span(info.prepared->BootStub).first(kStubLength)));
+      EXPECT_EQ(info.prepared->SavedPorts, info.SavedPorts);
+    } else {
+      ASSERT_TRUE(info.error.has_value());
+      EXPECT_FALSE(info.prepared.has_value());
+      EXPECT_EQ(e["error"]["number"], info.error->number());
+      EXPECT_EQ(e["error"]["description"], info.error->description());
+    }
+  }
+}
+
+TEST(Corpus, CommandLineMatchesExpectations) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  for (json e : expectations()) {
+    const std::string name = e["file"];
+    SCOPED_TRACE(name);
+    const auto path = testing::corpusDir() / name;
+    const CliRun run = cli("info --json " + quoted(path));
+    EXPECT_EQ(run.status, e["error"].is_null() ? 0 : 1);
+    json got = json::parse(run.out);
+    EXPECT_EQ(got["file"], path.string());
+    got.erase("file");
+    e.erase("file");
+    EXPECT_EQ(got, e);
+    if (!e["error"].is_null()) {
+      EXPECT_EQ(run.err, std::to_string(e["error"]["number"].get<int>()) + " - " +
+                             e["error"]["description"].get<std::string>() + "\n");
+    }
+  }
+}
+
+TEST(InfoCommand, MissingFile) {
+  testing::TempDir dir;
+  const auto path = dir.path() / "absent.spc";
+  for (const char* flags : {"", "--json "}) {
+    const CliRun run = cli(std::string("info ") + flags + quoted(path));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "53 - File not found\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  const json j = json::parse(cli("info --json " + quoted(path)).out);
+  EXPECT_EQ(j["error"], (json{{"number", 53}, {"description", "File not found"}}));
+  EXPECT_TRUE(j["stub"].is_null());
+}
+
+TEST(InfoCommand, UsageErrors) {
+  for (const char* args :
+       {"info", "info --volumes 1,2,3 x.spc", "info --volumes 1,2,129,3 x.spc",
+        "info --volumes 128,2,3,4 x.spc", "info --volumes -2,0,0,0 x.spc", "info --volumes 1,2,3,4,5 x.spc",
+        "info --volumes a,b,c,d x.spc", "info --bogus x.spc"}) {
+    SCOPED_TRACE(args);
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.find("terminate"), std::string::npos);
+  }
+}
+
+TEST(InfoCommand, VolumeOverridesReachTheDspRegisters) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const auto path = testing::corpusDir() / "libsfx__chrono_trigger_robo.spc";
+  const json plain = json::parse(cli("info --json " + quoted(path)).out);
+  const json j = json::parse(cli("info --json --volumes 0,127,128,-1 " + quoted(path)).out);
+  const std::string regs = j["dsp_regs"];
+  EXPECT_EQ(regs.substr(0x0C * 2, 2), "00");
+  EXPECT_EQ(regs.substr(0x1C * 2, 2), "7F");
+  EXPECT_EQ(regs.substr(0x2C * 2, 2), "80");
+  EXPECT_EQ(regs.substr(0x3C * 2, 2), plain["dsp_regs"].get<std::string>().substr(0x3C * 2, 2));
+}
+
+TEST(InfoCommand, ReadsWellForAPerson) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const CliRun ok = cli("info " + quoted(testing::corpusDir() / "libsfx__chrono_trigger_robo.spc"));
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_NE(ok.out.find("Song:        Robo's Theme\n"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("Game:        Chrono Trigger\n"), std::string::npos);
+  EXPECT_NE(ok.out.find("PC $0902"), std::string::npos);
+  EXPECT_NE(ok.out.find("Boot stub:   $FF73 (free run)"), std::string::npos);
+  const CliRun bad = cli("info " + quoted(testing::corpusDir() / "libsfx__wagyan_paradise_xid6.spc"));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("Game:        Wagyan Paradise\n"), std::string::npos);
+  EXPECT_EQ(bad.err, "-2000000 - This spc file does not have sufficient ram to be loaded\n");
+}
+
+}  // namespace
+}  // namespace kantelo

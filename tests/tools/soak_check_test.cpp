@@ -1,0 +1,80 @@
+#include "tools/soak_check.h"
+
+#include <gtest/gtest.h>
+
+#include "apu/error.h"
+#include "apu/fake_port.h"
+#include "fake_hosts.h"
+
+namespace kantelo {
+namespace {
+
+using testing::FakeSoakHost;
+
+float countdown(const std::string& status) {
+  const std::string suffix = "  seconds to go.";
+  EXPECT_GT(status.size(), suffix.size());
+  EXPECT_EQ(status.substr(status.size() - suffix.size()), suffix);
+  return std::stof(status.substr(0, status.size() - suffix.size()));
+}
+
+struct Soak : ::testing::Test {
+  Soak() {
+    port.setLevel(0, 0xAA);
+    host.onYield = [this] { clock.advance(0.5); };
+  }
+  FakePort port;
+  FakeClock clock{1000.0};
+  FakeSoakHost host;
+  SoakCheck check{port, clock};
+  std::int32_t counter = 0;
+};
+
+TEST_F(Soak, EndsAfterTwoMinutesOfAA) {
+  check.run(host, counter);
+  EXPECT_FALSE(check.running());
+  EXPECT_TRUE(host.buttonsHidden);
+  EXPECT_EQ(host.status.back(), "Parallel port Initialized.");
+  EXPECT_EQ(port.count(PortFn::Reset), 0u);
+  // Passes at 0, 0.5, ... 120 s; the one at 120.5 s ends it.
+  EXPECT_EQ(port.count(PortFn::Read), 241u);
+  EXPECT_EQ(counter, 241);
+  EXPECT_EQ(host.status.front(), "120  seconds to go.");
+  EXPECT_EQ(host.status[1], "119.5  seconds to go.");
+  EXPECT_EQ(host.status[240], "0  seconds to go.");
+  EXPECT_DOUBLE_EQ(clock.now(), 1120.5);
+}
+
+TEST_F(Soak, ABadReadResetsAndStartsTheTwoMinutesAgain) {
+  int passes = 0;
+  port.onRead = [&](std::int32_t) { return ++passes == 201 ? 0x00 : 0xAA; };  // at 100 s
+  check.run(host, counter);
+  EXPECT_EQ(port.count(PortFn::Reset), 1u);
+  EXPECT_EQ(host.status[199], "20.5  seconds to go.");
+  EXPECT_EQ(countdown(host.status[200]), 120.0f);
+  EXPECT_LT(countdown(host.status[201]), 120.0f);
+  EXPECT_EQ(host.status.back(), "Parallel port Initialized.");
+  EXPECT_DOUBLE_EQ(clock.now(), 1220.5);  // another full 120 s after the reset at 100 s
+  EXPECT_EQ(counter, passes - 1);
+}
+
+TEST_F(Soak, StopFromAYieldEndsItWithoutHidingTheButtons) {
+  host.onYield = [this] {
+    clock.advance(0.5);
+    if (clock.now() >= 1010.0) check.stop();
+  };
+  check.run(host, counter);
+  EXPECT_FALSE(check.running());
+  EXPECT_FALSE(host.buttonsHidden);
+  EXPECT_EQ(host.status.back(), "Parallel port check stopped.");
+  EXPECT_EQ(port.count(PortFn::Read), 20u);
+}
+
+TEST_F(Soak, APortFailureLeavesItIdle) {
+  port.onCall = [](const PortCall&) { throw KanteloError(48, "Error in loading DLL"); };
+  EXPECT_THROW(check.run(host, counter), KanteloError);
+  EXPECT_FALSE(check.running());
+}
+
+}  // namespace
+}  // namespace kantelo

@@ -1,0 +1,90 @@
+#include "upload/game_handoff.h"
+
+#include <gtest/gtest.h>
+
+#include "apu/error.h"
+#include "apu/fake_port.h"
+#include "load_fixture.h"
+
+namespace kantelo {
+namespace {
+
+using testing::LoggingHost;
+
+TEST(GameIPLsequence, SendsEachGamesCommandAndWaitsForTheBootRom) {
+  struct Case {
+    const char* caption;
+    const char* traffic;
+  };
+  const Case cases[] = {
+      {"Game:", ""},  // the first load after start
+      {"  Bahamut Lagoon  ", "W0:CC\nR0=12\nR0=34\nR0=AA\n"},
+      {"  Seiken Densetsu 3  ", "W0:CC\nR0=12\nR0=34\nR0=AA\n"},
+      {"  Chrono Trigger  ", "W0:FF\nW1:F0\nR0=12\nR0=34\nR0=AA\n"},
+      {"Chrono Trigger", ""},
+      {"  chrono trigger  ", ""},
+      {"  Chrono Trigger   ", ""},
+  };
+  for (const auto& c : cases) {
+    FakePort port;
+    port.queueReads(0, {0x12, 0x34});
+    port.setLevel(0, 0xAA);
+    HeadlessHost host;
+    host.captions[static_cast<std::size_t>(TagLabel::Game)] = c.caption;
+    FakeClock clock;
+    gameIPLsequence(port, host, clock);
+    EXPECT_EQ(describe(port.calls()), c.traffic) << "[" << c.caption << "]";
+  }
+}
+
+TEST(GameIPLsequence, ADriverThatNeverReturnsFailsAfterTheBound) {
+  FakePort port;
+  port.setLevel(0, 0x40);
+  HeadlessHost host;
+  host.captions[static_cast<std::size_t>(TagLabel::Game)] = "  Chrono Trigger  ";
+  FakeClock clock(0.0, 0.01);
+  try {
+    gameIPLsequence(port, host, clock);
+    FAIL() << "waited without end";
+  } catch (const KanteloError& e) {
+    EXPECT_EQ(e.number(), kErrLoad);
+    EXPECT_EQ(
+        e.description(),
+        "Error Loading SPC: the running sound driver of Chrono Trigger did not answer: port 0 never read $AA "
+        "within 2 s");
+  }
+  EXPECT_LE(port.count(PortFn::Read), 202u);
+}
+
+TEST(Hackgame, DriverGamesGetTheProbeAndThePanelAfterAQuarterSecond) {
+  struct Case {
+    const char* caption;
+    bool driverGame;
+  };
+  const Case cases[] = {
+      {"  Tales of Phantasia  ", true}, {"  Star Ocean  ", true}, {"  Star Ocean 2  ", false},
+      {"  Chrono Trigger  ", false},    {"Game:", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> log;
+    LoggingHost host(log);
+    host.captions[static_cast<std::size_t>(TagLabel::Game)] = c.caption;
+    MainState state;
+    state.SavedPorts = {0x00, 0x0A, 0xFF, 0x10};
+    FakeClock clock(10.0, 0.01);
+    double probedAt = 0;
+    host.onPanel = [&] { probedAt = clock.now(); };
+    hackgame(host, state, clock);
+    const std::vector<std::string> pokes = {"poke 0 [0]", "poke 1 [A]", "poke 2 [FF]", "poke 3 [10]"};
+    std::vector<std::string> want = c.driverGame ? std::vector<std::string>{"checkStateType", "panel shown"}
+                                                 : std::vector<std::string>{"panel hidden"};
+    want.insert(want.end(), pokes.begin(), pokes.end());
+    EXPECT_EQ(log, want) << c.caption;
+    if (c.driverGame) {
+      EXPECT_GT(probedAt, 10.25) << c.caption;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kantelo
