@@ -43,18 +43,18 @@ struct ApuBus {
 
   // The SPC700's bus. Reads of $F0-$FF see the registers, not RAM. Writes always reach RAM as well,
   // also at $F0-$FF and under the boot ROM.
-  std::uint8_t read(std::uint16_t address) {
+  [[gnu::always_inline]] std::uint8_t read(std::uint16_t address) {
     tick();
     if ((address & 0xFFF0) == 0x00F0) return readIo(address & 0x0F);
     if (address >= kBootRomBase && romEnabled()) return kBootRom[address - kBootRomBase];
     return ram[address];
   }
-  void write(std::uint16_t address, std::uint8_t value) {
+  [[gnu::always_inline]] void write(std::uint16_t address, std::uint8_t value) {
     tick();
     ram[address] = value;
     if ((address & 0xFFF0) == 0x00F0) writeIo(address & 0x0F, value);
   }
-  void idle() { tick(); }
+  [[gnu::always_inline]] void idle() { tick(); }
 
   bool romEnabled() const { return (io.control & kControlRomEnable) != 0; }
 
@@ -79,13 +79,18 @@ struct ApuBus {
   Dsp dsp{ram.data()};
   std::uint64_t cycles = 0;                      // SPC700 cycles since power-on
   std::uint32_t untilSample = kCyclesPerSample;  // cycles left until the S-DSP's next sample
+  std::uint64_t dspCycles = 0;                   // the cycle count the S-DSP has been run up to
 
-  std::int16_t* out = nullptr;  // the S-DSP's output buffer
-  std::size_t outCapacity = 0;  // in stereo frames
-  std::size_t outFrames = 0;    // frames stored since setOutput
+  std::size_t outFrames() const { return dsp.outputCount(); }  // frames stored since setOutput
+  // Runs the S-DSP up to now: before each of its register accesses, so that it sees them at the
+  // clock of its 32-clock schedule where they happen, and once a sample in between.
+  void syncDsp() {
+    dsp.run(static_cast<int>(cycles - dspCycles));
+    dspCycles = cycles;
+  }
 
  private:
-  void tick() {
+  [[gnu::always_inline]] void tick() {
     ++cycles;
     if (--untilSample == 0) produceSample();
   }

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "ui/escape_key.h"
+#include "ui/frm_to_p.h"
 #include "ui/poke_box.h"
 #include "ui/program_icon.h"
 
@@ -77,6 +78,8 @@ Form1::Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QW
   setAcceptDrops(true);
   commands_ =
       std::make_unique<MainCommands>(port, clock, state_, *this, *this, makeLoad(port, *this, state_, clock));
+  frmToP_ = std::make_unique<DriverPanel>(port, clock, [this] { return gameCaption(); });
+  driverPanel_ = frmToP_.get();
   buildControls();
   connectEvents();
   windowLoaded();

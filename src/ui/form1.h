@@ -35,6 +35,8 @@ class QTimer;
 
 namespace kantelo {
 
+class DriverPanel;
+
 class Form1 : public QWidget, public MainWindowHost, public SoakCheckHost {
   Q_OBJECT
 
@@ -120,6 +122,7 @@ class Form1 : public QWidget, public MainWindowHost, public SoakCheckHost {
 
   std::unique_ptr<QtScriptBox> scriptBox_;
   std::unique_ptr<MainCommands> commands_;
+  std::unique_ptr<DriverPanel> frmToP_;  // the driver panel, registered as the hook below
   DriverPanelHook* driverPanel_ = nullptr;
   MessageDisplay messageDisplay_;
 };

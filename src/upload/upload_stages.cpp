@@ -34,6 +34,15 @@ bool inEchoRegion(const PreparedImage& p, int address) {
   return p.EchoStart <= address && address < p.EchoStart + p.EchoSize;
 }
 
+// Whether address holds the song's return frame that the preparation pushed onto its stack (page 1,
+// wrapping within it). The stub's RETI pops it, so the clearing leaves it alone even where the echo
+// region covers the stack: zeroing it would resume the song at $0000.
+bool inReturnFrame(const SpcImage& image, int address) {
+  for (int below = 0; below < 3; ++below)
+    if (address == 0x100 + static_cast<std::uint8_t>(image.SP - below)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool Loader::clearsEchoByte(std::uint8_t fileFlg) const {
@@ -77,8 +86,11 @@ void Loader::sendBulk(SpcImage& image, const PreparedImage& prepared) {
   for (int a = kBulkFirst; a <= kBulkLast; a += 16) {
     Block16 block;
     for (std::size_t k = 0; k < block.size(); ++k) {
-      std::uint8_t& byte = image.RAM[a + k];
-      if (!stubInEcho && inEchoRegion(prepared, a) && clearsEchoByte(fileFlg)) byte = 0;
+      std::uint8_t& byte = image.RAM[static_cast<std::size_t>(a) + k];
+      const int address = a + static_cast<int>(k);
+      if (!stubInEcho && inEchoRegion(prepared, a) && !inReturnFrame(image, address) &&
+          clearsEchoByte(fileFlg))
+        byte = 0;
       block[k] = byte;
     }
     if (port_.Write16bytes(block) > 0) failLoad();
