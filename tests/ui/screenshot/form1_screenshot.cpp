@@ -47,6 +47,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the load did not finish: progress %d\n", progress->value());
     return 1;
   }
-  QTest::qWait(1500);  // let the rate meter show the upload
+  QTest::qWait(300);  // a few meter ticks, so the rate box shows the bytes of the upload
   return form1.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }
