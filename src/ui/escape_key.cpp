@@ -1,12 +1,27 @@
 #include "ui/escape_key.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <QGuiApplication>
+#if QT_CONFIG(xcb) && __has_include(<xcb/xcb.h>)
 #include <dlfcn.h>
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <cstdlib>
+#define KANTELO_ESCAPE_FROM_X11 1
+#endif
+#endif
 
 namespace kantelo {
+
+#ifdef _WIN32
+
+bool escapeKeyDown() {
+  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+}
+
+#elif defined(KANTELO_ESCAPE_FROM_X11)
 
 namespace {
 
@@ -45,5 +60,13 @@ bool escapeKeyDown() {
   std::free(keymap);
   return down;
 }
+
+#else
+
+bool escapeKeyDown() {
+  return false;
+}
+
+#endif
 
 }  // namespace kantelo
