@@ -17,6 +17,11 @@ bool kick(ApuPortLibrary& port) {
   return waitInport(port, 0, static_cast<std::int16_t>(value), kReadLimit);
 }
 
+void writeIndexedByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index) {
+  port.WriteSPC700(1, value);
+  port.WriteSPC700(0, index);
+}
+
 }  // namespace
 
 bool waitInport(ApuPortLibrary& port, std::int16_t InPort, std::int16_t InData, std::int16_t timeoutvalue) {
@@ -49,11 +54,6 @@ void InitSPC700(ApuPortLibrary& port, Clock& clock) {
   port.WriteSPC700(3, 0x00);
   port.WriteSPC700(0, 0xCC);
   awaitPort(port, clock, 0, 0xCC, "the boot ROM's opening handshake");
-}
-
-void writeIndexedByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index) {
-  port.WriteSPC700(1, value);
-  port.WriteSPC700(0, index);
 }
 
 bool sendByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index) {

@@ -30,9 +30,9 @@ void awaitPort(ApuPortLibrary& port, Clock& clock, std::int32_t InPort, std::int
 // 0 := $CC, and waits for the $CC echo.
 void InitSPC700(ApuPortLibrary& port, Clock& clock);
 
-// Byte handshake for the byte with this index: port 1 := value, then port 0 := index.
-void writeIndexedByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index);
-// The handshake with its echo awaited by waitInport(0, index, 512); false when it did not come.
+// Byte handshake for the byte with this index: port 1 := value, then port 0 := index (the ROM takes
+// the byte when it sees the new index), and the echo of the index awaited by waitInport(0, index,
+// 512); false when it did not come.
 bool sendByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index);
 // The handshake with its echo awaited by the open-ended (time-bounded) wait.
 void sendByteAwaitingEcho(ApuPortLibrary& port, Clock& clock, std::uint8_t value, std::uint8_t index);
