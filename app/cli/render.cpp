@@ -1,10 +1,46 @@
-// kantelo-cli render (not written yet).
+// kantelo-cli render: an SPC file's song from the virtual APU into a WAV file.
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "emu/render.h"
 #include "subcommands.h"
 
 namespace kantelo::cli {
 
-Runner addRender(CLI::App&) {
-  return [] { return 2; };
+Runner addRender(CLI::App& app) {
+  struct Args {
+    std::string file;
+    std::string output;
+    double seconds = 10.0;
+    std::string echoClear = "no";
+    bool direct = false;
+  };
+  auto args = std::make_shared<Args>();
+  CLI::App* sub = app.add_subcommand(
+      "render", "Record the song of an SPC file from the virtual APU, from the moment it resumes, as a WAV");
+  sub->add_option("FILE", args->file, "SPC file")->required();
+  sub->add_option("-o,--output", args->output, "WAV file to write (32 kHz, stereo, 16-bit)")->required();
+  sub->add_option("--seconds", args->seconds, "Seconds to record (default 10)")
+      ->check(CLI::Range(0.0, 3600.0));
+  sub->add_option("--echo-clear", args->echoClear,
+                  "Clear the echo region: no, yes or auto (when FLG allows echo writes)")
+      ->check(CLI::IsMember({"no", "yes", "auto"}));
+  sub->add_flag("--direct", args->direct,
+                "Put the file's state straight into the APU instead of uploading it");
+  return [args] {
+    static const std::map<std::string, std::int32_t> modes = {
+        {"auto", kEchoClearAuto}, {"yes", kEchoClearYes}, {"no", kEchoClearNo}};
+    emu::RenderOptions options;
+    options.seconds = args->seconds;
+    options.echoClear = modes.at(args->echoClear);
+    options.direct = args->direct;
+    const auto stereo = emu::renderSong(args->file, options);
+    emu::writeWav(args->output, stereo);
+    std::cout << "wrote " << stereo.size() / 2 << " frames to " << args->output << "\n";
+    return 0;
+  };
 }
 
 }  // namespace kantelo::cli

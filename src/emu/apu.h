@@ -62,7 +62,7 @@ class Apu {
 
   // The S-DSP's output: see ApuBus::setOutput.
   void setOutput(std::int16_t* stereo, std::size_t frames) { bus_.setOutput(stereo, frames); }
-  std::size_t outputFrames() const { return bus_.outFrames; }
+  std::size_t outputFrames() const { return bus_.outFrames(); }
 
  private:
   void step();  // one instruction, or one cycle while the CPU is halted

@@ -8,6 +8,8 @@ void ApuBus::reset() {
   for (Timer& t : timers) t = Timer{.divider = t.divider, .ticksSeen = cycles >> t.divider};
   writeControl(kControlAtReset);
   dsp.reset();
+  dspCycles = cycles;
+  untilSample = kCyclesPerSample;
 }
 
 std::uint8_t ApuBus::peek(std::uint16_t address) const {
@@ -17,21 +19,12 @@ std::uint8_t ApuBus::peek(std::uint16_t address) const {
 }
 
 void ApuBus::setOutput(std::int16_t* stereo, std::size_t frames) {
-  out = stereo;
-  outCapacity = stereo ? frames : 0;
-  outFrames = 0;
+  dsp.setOutput(stereo, frames);
 }
 
 void ApuBus::produceSample() {
   untilSample = kCyclesPerSample;
-  std::int16_t left = 0;
-  std::int16_t right = 0;
-  dsp.runSample(left, right);
-  if (outFrames < outCapacity) {
-    out[2 * outFrames] = left;
-    out[2 * outFrames + 1] = right;
-    ++outFrames;
-  }
+  syncDsp();
 }
 
 }  // namespace kantelo::emu

@@ -79,10 +79,15 @@ struct ApuBus {
   Dsp dsp{ram.data()};
   std::uint64_t cycles = 0;                      // SPC700 cycles since power-on
   std::uint32_t untilSample = kCyclesPerSample;  // cycles left until the S-DSP's next sample
+  std::uint64_t dspCycles = 0;                   // the cycle count the S-DSP has been run up to
 
-  std::int16_t* out = nullptr;  // the S-DSP's output buffer
-  std::size_t outCapacity = 0;  // in stereo frames
-  std::size_t outFrames = 0;    // frames stored since setOutput
+  std::size_t outFrames() const { return dsp.outputCount(); }  // frames stored since setOutput
+  // Runs the S-DSP up to now: before each of its register accesses, so that it sees them at the
+  // clock of its 32-clock schedule where they happen, and once a sample in between.
+  void syncDsp() {
+    dsp.run(static_cast<int>(cycles - dspCycles));
+    dspCycles = cycles;
+  }
 
  private:
   void tick() {

@@ -1,23 +1,257 @@
-// Register file only, until the voices, envelopes and echo are modelled.
+// Register access, snapshot load and the 32-clock schedule.
 #include "emu/dsp.h"
 
-namespace kantelo::emu {
+#include <initializer_list>
+#include <utility>
 
-void Dsp::reset() {
-  regs_.fill(0);
+#include "emu/echo.inl"
+#include "emu/voice.inl"
+
+namespace kantelo::emu {
+namespace {
+
+// What happens at each clock: voice steps (with their voice) and the echo and misc steps.
+enum class Task : std::uint8_t {
+  V1,
+  V2,
+  V3,
+  V3a,
+  V3b,
+  V3c,
+  V4,
+  V5,
+  V6,
+  V7,
+  V8,
+  V9,
+  Echo22,
+  Echo23,
+  Echo24,
+  Echo25,
+  Echo26,
+  Echo27,
+  Echo28,
+  Echo29,
+  Echo30,
+  Misc27,
+  Misc28,
+  Misc29,
+  Misc30
+};
+
+struct Job {
+  Task task;
+  int voice = 0;
+};
+
+struct ClockJobs {
+  std::array<Job, 5> jobs{};
+  int count = 0;
+  constexpr ClockJobs(std::initializer_list<Job> list) {
+    for (const Job& j : list) jobs[count++] = j;
+  }
+};
+
+using enum Task;
+
+// The chip's schedule, in the order the tasks of one clock are performed. Voice n's steps
+// V2-V9 follow each other on consecutive clocks starting at clock 3n-3 (voice 0 at 21 with V3
+// spread over 22, 25 and 30, voice 1 at 0); its V1 lies a few clocks before V2.
+constexpr std::array<ClockJobs, 32> kSchedule = {{
+    /* 0 */ {{V5, 0}, {V2, 1}},
+    /* 1 */ {{V6, 0}, {V3, 1}},
+    /* 2 */ {{V7, 0}, {V1, 3}, {V4, 1}},
+    /* 3 */ {{V8, 0}, {V5, 1}, {V2, 2}},
+    /* 4 */ {{V9, 0}, {V6, 1}, {V3, 2}},
+    /* 5 */ {{V7, 1}, {V1, 4}, {V4, 2}},
+    /* 6 */ {{V8, 1}, {V5, 2}, {V2, 3}},
+    /* 7 */ {{V9, 1}, {V6, 2}, {V3, 3}},
+    /* 8 */ {{V7, 2}, {V1, 5}, {V4, 3}},
+    /* 9 */ {{V8, 2}, {V5, 3}, {V2, 4}},
+    /* 10 */ {{V9, 2}, {V6, 3}, {V3, 4}},
+    /* 11 */ {{V7, 3}, {V1, 6}, {V4, 4}},
+    /* 12 */ {{V8, 3}, {V5, 4}, {V2, 5}},
+    /* 13 */ {{V9, 3}, {V6, 4}, {V3, 5}},
+    /* 14 */ {{V7, 4}, {V1, 7}, {V4, 5}},
+    /* 15 */ {{V8, 4}, {V5, 5}, {V2, 6}},
+    /* 16 */ {{V9, 4}, {V6, 5}, {V3, 6}},
+    /* 17 */ {{V1, 0}, {V7, 5}, {V4, 6}},
+    /* 18 */ {{V8, 5}, {V5, 6}, {V2, 7}},
+    /* 19 */ {{V9, 5}, {V6, 6}, {V3, 7}},
+    /* 20 */ {{V1, 1}, {V7, 6}, {V4, 7}},
+    /* 21 */ {{V8, 6}, {V5, 7}, {V2, 0}},
+    /* 22 */ {{V3a, 0}, {V9, 6}, {V6, 7}, {Echo22}},
+    /* 23 */ {{V7, 7}, {Echo23}},
+    /* 24 */ {{V8, 7}, {Echo24}},
+    /* 25 */ {{V3b, 0}, {V9, 7}, {Echo25}},
+    /* 26 */ {{Echo26}},
+    /* 27 */ {{Misc27}, {Echo27}},
+    /* 28 */ {{Misc28}, {Echo28}},
+    /* 29 */ {{Misc29}, {Echo29}},
+    /* 30 */ {{Misc30}, {V3c, 0}, {Echo30}},
+    /* 31 */ {{V4, 0}, {V1, 2}},
+}};
+
+constexpr std::array<std::uint8_t, 128> powerOnRegisters() {
+  std::array<std::uint8_t, 128> r{};
+  r[dspreg::kFlg] = 0xE0;
+  return r;
 }
 
-std::uint8_t Dsp::read(std::uint8_t address) const {
-  return regs_[address & 0x7F];
+}  // namespace
+
+template <Job J>
+inline void perform(Dsp& d) {
+  constexpr int v = J.voice;
+  if constexpr (J.task == V1)
+    d.voice1<v>();
+  else if constexpr (J.task == V2)
+    d.voice2<v>();
+  else if constexpr (J.task == V3)
+    d.voice3a<v>(), d.voice3b<v>(), d.voice3c<v>();
+  else if constexpr (J.task == V3a)
+    d.voice3a<v>();
+  else if constexpr (J.task == V3b)
+    d.voice3b<v>();
+  else if constexpr (J.task == V3c)
+    d.voice3c<v>();
+  else if constexpr (J.task == V4)
+    d.voice4<v>();
+  else if constexpr (J.task == V5)
+    d.voice5<v>();
+  else if constexpr (J.task == V6)
+    d.voice6<v>();
+  else if constexpr (J.task == V7)
+    d.voice7<v>();
+  else if constexpr (J.task == V8)
+    d.voice8<v>();
+  else if constexpr (J.task == V9)
+    d.voice9<v>();
+  else if constexpr (J.task == Echo22)
+    d.echo22();
+  else if constexpr (J.task == Echo23)
+    d.echo23();
+  else if constexpr (J.task == Echo24)
+    d.echo24();
+  else if constexpr (J.task == Echo25)
+    d.echo25();
+  else if constexpr (J.task == Echo26)
+    d.echo26();
+  else if constexpr (J.task == Echo27)
+    d.echo27();
+  else if constexpr (J.task == Echo28)
+    d.echo28();
+  else if constexpr (J.task == Echo29)
+    d.echo29();
+  else if constexpr (J.task == Echo30)
+    d.echo30();
+  else if constexpr (J.task == Misc27)
+    d.misc27();
+  else if constexpr (J.task == Misc28)
+    d.misc28();
+  else if constexpr (J.task == Misc29)
+    d.misc29();
+  else if constexpr (J.task == Misc30)
+    d.misc30();
+}
+
+template <int Clock>
+inline void Dsp::step() {
+  [this]<std::size_t... I>(std::index_sequence<I...>) {
+    (perform<kSchedule[Clock].jobs[I]>(*this), ...);
+  }
+  (std::make_index_sequence<kSchedule[Clock].count>{});
+}
+
+namespace {
+
+using ClockFn = void (Dsp::*)();
+constexpr auto kClocks = []<std::size_t... C>(std::index_sequence<C...>) {
+  return std::array<ClockFn, 32>{&Dsp::step<C>...};
+}
+(std::make_index_sequence<32>{});
+
+}  // namespace
+
+void Dsp::wholeSample() {
+  [this]<std::size_t... C>(std::index_sequence<C...>) {
+    (step<C>(), ...);
+  }
+  (std::make_index_sequence<32>{});
+}
+
+Dsp::Dsp(std::uint8_t* audioRam) : ram(audioRam), regs(powerOnRegisters()) {}
+
+void Dsp::reset() {
+  load(powerOnRegisters());
+}
+
+void Dsp::load(const std::array<std::uint8_t, 128>& registerImage) {
+  Dsp fresh(ram);  // every internal field at its initial value
+  fresh.out = out;
+  fresh.outCapacity = outCapacity;
+  fresh.outCount = outCount;
+  fresh.regs = registerImage;
+  fresh.newKon = registerImage[dspreg::kKon];
+  fresh.tDir = registerImage[dspreg::kDir];
+  fresh.tEsa = registerImage[dspreg::kEsa];
+  *this = fresh;
 }
 
 void Dsp::write(std::uint8_t address, std::uint8_t value) {
-  if (address < 0x80) regs_[address] = value;
+  if (address >= 0x80) return;
+  regs[address] = value;
+  switch (address & 0x0F) {
+    case dspreg::kEnvx:
+      envxBuf = value;
+      break;
+    case dspreg::kOutx:
+      outxBuf = value;
+      break;
+    case 0x0C:
+      if (address == dspreg::kKon) newKon = value;
+      if (address == dspreg::kEndx) {  // any write clears it
+        endxBuf = 0;
+        regs[dspreg::kEndx] = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Dsp::run(int clocks) {
+  while (clocks > 0 && phase != 0) {
+    (this->*kClocks[phase])();
+    phase = (phase + 1) & 31;
+    --clocks;
+  }
+  for (; clocks >= kClocksPerSample; clocks -= kClocksPerSample) wholeSample();
+  for (; clocks > 0; --clocks) {
+    (this->*kClocks[phase])();
+    phase = (phase + 1) & 31;
+  }
 }
 
 void Dsp::runSample(std::int16_t& left, std::int16_t& right) {
-  (void)ram_;
-  left = right = 0;
+  run(kClocksPerSample);
+  left = lastSample[0];
+  right = lastSample[1];
+}
+
+void Dsp::setOutput(std::int16_t* frames, std::size_t capacity) {
+  out = frames;
+  outCapacity = frames ? capacity : 0;
+  outCount = 0;
+}
+
+inline void Dsp::emitSample(int left, int right) {
+  lastSample = {static_cast<std::int16_t>(left), static_cast<std::int16_t>(right)};
+  if (outCount < outCapacity) {
+    out[outCount * 2] = lastSample[0];
+    out[outCount * 2 + 1] = lastSample[1];
+    ++outCount;
+  }
 }
 
 }  // namespace kantelo::emu

@@ -1,29 +1,166 @@
 #pragma once
-// The S-DSP as the rest of the virtual APU sees it. The system reaches it through $F2/$F3 and
-// advances it by one output sample every 32 SPC700 cycles.
+// The S-DSP: eight BRR voices, envelopes, noise, echo, and the 32 kHz stereo output.
+//
+// The chip works through a fixed schedule of 32 clocks per output sample, one clock per SPC700
+// cycle. Each clock performs a few small tasks on some voice or on the echo unit, and every
+// register is read at its own clock. The model keeps that schedule, so register writes take
+// effect when the chip would see them: the system runs the DSP up to the current CPU cycle
+// before each register access, and runs it on in whole samples in between.
+//
+// The state is one plain struct; the methods are grouped by the file that defines them. The
+// step bodies live in .inl files that dsp.cpp includes, so the whole schedule compiles into
+// straight-line code; the pure arithmetic (BRR, Gaussian, rates, noise) lives in small headers
+// that the tests use as well.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "emu/envelope.h"
 
 namespace kantelo::emu {
 
-class Dsp {
- public:
-  // ram: the APU's 64 KiB audio RAM, which the DSP reads (samples, directory) and writes (echo).
-  explicit Dsp(std::uint8_t* ram) : ram_(ram) {}
+// Register addresses. Voice registers are at voice * $10 + offset.
+namespace dspreg {
+inline constexpr int kVolL = 0x0, kVolR = 0x1, kPitchL = 0x2, kPitchH = 0x3, kSrcn = 0x4, kAdsr0 = 0x5,
+                     kAdsr1 = 0x6, kGain = 0x7, kEnvx = 0x8, kOutx = 0x9;
+inline constexpr int kMvolL = 0x0C, kMvolR = 0x1C, kEvolL = 0x2C, kEvolR = 0x3C, kKon = 0x4C, kKoff = 0x5C,
+                     kFlg = 0x6C, kEndx = 0x7C;
+inline constexpr int kEfb = 0x0D, kPmon = 0x2D, kNon = 0x3D, kEon = 0x4D, kDir = 0x5D, kEsa = 0x6D,
+                     kEdl = 0x7D;
+inline constexpr int kFir = 0x0F;  // coefficient i at $i F
+}  // namespace dspreg
 
-  void reset();
+struct Dsp {
+  static constexpr int kClocksPerSample = 32;
+
+  // ram: the APU's 64 KiB audio RAM, which the DSP reads (directory, samples, echo) and writes (echo).
+  explicit Dsp(std::uint8_t* ram);
+
+  // dsp.cpp: power-on, snapshot load, register access, running.
+  void reset();  // power-on state: all registers 0 except FLG $E0 (soft reset, mute, echo off)
+  // Puts a snapshot's registers in place with the internal state cleared, as a player resuming
+  // a file does: voices silent, KON pending as the register holds it, schedule at clock 0.
+  void load(const std::array<std::uint8_t, 128>& registerImage);
   // Register access as the CPU sees it through $F3; address is $00-$7F.
-  std::uint8_t read(std::uint8_t address) const;
+  std::uint8_t read(std::uint8_t address) const { return regs[address & 0x7F]; }
   void write(std::uint8_t address, std::uint8_t value);
-  // Advances by one 32 kHz sample (32 SPC700 cycles) and returns its stereo output.
+  // Advances by clocks (SPC700 cycles). Each finished sample goes to the output buffer.
+  void run(int clocks);
+  // Advances by one sample's 32 clocks and returns the sample finished in them.
   void runSample(std::int16_t& left, std::int16_t& right);
+  // Where run() stores finished samples (interleaved left/right frames); samples beyond
+  // capacity are dropped. nullptr: keep only the last one.
+  void setOutput(std::int16_t* frames, std::size_t capacity);
+  std::size_t outputCount() const { return outCount; }
 
-  const std::array<std::uint8_t, 128>& registers() const { return regs_; }
+  const std::array<std::uint8_t, 128>& registers() const { return regs; }
 
- private:
-  std::uint8_t* ram_;
-  std::array<std::uint8_t, 128> regs_{};
+  // voice.inl: the nine voice steps V1-V9 (V3 in three parts for voice 0) and the mixing.
+  template <int V>
+  void voice1();
+  template <int V>
+  void voice2();
+  template <int V>
+  void voice3a();
+  template <int V>
+  void voice3b();
+  template <int V>
+  void voice3c();
+  template <int V>
+  void voice4();
+  template <int V>
+  void voice5();
+  template <int V>
+  void voice6();
+  template <int V>
+  void voice7();
+  template <int V>
+  void voice8();
+  template <int V>
+  void voice9();
+  template <int V>
+  void voiceOutput(int channel);
+  template <int V>
+  void decodeBrr();  // four samples of the current BRR block into the voice's ring
+  template <int V>
+  void runEnvelope();
+  // The global latches the voices read: PMON, NON/EON/DIR, KON/KOFF polling, counter and noise.
+  void misc27();
+  void misc28();
+  void misc29();
+  void misc30();
+
+  // echo.inl: the echo unit's steps, clocks 22-30.
+  void echo22();
+  void echo23();
+  void echo24();
+  void echo25();
+  void echo26();
+  void echo27();
+  void echo28();
+  void echo29();
+  void echo30();
+  int echoFir(int tap, int channel) const;
+  int echoOutput(int channel) const;
+  void echoRead(int channel);
+  void echoWrite(int channel);
+
+  // dsp.cpp: the schedule.
+  template <int Clock>
+  void step();
+  void wholeSample();
+  void emitSample(int left, int right);
+
+  struct Voice {
+    // Decoded samples, 12 in a ring (15-bit values held doubled), stored twice so the four
+    // interpolation taps never wrap.
+    std::array<std::int32_t, 24> buffer{};
+    std::int32_t bufferPos = 0;   // 0, 4 or 8: where the next four decoded samples go
+    std::int32_t interpPos = 0;   // 15 bits: sample index (3) and 12-bit fraction
+    std::int32_t brrAddress = 0;  // 16 bits: current BRR block
+    std::int32_t brrOffset = 1;   // 1, 3, 5, 7: next byte pair in the block
+    std::int32_t konDelay = 0;    // 0-5: samples until a keyed-on voice plays
+    EnvMode envMode = EnvMode::Release;
+    std::int32_t env = 0;        // 11 bits: envelope level
+    std::int32_t hiddenEnv = 0;  // the level before clamping, which GAIN mode 7 tests
+    std::uint8_t envxOut = 0;    // ENVX value computed at V3, written at V9
+  };
+
+  std::uint8_t* ram;
+  std::array<std::uint8_t, 128> regs{};
+  std::array<Voice, 8> voices{};
+
+  // Echo history: eight stereo input samples in a ring, stored twice for wrap-free FIR reads.
+  std::array<std::array<std::int32_t, 2>, 16> echoHistory{};
+  std::int32_t echoHistoryPos = 0;  // 0-7
+  std::int32_t echoOffset = 0;      // 15 bits: byte offset into the echo buffer
+  std::int32_t echoLength = 0;      // EDL * 2 KiB, latched at the buffer's start
+
+  std::int32_t phase = 0;                              // 0-31: next clock of the schedule
+  std::int32_t counter = 0;                            // rate counter, 0 .. kCounterRange - 1, counting down
+  std::int32_t noise = 0x4000;                         // 15-bit LFSR
+  bool everyOtherSample = true;                        // KON/KOFF are polled on every second sample
+  std::uint8_t kon = 0;                                // KON as latched at the last poll
+  std::uint8_t newKon = 0;                             // KON as written, cleared after it has been polled
+  std::uint8_t endxBuf = 0, envxBuf = 0, outxBuf = 0;  // status values on their way to the registers
+
+  // Values latched at one clock and used at a later one ("t_" in the chip's timing).
+  std::uint8_t tPmon = 0, tNon = 0, tEon = 0, tDir = 0, tKoff = 0;
+  std::uint8_t tAdsr0 = 0, tBrrHeader = 0, tBrrByte = 0, tSrcn = 0, tEsa = 0, tEchoEnabled = 0;
+  std::uint8_t tLooped = 0;
+  std::int32_t tBrrNextAddress = 0;  // 16 bits
+  std::int32_t tDirAddress = 0;      // 16 bits
+  std::int32_t tPitch = 0;           // 14 bits, more with pitch modulation
+  std::int32_t tOutput = 0;          // the last voice's output, for OUTX and pitch modulation
+  std::int32_t tEchoPointer = 0;     // 16 bits
+  std::array<std::int32_t, 2> tMainOut{}, tEchoOut{}, tEchoIn{};
+
+  // Output.
+  std::int16_t* out = nullptr;
+  std::size_t outCapacity = 0;
+  std::size_t outCount = 0;
+  std::array<std::int16_t, 2> lastSample{};
 };
 
 }  // namespace kantelo::emu

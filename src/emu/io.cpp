@@ -5,6 +5,7 @@ namespace kantelo::emu {
 
 std::uint8_t ApuBus::readIo(std::uint8_t reg) {
   if (reg >= 0x0D) return timers[reg - 0x0D].readCounter(cycles);
+  if (reg == 0x03) syncDsp();
   return peekIo(reg);
 }
 
@@ -43,6 +44,7 @@ void ApuBus::writeIo(std::uint8_t reg, std::uint8_t value) {
       io.dspAddress = value;
       break;
     case 0x03:  // addresses $80-$FF are read-only
+      syncDsp();
       if (io.dspAddress < 0x80) dsp.write(io.dspAddress, value);
       break;
     case 0x04:

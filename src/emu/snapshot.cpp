@@ -105,7 +105,10 @@ void loadState(Apu& apu, const ApuState& s) {
               .counter = static_cast<std::uint8_t>(s.ram[0xFD + i] & 0x0F),
               .ticksSeen = bus.cycles >> t.divider};
   }
-  for (std::uint8_t reg = 0; reg < s.dsp.size(); ++reg) bus.dsp.write(reg, s.dsp[reg]);
+  // The S-DSP resumes from its registers with its inner state cleared, at the first clock of a sample.
+  bus.dsp.load(s.dsp);
+  bus.dspCycles = bus.cycles;
+  bus.untilSample = kCyclesPerSample;
 }
 
 }  // namespace kantelo::emu

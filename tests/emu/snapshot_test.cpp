@@ -71,7 +71,11 @@ TEST(Snapshot, FileHoldsHeaderRegistersTrueRamPortsTargetsDspAndExtraRam) {
   EXPECT_EQ(ram(0xF2), 0x2C);
   EXPECT_EQ(ram(0xF3), 0x2C ^ 0x3C);
   EXPECT_EQ(ram(0xF8), 0x5A);
-  for (std::size_t r = 0; r < 0x7F; ++r) EXPECT_EQ(file[0x10100 + r], r ^ 0x3C) << r;
+  // The S-DSP's status registers (ENVX, OUTX, ENDX) hold what its voices put there, not what was written.
+  for (std::size_t r = 0; r < 0x7F; ++r)
+    if ((r & 0x0F) != 8 && (r & 0x0F) != 9 && r != 0x7C) {
+      EXPECT_EQ(file[0x10100 + r], r ^ 0x3C) << r;
+    }
   EXPECT_TRUE(std::equal(file.begin() + 0x101C0, file.end(), file.begin() + 0x100 + 0xFFC0));
 }
 

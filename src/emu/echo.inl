@@ -1,0 +1,99 @@
+// The echo unit, clocks 22-30: it reads the buffer, runs the 8-tap FIR filter over the last
+// eight samples read, mixes the filtered echo into the main output, and writes the voices' echo
+// sum plus feedback back into the buffer. Included by dsp.cpp only.
+
+#include "emu/dsp_clamp.h"
+
+namespace kantelo::emu {
+
+// Tap 0 weighs the oldest sample of the history, tap 7 the one just read.
+inline int Dsp::echoFir(int tap, int channel) const {
+  const int sample = echoHistory[echoHistoryPos + tap + 1][channel];
+  return (sample * static_cast<std::int8_t>(regs[tap * 0x10 + dspreg::kFir])) >> 6;
+}
+
+inline void Dsp::echoRead(int channel) {
+  const int address = tEchoPointer + channel * 2;
+  const int sample = static_cast<std::int16_t>(ram[address & 0xFFFF] | ram[(address + 1) & 0xFFFF] << 8);
+  echoHistory[echoHistoryPos][channel] = echoHistory[echoHistoryPos + 8][channel] = sample >> 1;
+}
+
+inline void Dsp::echoWrite(int channel) {
+  if (!(tEchoEnabled & 0x20)) {
+    const int address = tEchoPointer + channel * 2;
+    ram[address & 0xFFFF] = static_cast<std::uint8_t>(tEchoOut[channel]);
+    ram[(address + 1) & 0xFFFF] = static_cast<std::uint8_t>(tEchoOut[channel] >> 8);
+  }
+  tEchoOut[channel] = 0;
+}
+
+inline int Dsp::echoOutput(int channel) const {
+  const int main = static_cast<std::int16_t>(
+      (tMainOut[channel] * static_cast<std::int8_t>(regs[dspreg::kMvolL + channel * 0x10])) >> 7);
+  const int echo = static_cast<std::int16_t>(
+      (tEchoIn[channel] * static_cast<std::int8_t>(regs[dspreg::kEvolL + channel * 0x10])) >> 7);
+  return clamp16(main + echo);
+}
+
+inline void Dsp::echo22() {
+  echoHistoryPos = (echoHistoryPos + 1) & 7;
+  tEchoPointer = (tEsa * 0x100 + echoOffset) & 0xFFFF;
+  echoRead(0);
+  tEchoIn[0] = echoFir(0, 0);
+  tEchoIn[1] = echoFir(0, 1);
+}
+
+inline void Dsp::echo23() {
+  tEchoIn[0] += echoFir(1, 0) + echoFir(2, 0);
+  tEchoIn[1] += echoFir(1, 1) + echoFir(2, 1);
+  echoRead(1);
+}
+
+inline void Dsp::echo24() {
+  for (int ch = 0; ch < 2; ++ch) tEchoIn[ch] += echoFir(3, ch) + echoFir(4, ch) + echoFir(5, ch);
+}
+
+inline void Dsp::echo25() {
+  // The first seven taps' sum wraps at 16 bits; adding the last one saturates.
+  for (int ch = 0; ch < 2; ++ch) {
+    const int sum = static_cast<std::int16_t>(tEchoIn[ch] + echoFir(6, ch));
+    tEchoIn[ch] = clamp16(sum + static_cast<std::int16_t>(echoFir(7, ch))) & ~1;
+  }
+}
+
+inline void Dsp::echo26() {
+  tMainOut[0] = echoOutput(0);  // held one clock so both channels leave together
+  for (int ch = 0; ch < 2; ++ch) {
+    const int feedback =
+        static_cast<std::int16_t>((tEchoIn[ch] * static_cast<std::int8_t>(regs[dspreg::kEfb])) >> 7);
+    tEchoOut[ch] = clamp16(tEchoOut[ch] + feedback) & ~1;
+  }
+}
+
+inline void Dsp::echo27() {
+  int left = tMainOut[0];
+  int right = echoOutput(1);
+  tMainOut = {0, 0};
+  if (regs[dspreg::kFlg] & 0x40) left = right = 0;  // mute
+  emitSample(left, right);
+}
+
+inline void Dsp::echo28() {
+  tEchoEnabled = regs[dspreg::kFlg];
+}
+
+inline void Dsp::echo29() {
+  tEsa = regs[dspreg::kEsa];
+  // EDL takes effect only when the buffer starts over.
+  if (!echoOffset) echoLength = (regs[dspreg::kEdl] & 0x0F) * 0x800;
+  echoOffset += 4;
+  if (echoOffset >= echoLength) echoOffset = 0;
+  echoWrite(0);
+  tEchoEnabled = regs[dspreg::kFlg];
+}
+
+inline void Dsp::echo30() {
+  echoWrite(1);
+}
+
+}  // namespace kantelo::emu

@@ -1,0 +1,231 @@
+// The voice steps V1-V9. Each voice runs them on consecutive clocks (voice 0 splits V3 over
+// three), sharing the "t" latches with its neighbours: V1 of the next voice computes the
+// directory address from this voice's source number, and this voice's V3 sees the previous
+// voice's output for pitch modulation. Included by dsp.cpp only.
+
+#include "emu/brr.h"
+#include "emu/gaussian.h"
+#include "emu/noise.h"
+
+namespace kantelo::emu {
+
+template <int V>
+void Dsp::voice1() {
+  tDirAddress = (tDir * 0x100 + tSrcn * 4) & 0xFFFF;
+  tSrcn = regs[V * 0x10 + dspreg::kSrcn];
+}
+
+template <int V>
+void Dsp::voice2() {
+  // The start address on key-on, the loop address otherwise.
+  const int entry = tDirAddress + (voices[V].konDelay ? 0 : 2);
+  tBrrNextAddress = ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
+  tAdsr0 = regs[V * 0x10 + dspreg::kAdsr0];
+  tPitch = regs[V * 0x10 + dspreg::kPitchL];
+}
+
+template <int V>
+void Dsp::voice3a() {
+  tPitch += (regs[V * 0x10 + dspreg::kPitchH] & 0x3F) << 8;
+}
+
+template <int V>
+void Dsp::voice3b() {
+  const Voice& v = voices[V];
+  tBrrByte = ram[(v.brrAddress + v.brrOffset) & 0xFFFF];
+  tBrrHeader = ram[v.brrAddress];
+}
+
+template <int V>
+void Dsp::voice3c() {
+  constexpr int bit = 1 << V;
+  Voice& v = voices[V];
+  if (tPmon & bit) tPitch += ((tOutput >> 5) * tPitch) >> 10;
+
+  if (v.konDelay) {
+    if (v.konDelay == 5) {
+      v.brrAddress = tBrrNextAddress;
+      v.brrOffset = 1;
+      v.bufferPos = 0;
+      tBrrHeader = 0;  // the block's header does not count on this sample
+    }
+    // During the key-on delay the envelope stays at 0 and the pitch is not added; the last
+    // three samples of the delay decode the first BRR samples.
+    v.env = 0;
+    v.hiddenEnv = 0;
+    --v.konDelay;
+    v.interpPos = (v.konDelay & 3) ? 0x4000 : 0;
+    tPitch = 0;
+  }
+
+  int sample = gaussianInterpolate(&v.buffer[(v.interpPos >> 12) + v.bufferPos], v.interpPos >> 4 & 0xFF);
+  if (tNon & bit) sample = noiseSample(noise);
+  tOutput = (sample * v.env) >> 11 & ~1;
+  v.envxOut = static_cast<std::uint8_t>(v.env >> 4);
+
+  // Soft reset, or a block with "end" and no "loop": silent at once.
+  if ((regs[dspreg::kFlg] & 0x80) || (tBrrHeader & 3) == 1) {
+    v.envMode = EnvMode::Release;
+    v.env = 0;
+  }
+  if (everyOtherSample) {
+    if (tKoff & bit) v.envMode = EnvMode::Release;
+    if (kon & bit) {
+      v.konDelay = 5;
+      v.envMode = EnvMode::Attack;
+    }
+  }
+  if (!v.konDelay) runEnvelope<V>();
+}
+
+template <int V>
+void Dsp::decodeBrr() {
+  Voice& v = voices[V];
+  int nibbles = tBrrByte << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF];
+  const int pos = v.bufferPos;
+  v.bufferPos = pos + 4 >= 12 ? 0 : pos + 4;
+  for (int i = pos; i < pos + 4; ++i, nibbles <<= 4) {
+    const int nibble = static_cast<std::int16_t>(nibbles & 0xFFFF) >> 12;
+    // The ring's second copy sits 12 entries on, so entries i+11 and i+10 are the two before.
+    const int s = decodeBrrSample(nibble, tBrrHeader, v.buffer[i + 11], v.buffer[i + 10]);
+    v.buffer[i] = v.buffer[i + 12] = s;
+  }
+}
+
+template <int V>
+void Dsp::voice4() {
+  constexpr int bit = 1 << V;
+  Voice& v = voices[V];
+  tLooped = 0;
+  if (v.interpPos >= 0x4000) {
+    decodeBrr<V>();
+    v.brrOffset += 2;
+    if (v.brrOffset >= kBrrBlockSize) {
+      v.brrAddress = (v.brrAddress + kBrrBlockSize) & 0xFFFF;
+      if (tBrrHeader & 1) {
+        v.brrAddress = tBrrNextAddress;
+        tLooped = bit;
+      }
+      v.brrOffset = 1;
+    }
+  }
+  // Pitch modulation can push the position far ahead; the chip holds it at 15 bits.
+  v.interpPos = (v.interpPos & 0x3FFF) + tPitch;
+  if (v.interpPos > 0x7FFF) v.interpPos = 0x7FFF;
+  voiceOutput<V>(0);
+}
+
+template <int V>
+void Dsp::voice5() {
+  voiceOutput<V>(1);
+  int endx = regs[dspreg::kEndx] | tLooped;
+  if (voices[V].konDelay == 5) endx &= ~(1 << V);
+  endxBuf = static_cast<std::uint8_t>(endx);
+}
+
+template <int V>
+void Dsp::voice6() {
+  outxBuf = static_cast<std::uint8_t>(tOutput >> 8);
+}
+
+template <int V>
+void Dsp::voice7() {
+  regs[dspreg::kEndx] = endxBuf;
+  envxBuf = voices[V].envxOut;
+}
+
+template <int V>
+void Dsp::voice8() {
+  regs[V * 0x10 + dspreg::kOutx] = outxBuf;
+}
+
+template <int V>
+void Dsp::voice9() {
+  regs[V * 0x10 + dspreg::kEnvx] = envxBuf;
+}
+
+template <int V>
+void Dsp::voiceOutput(int channel) {
+  const int amp = (tOutput * static_cast<std::int8_t>(regs[V * 0x10 + dspreg::kVolL + channel])) >> 7;
+  tMainOut[channel] = clamp16(tMainOut[channel] + amp);
+  if (tEon & (1 << V)) tEchoOut[channel] = clamp16(tEchoOut[channel] + amp);
+}
+
+template <int V>
+void Dsp::runEnvelope() {
+  Voice& v = voices[V];
+  int env = v.env;
+  if (v.envMode == EnvMode::Release) {
+    v.env = env > 8 ? env - 8 : 0;  // one step every sample, whatever the rates say
+    return;
+  }
+  int rate;
+  int levelBits = regs[V * 0x10 + dspreg::kAdsr1];  // its top three bits are the sustain level
+  if (tAdsr0 & 0x80) {
+    if (v.envMode == EnvMode::Attack) {
+      rate = (tAdsr0 & 0x0F) * 2 + 1;
+      env += rate < 31 ? 0x20 : 0x400;
+    } else {
+      env -= 1;
+      env -= env >> 8;
+      rate = v.envMode == EnvMode::Decay ? (tAdsr0 >> 3 & 0x0E) + 0x10 : levelBits & 0x1F;
+    }
+  } else {
+    levelBits = regs[V * 0x10 + dspreg::kGain];
+    const int mode = levelBits >> 5;
+    rate = levelBits & 0x1F;
+    switch (mode) {
+      case 4:  // linear decrease
+        env -= 0x20;
+        break;
+      case 5:  // exponential decrease
+        env -= 1;
+        env -= env >> 8;
+        break;
+      case 6:  // linear increase
+        env += 0x20;
+        break;
+      case 7:  // bent line: slower above 3/4
+        env += static_cast<unsigned>(v.hiddenEnv) >= 0x600 ? 0x8 : 0x20;
+        break;
+      default:  // direct: the level itself
+        env = levelBits * 0x10;
+        rate = 31;
+        break;
+    }
+  }
+  if ((env >> 8) == (levelBits >> 5) && v.envMode == EnvMode::Decay) v.envMode = EnvMode::Sustain;
+  v.hiddenEnv = env;
+  // Out of 11 bits, in either direction: clamp; the attack ends at the top.
+  if (static_cast<unsigned>(env) > 0x7FF) {
+    env = env < 0 ? 0 : 0x7FF;
+    if (v.envMode == EnvMode::Attack) v.envMode = EnvMode::Decay;
+  }
+  if (rateFires(counter, rate)) v.env = env;
+}
+
+inline void Dsp::misc27() {
+  tPmon = regs[dspreg::kPmon] & 0xFE;  // voice 0 has no previous voice to follow
+}
+
+inline void Dsp::misc28() {
+  tNon = regs[dspreg::kNon];
+  tEon = regs[dspreg::kEon];
+  tDir = regs[dspreg::kDir];
+}
+
+inline void Dsp::misc29() {
+  everyOtherSample = !everyOtherSample;
+  if (everyOtherSample) newKon &= ~kon;  // a polled KON is cleared 63 clocks later
+}
+
+inline void Dsp::misc30() {
+  if (everyOtherSample) {
+    kon = newKon;
+    tKoff = regs[dspreg::kKoff];
+  }
+  counter = nextCounter(counter);
+  if (rateFires(counter, regs[dspreg::kFlg] & 0x1F)) noise = nextNoise(noise);
+}
+
+}  // namespace kantelo::emu
