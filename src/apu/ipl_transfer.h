@@ -17,6 +17,9 @@ namespace kantelo {
 // so this leaves it ample time while a missing APU still fails quickly.
 inline constexpr double kLoadWaitSeconds = 2.0;
 
+// The read limit every caller of waitInport passes: 513 reads.
+inline constexpr std::int16_t kWaitInportLimit = 512;
+
 // Reads InPort until it reads InData, at most timeoutvalue + 1 times with no pause; true when a
 // read matched. The whole value read is compared, so an InData outside 0-255 never matches.
 bool waitInport(ApuPortLibrary& port, std::int16_t InPort, std::int16_t InData, std::int16_t timeoutvalue);
