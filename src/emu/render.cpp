@@ -104,6 +104,14 @@ void putFileState(Apu& apu, std::span<const std::uint8_t> file, std::int32_t ech
   ApuState state = stateFromSnapshot(file);
   clearEchoRegion(state, echoClear);
   loadState(apu, state);
+  // A file does not record where the timers' dividers stood. Start the song one cycle before they
+  // step (a cycle count of 127 modulo 128), as other players of these files do, so that renderings
+  // of the same file line up: the time skipped counts for nothing.
+  ApuBus& bus = apu.bus();
+  bus.cycles += (127 - bus.cycles % 128 + 128) % 128;
+  for (Timer& t : bus.timers) t.ticksSeen = bus.cycles >> t.divider;
+  bus.dspCycles = bus.cycles;
+  bus.untilSample = kCyclesPerSample;
 }
 
 std::vector<std::int16_t> renderSong(const std::filesystem::path& file, const RenderOptions& options) {

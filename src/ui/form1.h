@@ -49,7 +49,8 @@ class Form1 : public QWidget, public MainWindowHost, public SoakCheckHost {
   // The file dialog's filter.
   static constexpr const char* kSpcFilter = "SPC Files (*.sp?)";
 
-  Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QWidget* parent = nullptr);
+  Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad = MainCommands::loader,
+        QWidget* parent = nullptr);
   ~Form1() override;
 
   void setDriverPanelHook(DriverPanelHook* hook) { driverPanel_ = hook; }

@@ -33,6 +33,7 @@ void Form1::setProgress(int value) {
 
 void Form1::setStatusText(const std::string& text) {
   txtUploadSpeed_->setText(QString::fromStdString(text));
+  txtUploadSpeed_->setCursorPosition(0);  // show the text from its start, as a long one is cut at its end
 }
 
 void Form1::setPokeText(int port, const std::string& text) {

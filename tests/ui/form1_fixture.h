@@ -1,9 +1,14 @@
 #pragma once
 // The main window on the scripted fake port with a fake clock; loads are recorded, not run.
+// dropFiles drops files on any window.
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -11,6 +16,20 @@
 #include "ui/form1.h"
 
 namespace kantelo::testing {
+
+// Drops the files on the window as a file manager would, and lets the queued load run.
+inline void dropFiles(QWidget& window, const std::vector<std::string>& paths) {
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const auto& p : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
+  mime.setUrls(urls);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &event);
+  QCoreApplication::processEvents();
+}
 
 class Form1Fixture : public ::testing::Test {
  protected:

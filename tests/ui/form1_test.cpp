@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -131,31 +130,13 @@ TEST_F(TestForm1, PokeBoxesFilterTypingAndWriteOnEnter) {
   EXPECT_EQ(txtIn(2)->text(), "0F");  // the box keeps its text
 }
 
-QMimeData* files(std::initializer_list<const char*> paths) {
-  auto* mime = new QMimeData;
-  QList<QUrl> urls;
-  for (const char* p : paths) urls.push_back(QUrl::fromLocalFile(p));
-  mime->setUrls(urls);
-  return mime;
-}
-
-void drop(QWidget& window, QMimeData* mime) {
-  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&window, &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent event(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&window, &event);
-  QCoreApplication::processEvents();
-  delete mime;
-}
-
 TEST_F(TestForm1, DropsLoadOnlyTheFirstSpcFileAndLoadPreviousReloadsIt) {
-  drop(window, files({"/songs/one.spc", "/songs/two.spc"}));
+  dropFiles(window, {"/songs/one.spc", "/songs/two.spc"});
   EXPECT_EQ(loads, std::vector<std::string>{"/songs/one.spc"});
-  drop(window, files({"/songs/notes.txt"}));
-  drop(window, files({"/songs/song.sp1"}));
+  dropFiles(window, {"/songs/notes.txt"});
+  dropFiles(window, {"/songs/song.sp1"});
   EXPECT_EQ(loads.size(), 1u);
-  drop(window, files({"/songs/LOUD.SPC"}));
+  dropFiles(window, {"/songs/LOUD.SPC"});
   control<QPushButton>("cmdLoadPrev")->click();
   EXPECT_EQ(loads, (std::vector<std::string>{"/songs/one.spc", "/songs/LOUD.SPC", "/songs/LOUD.SPC"}));
 }
