@@ -169,9 +169,9 @@ void FrmToP::buildControls() {
   sliderOf_[index(Setting::Pitch)] = sldPitch;
   for (const SliderLook& look : kSliderLooks) {
     QAbstractSlider* s = sliderOf_[index(look.setting)];
-    const SettingSpec& spec = kSettings[index(look.setting)];
-    s->setRange(spec.minimum, spec.maximum);
-    s->setValue(spec.initial);
+    const SettingRange& range = kSettings[index(look.setting)];
+    s->setRange(range.minimum, range.maximum);
+    s->setValue(range.initial);
     s->setSingleStep(1);
     s->setPageStep(kLargeStep);
     if (auto* slider = qobject_cast<QSlider*>(s)) {
