@@ -30,8 +30,8 @@ class CountingPort final : public ApuPortLibrary {
   std::uint64_t count(Function f) const { return counts_[f]; }
   std::uint64_t total() const;
 
-  // Called after each call with its port and value (a read's result; 0 where the function has
-  // none).
+  // Called after each call with its port and value: a read's result, a write's value, the index
+  // of SetPort0, the result of Write16bytes; 0 where there is none.
   std::function<void(Function f, std::int32_t port, std::int32_t value)> onCall;
 
  private:

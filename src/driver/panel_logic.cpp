@@ -38,8 +38,8 @@ void PanelLogic::runSetting(Setting setting) {
 }
 
 void PanelLogic::setSetting(Setting setting, int value) {
-  const SettingSpec& spec = kSettings[index(setting)];
-  value = std::clamp(value, spec.minimum, spec.maximum);
+  const SettingRange& range = kSettings[index(setting)];
+  value = std::clamp(value, range.minimum, range.maximum);
   if (values_[index(setting)] == value) return;
   // Held before the control moves, so its change event finds nothing new.
   values_[index(setting)] = value;
@@ -48,8 +48,8 @@ void PanelLogic::setSetting(Setting setting, int value) {
 }
 
 void PanelLogic::clickOption(Setting group, int option) {
-  const SettingSpec& spec = kSettings[index(group)];
-  values_[index(group)] = std::clamp(option, spec.minimum, spec.maximum);
+  const SettingRange& range = kSettings[index(group)];
+  values_[index(group)] = std::clamp(option, range.minimum, range.maximum);
   view_.showSetting(group, values_[index(group)]);
   runSetting(group);
 }

@@ -43,7 +43,7 @@ constexpr std::size_t index(Setting s) {
   return static_cast<std::size_t>(s);
 }
 
-struct SettingSpec {
+struct SettingRange {
   int minimum;
   int maximum;
   int initial;  // also the Reset value
@@ -92,8 +92,8 @@ constexpr DriverFrame effect(int, int i) {
 
 }  // namespace frames
 
-inline constexpr std::array<SettingSpec, kSettingCount> kSettings = [] {
-  std::array<SettingSpec, kSettingCount> t{};
+inline constexpr std::array<SettingRange, kSettingCount> kSettings = [] {
+  std::array<SettingRange, kSettingCount> t{};
   t[index(Setting::Volume)] = {-63, 0, -63, frames::volume};
   for (int b = 0; b < kBandCount; ++b) t[index(bandSetting(b))] = {-15, 0, -7, frames::band};
   t[index(Setting::Output)] = {0, 2, 2, frames::output};

@@ -23,23 +23,23 @@ namespace {
 constexpr int kWidth = 446;
 constexpr int kHeight = 297;
 constexpr int kPollMilliseconds = 25;
+constexpr int kLargeStep = 5;
 
-// How each slider setting steps and ticks; ranges and start values come from the logic's table.
+// How each slider setting (all but the two option groups) steps and ticks; ranges and start values
+// come from the logic's table.
 struct SliderLook {
   Setting setting;
   Qt::Orientation orientation;
-  int pageStep;
   int tickInterval;  // 0: no ticks (the scroll bar)
 };
 
-constexpr std::array<SliderLook, 13> kSliderLooks = [] {
-  std::array<SliderLook, 13> t{};
-  t[0] = {Setting::Volume, Qt::Vertical, 5, 0};
-  for (int b = 0; b < kBandCount; ++b)
-    t[static_cast<std::size_t>(1 + b)] = {bandSetting(b), Qt::Vertical, 5, 1};
-  t[10] = {Setting::Pan, Qt::Horizontal, 5, 2};
-  t[11] = {Setting::Trans, Qt::Horizontal, 5, 1};
-  t[12] = {Setting::Pitch, Qt::Horizontal, 5, 2};
+constexpr std::array<SliderLook, kSettingCount - 2> kSliderLooks = [] {
+  std::array<SliderLook, kSettingCount - 2> t{};
+  t[0] = {Setting::Volume, Qt::Vertical, 0};
+  for (int b = 0; b < kBandCount; ++b) t[static_cast<std::size_t>(1 + b)] = {bandSetting(b), Qt::Vertical, 1};
+  t[10] = {Setting::Pan, Qt::Horizontal, 2};
+  t[11] = {Setting::Trans, Qt::Horizontal, 1};
+  t[12] = {Setting::Pitch, Qt::Horizontal, 2};
   return t;
 }();
 
@@ -169,11 +169,11 @@ void FrmToP::buildControls() {
   sliderOf_[index(Setting::Pitch)] = sldPitch;
   for (const SliderLook& look : kSliderLooks) {
     QAbstractSlider* s = sliderOf_[index(look.setting)];
-    const SettingSpec& spec = kSettings[index(look.setting)];
-    s->setRange(spec.minimum, spec.maximum);
-    s->setValue(spec.initial);
+    const SettingRange& range = kSettings[index(look.setting)];
+    s->setRange(range.minimum, range.maximum);
+    s->setValue(range.initial);
     s->setSingleStep(1);
-    s->setPageStep(look.pageStep);
+    s->setPageStep(kLargeStep);
     if (auto* slider = qobject_cast<QSlider*>(s)) {
       slider->setTickPosition(QSlider::TicksBelow);
       slider->setTickInterval(look.tickInterval);

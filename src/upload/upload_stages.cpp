@@ -14,7 +14,6 @@ namespace {
 // The boot ROM's ready mark, and the sign that the boot stub runs.
 constexpr std::int32_t kIplReady = 0xAA;
 constexpr std::int32_t kStubReady = 0x53;
-constexpr std::int16_t kReadLimit = 512;
 
 // The low RAM block: $0000-$0001 hold the boot ROM's pointer and $00F0-$00FF are I/O registers.
 constexpr int kLowFirst = 0x0002;
@@ -66,7 +65,7 @@ void Loader::sendDspRegisters(const PreparedImage& prepared) {
     if (!sendByte(port_, state_.DSPRegs[r], static_cast<std::uint8_t>(r)) && port_.ReadSPC700(0) != kIplReady)
       failLoad();
   }
-  if (!waitInport(port_, 0, kIplReady, kReadLimit)) failLoad();
+  if (!waitInport(port_, 0, kIplReady, kWaitInportLimit)) failLoad();
 }
 
 void Loader::sendLowRam(const SpcImage& image) {
@@ -116,7 +115,7 @@ void Loader::sendTop(SpcImage& image, const PreparedImage& prepared) {
 
 void Loader::startStub(const SpcImage& image, const PreparedImage& prepared) {
   fastPathJump(port_, static_cast<std::uint16_t>(prepared.StubAddress), kTopEnd - kBulkFirst);
-  if (!waitInport(port_, 0, kStubReady, kReadLimit)) failLoad();
+  if (!waitInport(port_, 0, kStubReady, kWaitInportLimit)) failLoad();
   for (std::int32_t p = 0; p < 4; ++p) port_.WriteSPC700(p, image.RAM[0xF4 + p]);
 }
 

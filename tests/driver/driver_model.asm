@@ -15,7 +15,10 @@
 ;
 ; Timing, in SPC700 cycles after the PC's write of port 0 (the tests' link spends 64 cycles per
 ; port access): seen within 12 (one turn of the main loop), ports 1-3 latched within 32 (before
-; the PC's next access can change them), acknowledged after 103 + 6 * DELAY plus up to 25.
+; the PC's next access can change them), acknowledged after 103 + 6 * DELAY plus up to 25 (169 to
+; 187 measured with DELAY 10). The panel needs the acknowledge after its first read that follows
+; the command (80 cycles: the wait's clock read and one access) and before the next command's read
+; of port 0 (256: four accesses); with this link DELAY 0 to 22 keeps every test green.
 ;
 ; Direct page (the SPC file supplies the values marked "file"):
 ;   $00 LAST     the last port-0 byte taken

@@ -167,6 +167,17 @@ TEST_F(DriverModelTest, StatusDisplayShowsTheDriversAnswers) {
   EXPECT_EQ(rig.view.pattern, "Pattern #: 7");
 }
 
+TEST_F(DriverModelTest, AfterAnApuResetTheBootRomEndsEveryWaitAndStopsThePoll) {
+  rig.port.ResetAPU();
+  rig.settle();
+  ASSERT_TRUE(rig.logic.channel().pollRunning());
+  const double start = rig.clock.peek();
+  rig.logic.clickPlay();
+  EXPECT_FALSE(rig.logic.channel().pollRunning());
+  EXPECT_EQ(rig.view.status, "") << "no wait ran into its bound";
+  EXPECT_LT(rig.clock.peek() - start, 0.01);
+}
+
 TEST(DriverModelLoad, AnyOtherGameHidesThePanelAndStopsThePoll) {
   DriverRig rig;
   rig.load();

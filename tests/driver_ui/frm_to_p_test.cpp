@@ -233,7 +233,8 @@ TEST_F(FrmToPTest, TimerFollowsThePollAndFillsTheStatusDisplay) {
   port.setLevel(1, 7);
   port.setLevel(2, 11);
   port.setLevel(3, 2);
-  QTest::qWait(60);  // at least one 25 ms tick
+  // At least one 25 ms tick; a busy machine may need a few more.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return child<QLabel>("lblPattern")->text() == "Pattern #: 7"; }, 5000));
   EXPECT_EQ(child<QLabel>("lblPattern")->text(), "Pattern #: 7");
   EXPECT_EQ(child<QLabel>("lblLoop")->text(), "Loop Count: 2");
   EXPECT_TRUE(child<QRadioButton>("optTACT10")->isChecked());

@@ -59,7 +59,9 @@ TEST_F(PanelWiring, DriverSongShowsThePanelWithALiveStatus) {
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->isVisible());
   EXPECT_TRUE(panel->pollTimer()->isActive()) << "the load's unlock leaves the poll running";
-  QTest::qWait(80);  // a few 25 ms ticks
+  // The poll ticks every 25 ms; on a busy machine the first answers may take a few ticks more.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return panel->findChild<QLabel*>("lblPattern")->text() == "Pattern #: 7"; }, 5000));
   EXPECT_EQ(panel->findChild<QLabel*>("lblPattern")->text(), "Pattern #: 7");
   EXPECT_EQ(panel->findChild<QLabel*>("lblLoop")->text(), "Loop Count: 3");
   EXPECT_TRUE(panel->findChild<QRadioButton*>("optTACT10")->isChecked());

@@ -55,6 +55,7 @@ TEST(ChronoTrigger, RunningDriverReturnsToTheBootRomForTheNextLoad) {
   EXPECT_EQ(calls[i + 1].f, CountingPort::kReset);
   std::cout << "[ info ] the driver answered after " << i - 1 << " reads\n";
   EXPECT_EQ(state.strPrevSPCFile, next.string());
+  kantelo::testing::expectResumedAsRecorded(apu.apu(), next, state.EchoClearMode);
 }
 
 }  // namespace

@@ -76,20 +76,20 @@ struct VirtualLoad {
 
   // The report of the last load, or empty when it succeeded.
   std::string report() const { return host.messages.empty() ? "" : host.messages.back().text; }
-
-  // Runs from wherever the stub is to the song's first instruction.
-  bool runToSong(int stubAddress) {
-    const auto reti = static_cast<std::uint16_t>(stubAddress + 76);
-    bool retiReached = false;
-    return port.apu().runUntil(
-        [&](const emu::Apu& a) {
-          if (retiReached) return true;
-          retiReached = a.regs().pc == reti;
-          return false;
-        },
-        100000);
-  }
 };
+
+// Runs the APU from wherever the stub is to the song's first instruction.
+inline bool runToSong(emu::Apu& apu, int stubAddress) {
+  const auto reti = static_cast<std::uint16_t>(stubAddress + 76);
+  bool retiReached = false;
+  return apu.runUntil(
+      [&](const emu::Apu& a) {
+        if (retiReached) return true;
+        retiReached = a.regs().pc == reti;
+        return false;
+      },
+      100000);
+}
 
 // Every difference between the resumed state and the recorded snapshot that the upload does not
 // explain, one line each; empty when the resume is exact.
@@ -155,27 +155,36 @@ inline std::vector<std::string> unexplainedDifferences(const RecordedSnapshot& f
   return out;
 }
 
+// After a successful load of path in mode into apu: runs on to the song's first instruction and
+// checks the state there against the file.
+inline void expectResumedAsRecorded(emu::Apu& apu, const std::filesystem::path& path, std::int32_t mode,
+                                    std::optional<std::vector<AddressRange>> cleared = std::nullopt) {
+  const SpcInfo info = InspectSPCFile(path, kNoVolumeOverrides);
+  ASSERT_TRUE(info.prepared);
+  ASSERT_TRUE(runToSong(apu, info.prepared->StubAddress)) << "the stub did not return into the song";
+  const RecordedSnapshot file(path);
+  const auto differences = unexplainedDifferences(file, *info.prepared, info.image,
+                                                  cleared.value_or(clearableBytes(*info.prepared)),
+                                                  optionClears(mode, file.dsp[0x6C]), emu::captureState(apu));
+  std::string shown;
+  for (std::size_t i = 0; i < differences.size() && i < 20; ++i) shown += "\n  " + differences[i];
+  EXPECT_TRUE(differences.empty()) << differences.size() << " unexplained differences:" << shown;
+}
+
 // Loads path in mode and checks the state at the song's first instruction. Files the preparation
 // refuses must be refused by the load in the same words.
 inline void expectExactResume(const std::filesystem::path& path, std::int32_t mode,
                               std::optional<std::vector<AddressRange>> cleared = std::nullopt) {
   SCOPED_TRACE(path.filename().string() + ", echo clear mode " + std::to_string(mode));
-  const SpcInfo info = InspectSPCFile(path, kNoVolumeOverrides);
   VirtualLoad load(mode);
   load.loader.LoadAPU(path.string());
+  const SpcInfo info = InspectSPCFile(path, kNoVolumeOverrides);
   if (!info.prepared) {
     EXPECT_EQ(load.report(), std::to_string(info.error->number()) + " - " + info.error->description());
     return;
   }
   ASSERT_EQ(load.report(), "");
-  ASSERT_TRUE(load.runToSong(info.prepared->StubAddress)) << "the stub did not return into the song";
-  const RecordedSnapshot file(path);
-  const auto differences = unexplainedDifferences(
-      file, *info.prepared, info.image, cleared.value_or(clearableBytes(*info.prepared)),
-      optionClears(mode, file.dsp[0x6C]), emu::captureState(load.port.apu()));
-  std::string shown;
-  for (std::size_t i = 0; i < differences.size() && i < 20; ++i) shown += "\n  " + differences[i];
-  EXPECT_TRUE(differences.empty()) << differences.size() << " unexplained differences:" << shown;
+  expectResumedAsRecorded(load.port.apu(), path, mode, std::move(cleared));
 }
 
 }  // namespace kantelo::testing
