@@ -101,9 +101,7 @@ void printHuman(const std::string& file, const SpcInfo& info) {
             << " bytes\n"
             << "Port bytes:  " << hex(info.SavedPorts[0], 2) << " " << hex(info.SavedPorts[1], 2) << " "
             << hex(info.SavedPorts[2], 2) << " " << hex(info.SavedPorts[3], 2) << "\n"
-            << "IPL RAM:     "
-            << ((im.RAM[0xF1] & 0x80) ? "the file's extra RAM is sent for $FFC0-$FFFF"
-                                      : "not sent (the boot ROM covers $FFC0-$FFFF)")
+            << "$FFC0-$FFFF: " << ((im.RAM[0xF1] & 0x80) ? "the extra RAM (the IPL ROM was enabled)" : "RAM")
             << "\n";
   if (info.prepared) {
     const auto address = info.prepared->StubAddress;

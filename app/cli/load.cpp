@@ -1,10 +1,202 @@
-// kantelo-cli load (not written yet).
+// kantelo-cli load: the real load of a file into the in-process virtual APU (deterministic: APU time
+// moves only with port traffic), or into the port library at a given path. Optionally runs the
+// virtual APU on into the song and saves its state there as a snapshot file.
+#include <array>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "apu/counting_port.h"
+#include "apu/dynamic_port_library.h"
+#include "apu/error.h"
+#include "emu/snapshot.h"
+#include "emu/virtual_apu_port.h"
 #include "subcommands.h"
+#include "upload/headless_host.h"
+#include "upload/load_apu.h"
 
 namespace kantelo::cli {
 
-Runner addLoad(CLI::App&) {
-  return [] { return 2; };
+namespace {
+
+struct LoadOptions {
+  std::string file;
+  bool json = false;
+  std::string echoClear = "no";
+  std::vector<int> volumes{-1, -1, -1, -1};
+  std::string resumeSnapshot;
+  std::string portLibrary;
+};
+
+constexpr std::array<std::pair<const char*, std::int32_t>, 3> kEchoClearNames = {
+    {{"auto", kEchoClearAuto}, {"yes", kEchoClearYes}, {"no", kEchoClearNo}}};
+
+// The stub's RETI is its byte 76; the song's own code starts with the instruction after it.
+constexpr std::uint16_t kStubRetiOffset = 76;
+// Ample for the stub to pass its port waits and return: it needs well under a hundred cycles.
+constexpr std::uint64_t kResumeCycleLimit = emu::kSpc700ClockHz;
+
+// What the load's port traffic showed: where the stub was started and when it answered.
+struct TrafficWatch {
+  std::optional<std::uint64_t> resetAt;    // APU cycles at the last ResetAPU
+  std::optional<std::uint64_t> stubReady;  // APU cycles when port 0 first read $53 after the RAM
+  bool topSent = false;                    // the byte-by-byte top of RAM has begun
+  int jumpHigh = 0, jumpLow = 0;           // the jump's target, as written to ports 3 and 2
+
+  void observe(const emu::VirtualApuPort* apu, CountingPort::Function f, std::int32_t port,
+               std::int32_t value) {
+    const auto now = [&] { return apu ? std::optional(apu->apu().cycles()) : std::nullopt; };
+    switch (f) {
+      case CountingPort::kReset:
+        *this = {};
+        resetAt = now();
+        break;
+      case CountingPort::kWriteWP0I:
+        topSent = true;
+        break;
+      case CountingPort::kWrite:
+        if (topSent && !stubReady && port == 3) jumpHigh = value;
+        if (topSent && !stubReady && port == 2) jumpLow = value;
+        break;
+      case CountingPort::kRead:
+        if (topSent && !stubReady && port == 0 && value == 0x53) stubReady = now().value_or(0);
+        break;
+      default:
+        break;
+    }
+  }
+  std::uint16_t stubAddress() const { return static_cast<std::uint16_t>(jumpHigh << 8 | jumpLow); }
+};
+
+// Runs the virtual APU from the stub's last instruction to the song's first and saves it there.
+void resumeAndSave(emu::Apu& apu, std::uint16_t stubAddress, const std::string& path) {
+  const std::uint16_t reti = static_cast<std::uint16_t>(stubAddress + kStubRetiOffset);
+  bool retiReached = false;
+  const bool inSong = apu.runUntil(
+      [&](const emu::Apu& a) {
+        if (retiReached) return true;
+        retiReached = a.regs().pc == reti;
+        return false;
+      },
+      kResumeCycleLimit);
+  if (!inSong) throw KanteloError(kErrLoad, "Error Loading SPC: the boot stub did not return into the song");
+  emu::saveSnapshot(apu, path);
+}
+
+std::string tagOf(const HeadlessHost& host, TagLabel label) {
+  const std::string& caption = host.captions[static_cast<std::size_t>(label)];
+  // The labels hold two spaces, the tag, two spaces; "Game:" means no file was read.
+  if (caption.size() < 4 || caption.rfind("  ", 0) != 0) return "";
+  return caption.substr(2, caption.size() - 4);
+}
+
+int runLoad(const LoadOptions& o) {
+  MainState state;
+  for (auto [name, mode] : kEchoClearNames)
+    if (o.echoClear == name) state.EchoClearMode = mode;
+  HeadlessHost host;
+  std::copy(o.volumes.begin(), o.volumes.end(), host.sliders.begin());
+  SteadyClock clock;
+
+  std::unique_ptr<emu::VirtualApuPort> virtualApu;
+  std::unique_ptr<DynamicPortLibrary> library;
+  if (o.portLibrary.empty())
+    virtualApu = std::make_unique<emu::VirtualApuPort>();
+  else
+    library = std::make_unique<DynamicPortLibrary>(o.portLibrary);
+  CountingPort port(virtualApu ? static_cast<ApuPortLibrary&>(*virtualApu) : *library);
+  TrafficWatch watch;
+  port.onCall = [&](CountingPort::Function f, std::int32_t p, std::int32_t v) {
+    watch.observe(virtualApu.get(), f, p, v);
+  };
+
+  Loader loader(port, host, state, clock);
+  const auto started = std::chrono::steady_clock::now();
+  loader.LoadAPU(o.file);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  std::optional<KanteloError> error;
+  if (!host.messages.empty()) {
+    // The load's one report is "number - description".
+    const std::string& text = host.messages.front().text;
+    const auto dash = text.find(" - ");
+    error.emplace(std::stoi(text.substr(0, dash)), text.substr(dash + 3));
+  }
+  if (!error && !o.resumeSnapshot.empty()) {
+    try {
+      resumeAndSave(virtualApu->apu(), watch.stubAddress(), o.resumeSnapshot);
+    } catch (const KanteloError& e) {
+      error = e;
+    }
+  }
+
+  std::optional<std::uint64_t> apuCycles;
+  if (watch.resetAt && watch.stubReady) apuCycles = *watch.stubReady - *watch.resetAt;
+
+  if (o.json) {
+    nlohmann::json j;
+    j["ok"] = !error;
+    j["error"] = error ? nlohmann::json{{"number", error->number()}, {"description", error->description()}}
+                       : nlohmann::json(nullptr);
+    j["file"] = o.file;
+    j["tags"] = {{"song", tagOf(host, TagLabel::Song)},
+                 {"game", tagOf(host, TagLabel::Game)},
+                 {"artist", tagOf(host, TagLabel::Artist)}};
+    j["time_text"] = host.statusText.empty() ? nlohmann::json(nullptr) : nlohmann::json(host.statusText);
+    nlohmann::json calls = nlohmann::json::object();
+    for (int f = 0; f < CountingPort::kFunctionCount; ++f)
+      calls[std::string(CountingPort::kNames[f])] = port.count(static_cast<CountingPort::Function>(f));
+    j["port_calls"] = calls;
+    j["port_calls_total"] = port.total();
+    j["apu_cycles"] = apuCycles ? nlohmann::json(*apuCycles) : nlohmann::json(nullptr);
+    j["stub_address"] = watch.stubReady ? nlohmann::json(watch.stubAddress()) : nlohmann::json(nullptr);
+    j["snapshot"] =
+        !error && !o.resumeSnapshot.empty() ? nlohmann::json(o.resumeSnapshot) : nlohmann::json(nullptr);
+    j["wall_seconds"] = wall;
+    std::cout << j.dump(2) << "\n";
+  } else if (error) {
+    std::cerr << error->number() << " - " << error->description() << "\n";
+  } else {
+    std::cout << "Loaded " << o.file << "\n"
+              << "  Song:   " << tagOf(host, TagLabel::Song) << "\n"
+              << "  Game:   " << tagOf(host, TagLabel::Game) << "\n"
+              << "  Artist: " << tagOf(host, TagLabel::Artist) << "\n"
+              << "  " << host.statusText << "\n"
+              << "  Port calls: " << port.total() << " (";
+    for (int f = 0; f < CountingPort::kFunctionCount; ++f)
+      std::cout << (f ? ", " : "") << CountingPort::kNames[f] << " "
+                << port.count(static_cast<CountingPort::Function>(f));
+    std::cout << ")\n";
+    if (apuCycles) std::cout << "  APU cycles from reset to the stub's $53: " << *apuCycles << "\n";
+    if (!o.resumeSnapshot.empty())
+      std::cout << "  Snapshot at the song's first instruction: " << o.resumeSnapshot << "\n";
+    std::cout << "  Wall time: " << wall << " s\n";
+  }
+  return error ? 1 : 0;
+}
+
+}  // namespace
+
+Runner addLoad(CLI::App& app) {
+  auto o = std::make_shared<LoadOptions>();
+  auto* sub =
+      app.add_subcommand("load", "Load an SPC file into the virtual APU (or a port library) and start it");
+  sub->add_option("FILE", o->file, "The SPC file")->required();
+  sub->add_flag("--json", o->json, "Print one JSON object");
+  sub->add_option("--echo-clear", o->echoClear, "Echo region clearing: no (default), yes or auto")
+      ->check(CLI::IsMember({"no", "yes", "auto"}));
+  sub->add_option("--volumes", o->volumes, "Volume overrides L,R,EL,ER (-1 = as the file has it)")
+      ->delimiter(',')
+      ->expected(4)
+      ->check(CLI::Range(-1, 255));
+  auto* snapshot = sub->add_option("--resume-snapshot", o->resumeSnapshot,
+                                   "Run on to the song's first instruction and save the APU state there");
+  sub->add_option("--port-library", o->portLibrary, "Bind this port library instead of the virtual APU")
+      ->excludes(snapshot);
+  return [o] { return runLoad(*o); };
 }
 
 }  // namespace kantelo::cli

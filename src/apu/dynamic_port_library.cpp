@@ -3,31 +3,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "apu/apu_dll_abi.h"
 #include "apu/error.h"
 
 #ifdef _WIN32
 #include <windows.h>
-#define KANTELO_APU_CALL __stdcall
 #else
 #include <dlfcn.h>
-#define KANTELO_APU_CALL
 #endif
 
 namespace kantelo {
 
 namespace {
-
-// The C ABI of the six functions; Write16bytes takes its 16 bytes as separate arguments, lowest
-// address first.
-using ReadFn = int(KANTELO_APU_CALL*)(int port);
-using WriteFn = void(KANTELO_APU_CALL*)(int port, int value);
-using ResetFn = void(KANTELO_APU_CALL*)();
-using SetPort0Fn = void(KANTELO_APU_CALL*)(int index);
-using Write16Fn = int(KANTELO_APU_CALL*)(unsigned char, unsigned char, unsigned char, unsigned char,
-                                         unsigned char, unsigned char, unsigned char, unsigned char,
-                                         unsigned char, unsigned char, unsigned char, unsigned char,
-                                         unsigned char, unsigned char, unsigned char, unsigned char);
-using WriteWP0IFn = int(KANTELO_APU_CALL*)(int port, int value);
 
 constexpr std::array<const char*, 6> kFunctionNames = {"ReadSPC700", "WriteSPC700",  "ResetAPU",
                                                        "SetPort0",   "Write16bytes", "WriteSPC700_WP0I"};
@@ -106,15 +93,15 @@ void* DynamicPortLibrary::bound(Function f) {
 }
 
 std::int32_t DynamicPortLibrary::ReadSPC700(std::int32_t port) {
-  return reinterpret_cast<ReadFn>(bound(kRead))(port);
+  return reinterpret_cast<ReadSPC700Fn>(bound(kRead))(port);
 }
 
 void DynamicPortLibrary::WriteSPC700(std::int32_t port, std::int32_t value) {
-  reinterpret_cast<WriteFn>(bound(kWrite))(port, value);
+  reinterpret_cast<WriteSPC700Fn>(bound(kWrite))(port, value);
 }
 
 void DynamicPortLibrary::ResetAPU() {
-  reinterpret_cast<ResetFn>(bound(kReset))();
+  reinterpret_cast<ResetAPUFn>(bound(kReset))();
 }
 
 void DynamicPortLibrary::SetPort0(std::int32_t index) {
@@ -122,12 +109,12 @@ void DynamicPortLibrary::SetPort0(std::int32_t index) {
 }
 
 std::int32_t DynamicPortLibrary::Write16bytes(const Block16& b) {
-  return reinterpret_cast<Write16Fn>(bound(kWrite16))(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8],
-                                                      b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return reinterpret_cast<Write16bytesFn>(bound(kWrite16))(
+      b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
 }
 
 std::int32_t DynamicPortLibrary::WriteSPC700_WP0I(std::int32_t port, std::int32_t value) {
-  return reinterpret_cast<WriteWP0IFn>(bound(kWriteWP0I))(port, value);
+  return reinterpret_cast<WriteSPC700_WP0IFn>(bound(kWriteWP0I))(port, value);
 }
 
 }  // namespace kantelo

@@ -7,14 +7,16 @@ namespace kantelo {
 
 namespace {
 
-// Every caller of the bounded wait passes this read limit.
-constexpr std::int16_t kReadLimit = 512;
-
 // Port 0 := the echoed index + 2, then that value awaited.
 bool kick(ApuPortLibrary& port) {
   std::int32_t value = port.ReadSPC700(0) + 2;
   port.WriteSPC700(0, value);
-  return waitInport(port, 0, static_cast<std::int16_t>(value), kReadLimit);
+  return waitInport(port, 0, static_cast<std::int16_t>(value), kWaitInportLimit);
+}
+
+void writeIndexedByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index) {
+  port.WriteSPC700(1, value);
+  port.WriteSPC700(0, index);
 }
 
 }  // namespace
@@ -51,14 +53,9 @@ void InitSPC700(ApuPortLibrary& port, Clock& clock) {
   awaitPort(port, clock, 0, 0xCC, "the boot ROM's opening handshake");
 }
 
-void writeIndexedByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index) {
-  port.WriteSPC700(1, value);
-  port.WriteSPC700(0, index);
-}
-
 bool sendByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index) {
   writeIndexedByte(port, value, index);
-  return waitInport(port, 0, index, kReadLimit);
+  return waitInport(port, 0, index, kWaitInportLimit);
 }
 
 void sendByteAwaitingEcho(ApuPortLibrary& port, Clock& clock, std::uint8_t value, std::uint8_t index) {

@@ -17,6 +17,9 @@ namespace kantelo {
 // so this leaves it ample time while a missing APU still fails quickly.
 inline constexpr double kLoadWaitSeconds = 2.0;
 
+// The read limit every caller of waitInport passes: 513 reads.
+inline constexpr std::int16_t kWaitInportLimit = 512;
+
 // Reads InPort until it reads InData, at most timeoutvalue + 1 times with no pause; true when a
 // read matched. The whole value read is compared, so an InData outside 0-255 never matches.
 bool waitInport(ApuPortLibrary& port, std::int16_t InPort, std::int16_t InData, std::int16_t timeoutvalue);
@@ -30,9 +33,9 @@ void awaitPort(ApuPortLibrary& port, Clock& clock, std::int32_t InPort, std::int
 // 0 := $CC, and waits for the $CC echo.
 void InitSPC700(ApuPortLibrary& port, Clock& clock);
 
-// Byte handshake for the byte with this index: port 1 := value, then port 0 := index.
-void writeIndexedByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index);
-// The handshake with its echo awaited by waitInport(0, index, 512); false when it did not come.
+// Byte handshake for the byte with this index: port 1 := value, then port 0 := index (the ROM takes
+// the byte when it sees the new index), and the echo of the index awaited by waitInport(0, index,
+// 512); false when it did not come.
 bool sendByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index);
 // The handshake with its echo awaited by the open-ended (time-bounded) wait.
 void sendByteAwaitingEcho(ApuPortLibrary& port, Clock& clock, std::uint8_t value, std::uint8_t index);

@@ -43,18 +43,18 @@ struct ApuBus {
 
   // The SPC700's bus. Reads of $F0-$FF see the registers, not RAM. Writes always reach RAM as well,
   // also at $F0-$FF and under the boot ROM.
-  std::uint8_t read(std::uint16_t address) {
+  [[gnu::always_inline]] std::uint8_t read(std::uint16_t address) {
     tick();
     if ((address & 0xFFF0) == 0x00F0) return readIo(address & 0x0F);
     if (address >= kBootRomBase && romEnabled()) return kBootRom[address - kBootRomBase];
     return ram[address];
   }
-  void write(std::uint16_t address, std::uint8_t value) {
+  [[gnu::always_inline]] void write(std::uint16_t address, std::uint8_t value) {
     tick();
     ram[address] = value;
     if ((address & 0xFFF0) == 0x00F0) writeIo(address & 0x0F, value);
   }
-  void idle() { tick(); }
+  [[gnu::always_inline]] void idle() { tick(); }
 
   bool romEnabled() const { return (io.control & kControlRomEnable) != 0; }
 
@@ -90,7 +90,7 @@ struct ApuBus {
   }
 
  private:
-  void tick() {
+  [[gnu::always_inline]] void tick() {
     ++cycles;
     if (--untilSample == 0) produceSample();
   }

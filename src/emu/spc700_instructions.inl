@@ -66,6 +66,7 @@ inline void Spc700<Bus>::storeIndirectY(std::uint8_t value) {
   store(static_cast<std::uint16_t>(pointer + r.y), value);
 }
 
+// MOV dp,dp is the one store that does not read its target first.
 template <class Bus>
 inline void Spc700<Bus>::movDpDp() {
   const std::uint8_t value = bus_.read(fetchDp());

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "apu/error.h"
 #include "apu/text_format.h"
 #include "tools/port_monitor.h"
+#include "upload/load_apu.h"
 
 namespace kantelo {
 
@@ -38,6 +40,12 @@ MainCommands::MainCommands(ApuPortLibrary& port, Clock& clock, MainState& state,
       load_(std::move(load)),
       script_(port, clock),
       soak_(port, clock) {}
+
+MainCommands::Load MainCommands::loader(ApuPortLibrary& port, MainWindowHost& host, MainState& state,
+                                        Clock& clock) {
+  auto loader = std::make_shared<Loader>(port, host, state, clock);
+  return {[loader](const std::string& path) { loader->LoadAPU(path); }, [loader] { return loader->busy(); }};
+}
 
 void MainCommands::load(const std::string& path) {
   soak_.stop();

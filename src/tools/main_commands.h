@@ -65,6 +65,9 @@ class MainCommands {
 
   bool soakRunning() const { return soak_.running(); }
 
+  // The program's load: one Loader on the window, its state and the port.
+  static Load loader(ApuPortLibrary& port, MainWindowHost& host, MainState& state, Clock& clock);
+
  private:
   void load(const std::string& path);
   // Runs f, showing a numbered failure; true when f ran through.

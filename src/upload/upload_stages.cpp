@@ -14,7 +14,6 @@ namespace {
 // The boot ROM's ready mark, and the sign that the boot stub runs.
 constexpr std::int32_t kIplReady = 0xAA;
 constexpr std::int32_t kStubReady = 0x53;
-constexpr std::int16_t kReadLimit = 512;
 
 // The low RAM block: $0000-$0001 hold the boot ROM's pointer and $00F0-$00FF are I/O registers.
 constexpr int kLowFirst = 0x0002;
@@ -32,6 +31,15 @@ constexpr int kTopEnd = 0x10000;
 
 bool inEchoRegion(const PreparedImage& p, int address) {
   return p.EchoStart <= address && address < p.EchoStart + p.EchoSize;
+}
+
+// Whether address holds the song's return frame that the preparation pushed onto its stack (page 1,
+// wrapping within it). The stub's RETI pops it, so the clearing leaves it alone even where the echo
+// region covers the stack: zeroing it would resume the song at $0000.
+bool inReturnFrame(const SpcImage& image, int address) {
+  for (int below = 0; below < 3; ++below)
+    if (address == 0x100 + static_cast<std::uint8_t>(image.SP - below)) return true;
+  return false;
 }
 
 }  // namespace
@@ -57,7 +65,7 @@ void Loader::sendDspRegisters(const PreparedImage& prepared) {
     if (!sendByte(port_, state_.DSPRegs[r], static_cast<std::uint8_t>(r)) && port_.ReadSPC700(0) != kIplReady)
       failLoad();
   }
-  if (!waitInport(port_, 0, kIplReady, kReadLimit)) failLoad();
+  if (!waitInport(port_, 0, kIplReady, kWaitInportLimit)) failLoad();
 }
 
 void Loader::sendLowRam(const SpcImage& image) {
@@ -77,8 +85,11 @@ void Loader::sendBulk(SpcImage& image, const PreparedImage& prepared) {
   for (int a = kBulkFirst; a <= kBulkLast; a += 16) {
     Block16 block;
     for (std::size_t k = 0; k < block.size(); ++k) {
-      std::uint8_t& byte = image.RAM[a + k];
-      if (!stubInEcho && inEchoRegion(prepared, a) && clearsEchoByte(fileFlg)) byte = 0;
+      std::uint8_t& byte = image.RAM[static_cast<std::size_t>(a) + k];
+      const int address = a + static_cast<int>(k);
+      if (!stubInEcho && inEchoRegion(prepared, a) && !inReturnFrame(image, address) &&
+          clearsEchoByte(fileFlg))
+        byte = 0;
       block[k] = byte;
     }
     if (port_.Write16bytes(block) > 0) failLoad();
@@ -104,7 +115,7 @@ void Loader::sendTop(SpcImage& image, const PreparedImage& prepared) {
 
 void Loader::startStub(const SpcImage& image, const PreparedImage& prepared) {
   fastPathJump(port_, static_cast<std::uint16_t>(prepared.StubAddress), kTopEnd - kBulkFirst);
-  if (!waitInport(port_, 0, kStubReady, kReadLimit)) failLoad();
+  if (!waitInport(port_, 0, kStubReady, kWaitInportLimit)) failLoad();
   for (std::int32_t p = 0; p < 4; ++p) port_.WriteSPC700(p, image.RAM[0xF4 + p]);
 }
 

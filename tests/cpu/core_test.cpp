@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "emu/disassembler.h"
 #include "emu/spc700.inl"
+#include "emu/spc700_table.h"
 #include "flat_bus.h"
 
 namespace kantelo::emu {
@@ -33,12 +35,12 @@ TEST(Spc700, ResetTakesPcFromTheVectorThroughTheBus) {
   EXPECT_EQ(cpu.r.psw, kFlagZ);
 }
 
-class Halt : public ::testing::TestWithParam<std::uint8_t> {};
+class Halt : public ::testing::TestWithParam<int> {};
 
 // SLEEP and STOP stop the CPU for good (the APU wires no interrupt); only a reset restarts it.
 TEST_P(Halt, StaysHaltedSpendingIdleCyclesUntilReset) {
   FlatBus bus;
-  bus.ram[0x0200] = GetParam();
+  bus.ram[0x0200] = static_cast<std::uint8_t>(GetParam());
   bus.ram[0x0201] = 0xBC;  // INC A, which must never run
   bus.ram[0xFFFE] = 0x00;
   bus.ram[0xFFFF] = 0x02;
@@ -61,7 +63,10 @@ TEST_P(Halt, StaysHaltedSpendingIdleCyclesUntilReset) {
   EXPECT_TRUE(cpu.halted());
 }
 
-INSTANTIATE_TEST_SUITE_P(SleepAndStop, Halt, ::testing::Values(0xEF, 0xFF));
+INSTANTIATE_TEST_SUITE_P(SleepAndStop, Halt, ::testing::Values(0xEF, 0xFF),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(kSpc700Opcodes[info.param].mnemonic);
+                         });
 
 TEST(Disassembler, RendersEveryKindOfOperand) {
   struct Case {

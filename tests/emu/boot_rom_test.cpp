@@ -1,11 +1,13 @@
 // Our boot ROM through the in-process port library: the block-transfer protocol end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <numeric>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,21 +42,36 @@ class BootRom : public ::testing::Test {
   Apu& apu = port.apu();
 };
 
+// A listing line: "FFC9: 8F BB F5  ; label: instruction   comment".
+struct ListingLine {
+  int address = -1;
+  std::vector<std::uint8_t> bytes;
+};
+
+ListingLine parseListingLine(const std::string& text) {
+  ListingLine line;
+  if (text.size() < 5 || text[4] != ':' || !std::all_of(text.begin(), text.begin() + 4, ::isxdigit))
+    return line;
+  line.address = std::stoi(text.substr(0, 4), nullptr, 16);
+  std::istringstream rest(text.substr(5, text.find(';') - 5));
+  std::string hex;
+  while (rest >> hex) line.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex, nullptr, 16)));
+  return line;
+}
+
 TEST(BootRomListing, BytesMatchTheAnnotatedListing) {
   std::ifstream listing(std::string(KANTELO_SOURCE_DIR) + "/src/emu/boot_rom.asm");
   ASSERT_TRUE(listing) << "boot_rom.asm not found";
-  const std::regex line(R"(^([0-9A-F]{4}): ((?:[0-9A-F]{2} )+))");
   std::vector<std::uint8_t> bytes;
   std::string text;
   while (std::getline(listing, text)) {
-    std::smatch m;
-    if (!std::regex_search(text, m, line)) continue;
-    EXPECT_EQ(std::stoi(m[1].str(), nullptr, 16), kBootRomBase + static_cast<int>(bytes.size())) << text;
-    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(m[2].length()); i += 3)
-      bytes.push_back(static_cast<std::uint8_t>(std::stoi(m[2].str().substr(i, 2), nullptr, 16)));
+    const ListingLine line = parseListingLine(text);
+    if (line.address < 0) continue;
+    EXPECT_EQ(line.address, kBootRomBase + static_cast<int>(bytes.size())) << text;
     if (text.find("ready:") != std::string::npos) {
-      EXPECT_EQ(std::stoi(m[1].str(), nullptr, 16), kBootRomReadyEntry);
+      EXPECT_EQ(line.address, kBootRomReadyEntry);
     }
+    bytes.insert(bytes.end(), line.bytes.begin(), line.bytes.end());
   }
   EXPECT_EQ(bytes, std::vector<std::uint8_t>(kBootRom.begin(), kBootRom.end()));
 }

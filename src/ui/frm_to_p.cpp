@@ -1,0 +1,324 @@
+#include "ui/frm_to_p.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
+
+#include "apu/error.h"
+#include "tools/main_commands.h"
+
+namespace kantelo {
+
+namespace {
+
+constexpr int kWidth = 446;
+constexpr int kHeight = 297;
+constexpr int kPollMilliseconds = 25;
+constexpr int kLargeStep = 5;
+
+// How each slider setting (all but the two option groups) steps and ticks; ranges and start values
+// come from the logic's table.
+struct SliderLook {
+  Setting setting;
+  Qt::Orientation orientation;
+  int tickInterval;  // 0: no ticks (the scroll bar)
+};
+
+constexpr std::array<SliderLook, kSettingCount - 2> kSliderLooks = [] {
+  std::array<SliderLook, kSettingCount - 2> t{};
+  t[0] = {Setting::Volume, Qt::Vertical, 0};
+  for (int b = 0; b < kBandCount; ++b) t[static_cast<std::size_t>(1 + b)] = {bandSetting(b), Qt::Vertical, 1};
+  t[10] = {Setting::Pan, Qt::Horizontal, 2};
+  t[11] = {Setting::Trans, Qt::Horizontal, 1};
+  t[12] = {Setting::Pitch, Qt::Horizontal, 2};
+  return t;
+}();
+
+QString qs(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+QLabel* label(QWidget* parent, const char* text, QRect where, const char* name = nullptr) {
+  auto* l = new QLabel(QString::fromLatin1(text), parent);
+  l->setGeometry(where);
+  if (name) l->setObjectName(QString::fromLatin1(name));
+  return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text, QRect where) {
+  auto* b = new QPushButton(QString::fromLatin1(text), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(where);
+  return b;
+}
+
+QRadioButton* option(QWidget* parent, const QString& name, const char* text, QRect where) {
+  auto* r = new QRadioButton(QString::fromLatin1(text), parent);
+  r->setObjectName(name);
+  r->setGeometry(where);
+  return r;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const char* title, QRect where) {
+  auto* g = new QGroupBox(QString::fromLatin1(title), parent);
+  g->setObjectName(QString::fromLatin1(name));
+  g->setGeometry(where);
+  return g;
+}
+
+}  // namespace
+
+FrmToP::FrmToP(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption)
+    : QWidget(nullptr, Qt::Window), logic_(port, clock, *this, std::move(gameCaption)) {
+  setObjectName(QStringLiteral("frmToP"));
+  setWindowTitle(QStringLiteral("Tales of Phantasia/Star Ocean Control Panel"));
+  setFixedSize(kWidth, kHeight);
+  buildControls();
+  connectControls();
+}
+
+FrmToP::~FrmToP() = default;
+
+void FrmToP::buildControls() {
+  // The volume bar down the left side.
+  label(this, "Volume", {6, 6, 44, 16});
+  vsVOL = new QScrollBar(Qt::Vertical, this);
+  vsVOL->setObjectName(QStringLiteral("vsVOL"));
+  vsVOL->setGeometry(18, 24, 18, 148);
+  lblVOL = label(this, "0", {6, 176, 44, 16}, "lblVOL");
+  lblVOL->setAlignment(Qt::AlignCenter);
+
+  // Along the top: Reset, the equaliser's title and its nine bands.
+  Command1 = button(this, "Command1", "Reset", {56, 4, 64, 22});
+  label(this, "9 Band Graphic Equalizer", {130, 8, 160, 16});
+  lblStatus = label(this, "", {292, 8, 148, 16}, "lblStatus");
+  lblStatus->setStyleSheet(QStringLiteral("color: #b00000"));
+  for (int b = 0; b < kBandCount; ++b) {
+    auto* s = new QSlider(Qt::Vertical, this);
+    s->setObjectName(QStringLiteral("SldGraficEqualizer%1").arg(b));
+    s->setGeometry(60 + 42 * b, 28, 30, 84);
+    SldGraficEqualizer[static_cast<std::size_t>(b)] = s;
+  }
+  label(this, " 30.................150...............550................2K..................9Khz",
+        {56, 114, 386, 14});
+
+  // Pause, the loop and pattern labels and the presets.
+  cmdPause = button(this, "cmdPause", "Pause", {56, 132, 72, 22});
+  lblLoop = label(this, "Loop Count: 00", {134, 135, 92, 16}, "lblLoop");
+  lblPattern = label(this, "Pattern #: 00", {230, 135, 86, 16}, "lblPattern");
+  cboGEDSP = new QComboBox(this);
+  cboGEDSP->setObjectName(QStringLiteral("cboGEDSP"));
+  cboGEDSP->setGeometry(320, 132, 120, 22);
+  cboGEDSP->setEditable(true);
+  cboGEDSP->setInsertPolicy(QComboBox::NoInsert);
+  for (const EqualizerPreset& p : kPresets)
+    cboGEDSP->addItem(QString::fromLatin1(p.name.data(), p.name.size()));
+  cboGEDSP->setCurrentIndex(-1);
+  cboGEDSP->setEditText(QString());
+
+  // Transport and the TACT indicators.
+  cmdFastForward = button(this, "cmdFastForward", "Fast Forward", {56, 160, 86, 22});
+  cmdPlay = button(this, "cmdPlay", "Play", {146, 160, 46, 22});
+  Stop = button(this, "Stop", "Stop", {196, 160, 46, 22});
+  auto* tact = frame(this, "fraTACT", "TACT", {248, 154, 192, 36});
+  for (int i = 0; i < 11; ++i) {
+    auto* r = option(tact, QStringLiteral("optTACT%1").arg(i), "", {6 + 16 * i, 16, 16, 16});
+    r->setEnabled(false);
+    optTACT[static_cast<std::size_t>(i)] = r;
+  }
+
+  // Along the bottom: output mode, DSP effect and the three horizontal sliders.
+  auto* out = frame(this, "fraOutPut", "OutPut", {6, 198, 92, 92});
+  const std::array<const char*, 3> outputs{"Stereo", "Mono", "Surround"};
+  for (int i = 0; i < 3; ++i) {
+    optOutput[static_cast<std::size_t>(i)] =
+        option(out, QStringLiteral("optOutput%1").arg(i), outputs[static_cast<std::size_t>(i)],
+               {8, 18 + 24 * i, 80, 20});
+  }
+  auto* dsp = frame(this, "fraDSP", "DSP", {104, 198, 96, 92});
+  optReverb = option(dsp, QStringLiteral("optReverb"), "Reverb", {8, 18, 84, 20});
+  optDry = option(dsp, QStringLiteral("optDry"), "Dry", {8, 42, 84, 20});
+  optPanDelay = option(dsp, QStringLiteral("optPanDelay"), "Pan Delay", {8, 66, 84, 20});
+  effectOptions_ = {optReverb, optDry, optPanDelay};
+  const std::array<std::pair<const char*, QSlider**>, 3> rows{
+      {{"Pan", &sldPan}, {"Trans", &sldTrans}, {"Pitch", &sldPitch}}};
+  const std::array<const char*, 3> names{"sldPan", "sldTrans", "sldPitch"};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int y = 202 + 30 * static_cast<int>(i);
+    label(this, rows[i].first, {208, y + 4, 40, 16});
+    auto* s = new QSlider(Qt::Horizontal, this);
+    s->setObjectName(QString::fromLatin1(names[i]));
+    s->setGeometry(250, y, 190, 26);
+    *rows[i].second = s;
+  }
+
+  sliderOf_[index(Setting::Volume)] = vsVOL;
+  for (int b = 0; b < kBandCount; ++b)
+    sliderOf_[index(bandSetting(b))] = SldGraficEqualizer[static_cast<std::size_t>(b)];
+  sliderOf_[index(Setting::Pan)] = sldPan;
+  sliderOf_[index(Setting::Trans)] = sldTrans;
+  sliderOf_[index(Setting::Pitch)] = sldPitch;
+  for (const SliderLook& look : kSliderLooks) {
+    QAbstractSlider* s = sliderOf_[index(look.setting)];
+    const SettingRange& range = kSettings[index(look.setting)];
+    s->setRange(range.minimum, range.maximum);
+    s->setValue(range.initial);
+    s->setSingleStep(1);
+    s->setPageStep(kLargeStep);
+    if (auto* slider = qobject_cast<QSlider*>(s)) {
+      slider->setTickPosition(QSlider::TicksBelow);
+      slider->setTickInterval(look.tickInterval);
+      // Vertical sliders keep their minimum at the top, like the scroll bar.
+      if (look.orientation == Qt::Vertical) {
+        slider->setInvertedAppearance(true);
+        slider->setInvertedControls(true);
+      }
+    }
+  }
+  optOutput[static_cast<std::size_t>(kSettings[index(Setting::Output)].initial)]->setChecked(true);
+  effectOptions_[static_cast<std::size_t>(kSettings[index(Setting::Effect)].initial)]->setChecked(true);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(kPollMilliseconds);
+}
+
+void FrmToP::connectControls() {
+  for (std::size_t i = 0; i < kSettingCount; ++i) {
+    if (QAbstractSlider* s = sliderOf_[i]) {
+      const auto setting = static_cast<Setting>(i);
+      connect(s, &QAbstractSlider::valueChanged, this,
+              [this, setting](int v) { guarded([&] { logic_.setSetting(setting, v); }); });
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    connect(optOutput[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
+            [this, i] { guarded([&] { logic_.clickOption(Setting::Output, i); }); });
+    connect(effectOptions_[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
+            [this, i] { guarded([&] { logic_.clickOption(Setting::Effect, i); }); });
+  }
+  connect(cmdPlay, &QPushButton::clicked, this, [this] { guarded([&] { logic_.clickPlay(); }); });
+  connect(Stop, &QPushButton::clicked, this, [this] { guarded([&] { logic_.clickStop(); }); });
+  connect(cmdPause, &QPushButton::clicked, this, [this] { guarded([&] { logic_.clickPause(); }); });
+  connect(Command1, &QPushButton::clicked, this, [this] { guarded([&] { logic_.clickReset(); }); });
+  // Only a pick from the list applies a preset; Return in the edit field is swallowed, since
+  // QComboBox would report a typed name that matches an item as picked.
+  connect(cboGEDSP, &QComboBox::activated, this,
+          [this](int i) { guarded([&] { logic_.pickPreset(cboGEDSP->itemText(i).toStdString()); }); });
+  cboGEDSP->lineEdit()->installEventFilter(this);
+  // Fast Forward answers press and release of any mouse button.
+  cmdFastForward->installEventFilter(this);
+  connect(Timer1, &QTimer::timeout, this, [this] { guarded([&] { logic_.channel().pollTick(); }); });
+}
+
+bool FrmToP::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cmdFastForward) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        guarded([&] { logic_.pressFastForward(); });
+        break;
+      case QEvent::MouseButtonRelease:
+        guarded([&] { logic_.releaseFastForward(); });
+        break;
+      default:
+        break;
+    }
+  } else if (watched == cboGEDSP->lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void FrmToP::guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const KanteloError& e) {
+    QMessageBox::critical(this, QString::fromLatin1(kMessageTitle), QString::fromStdString(e.what()));
+  }
+}
+
+bool FrmToP::panelVisible() const {
+  return isVisible();
+}
+void FrmToP::setPatternText(const std::string& text) {
+  lblPattern->setText(qs(text));
+}
+void FrmToP::selectTact(int index) {
+  optTACT.at(static_cast<std::size_t>(index))->setChecked(true);
+}
+void FrmToP::setLoopText(const std::string& text) {
+  lblLoop->setText(qs(text));
+}
+void FrmToP::setVolumeText(const std::string& text) {
+  lblVOL->setText(qs(text));
+}
+void FrmToP::setPauseCaption(const std::string& text) {
+  cmdPause->setText(qs(text));
+}
+
+void FrmToP::setStatus(const std::string& text) {
+  lblStatus->setText(qs(text));
+  lblStatus->setToolTip(text.empty() ? QString()
+                                     : QStringLiteral("The sound driver did not acknowledge within half a "
+                                                      "second; the rest of that sequence was not sent."));
+}
+
+void FrmToP::setPollRunning(bool running) {
+  if (running) {
+    Timer1->start();
+  } else {
+    Timer1->stop();
+  }
+}
+
+void FrmToP::showSetting(Setting setting, int value) {
+  if (QAbstractSlider* s = sliderOf_[index(setting)]) {
+    s->setValue(value);
+    return;
+  }
+  const auto& group = setting == Setting::Output ? optOutput : effectOptions_;
+  group.at(static_cast<std::size_t>(value))->setChecked(true);
+}
+
+DriverPanel::DriverPanel(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption)
+    : port_(port), clock_(clock), gameCaption_(std::move(gameCaption)) {}
+
+DriverPanel::~DriverPanel() = default;
+
+FrmToP& DriverPanel::panel() {
+  if (!panel_) panel_ = std::make_unique<FrmToP>(port_, clock_, gameCaption_);
+  return *panel_;
+}
+
+void DriverPanel::stopDriverPoll() {
+  if (panel_) panel_->logic().channel().stopPoll();
+}
+
+void DriverPanel::checkStateType() {
+  panel().logic().channel().checkStateType();
+}
+
+void DriverPanel::setDriverPanelVisible(bool visible) {
+  if (visible) {
+    panel().show();
+  } else if (panel_) {
+    panel_->hide();
+  }
+}
+
+void DriverPanel::closeDriverPanel() {
+  panel_.reset();
+}
+
+}  // namespace kantelo

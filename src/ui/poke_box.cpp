@@ -1,0 +1,49 @@
+#include "ui/poke_box.h"
+
+#include <QKeyEvent>
+
+namespace kantelo {
+
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kBackspace = 8;
+
+// The character code a key types, or 0 when it types none.
+int characterCode(const QKeyEvent& event) {
+  if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) return kEnter;
+  if (event.key() == Qt::Key_Backspace) return kBackspace;
+  const QString text = event.text();
+  if (text.size() != 1) return 0;
+  return text.front().unicode();
+}
+
+}  // namespace
+
+PokeBox::PokeBox(const QString& name, KeyFilter filter, QWidget* parent)
+    : QLineEdit(parent), filter_(std::move(filter)) {
+  setObjectName(name);
+  // Text committed by an input method would pass by the filter: typing comes as keys only.
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void PokeBox::keyPressEvent(QKeyEvent* event) {
+  const int k = characterCode(*event);
+  if (k == 0) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
+  const int passed = filter_(k);
+  if (passed == 0) {
+    event->accept();
+  } else if (passed == k) {
+    QLineEdit::keyPressEvent(event);
+  } else {
+    // The filter replaced the character ("a" -> "A"): the box types the replacement instead.
+    const QChar c(passed);
+    QKeyEvent replaced(event->type(), c.toUpper().unicode(), event->modifiers(), QString(c));
+    QLineEdit::keyPressEvent(&replaced);
+  }
+}
+
+}  // namespace kantelo

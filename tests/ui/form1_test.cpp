@@ -1,0 +1,333 @@
+// The main window's events on the scripted fake port: what each control does and what the load
+// and the port tools see of the window.
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
+#include <set>
+
+#include "apu/clock.h"
+#include "apu/dynamic_port_library.h"
+#include "apu/error.h"
+#include "form1_fixture.h"
+#include "support/shared_data.h"
+
+namespace kantelo::testing {
+namespace {
+
+class FakeDriverPanel final : public DriverPanelHook {
+ public:
+  void stopDriverPoll() override { calls.push_back("stop poll"); }
+  void checkStateType() override { calls.push_back("probe"); }
+  void setDriverPanelVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
+  void closeDriverPanel() override { calls.push_back("close"); }
+  std::vector<std::string> calls;
+};
+
+// Runs f as soon as the event loop turns, i.e. inside the next yield or modal loop.
+void soon(std::function<void()> f) {
+  QTimer::singleShot(0, qApp, std::move(f));
+}
+
+// Calls f with the modal widget once one is up (a message box, a file dialog).
+void whenModal(std::function<void(QWidget*)> f) {
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, [poll, f] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      poll->deleteLater();
+      poll->stop();
+      f(modal);
+    }
+  });
+  poll->start(10);
+}
+
+using TestForm1 = Form1Fixture;
+
+TEST_F(TestForm1, EnablebuttonsTogglesExactlyTheLoadControlsAndTheMonitor) {
+  FakeDriverPanel panel;
+  window.setDriverPanelHook(&panel);
+  window.show();
+  auto* monitor = window.findChild<IntervalTimer*>("tmrReadport");
+  control<QScrollBar>("HScroll1")->setValue(250);
+  EXPECT_TRUE(monitor->isActive());
+
+  const auto widgets = window.findChildren<QWidget*>();
+  auto disabled = [&] {
+    std::set<QString> names;
+    for (QWidget* w : widgets)
+      if (!w->isEnabled()) names.insert(w->objectName());
+    return names;
+  };
+  window.enablebuttons(false);
+  EXPECT_EQ(disabled(), (std::set<QString>{"txtIn0", "txtIn1", "txtIn2", "txtIn3", "cmdReset", "cmdLoadAPU",
+                                           "cmdLoadPrev"}));
+  EXPECT_FALSE(monitor->isEnabled());
+  EXPECT_FALSE(monitor->isActive());
+  EXPECT_EQ(panel.calls, std::vector<std::string>{"stop poll"});
+
+  window.enablebuttons(true);
+  EXPECT_EQ(disabled(), std::set<QString>{});
+  EXPECT_TRUE(monitor->isActive());
+  EXPECT_EQ(monitor->period(), 250);
+  EXPECT_EQ(panel.calls, std::vector<std::string>{"stop poll"});  // the poll outlives a load
+
+  window.checkStateType();
+  window.setDriverPanelVisible(true);
+  EXPECT_EQ(panel.calls, (std::vector<std::string>{"stop poll", "probe", "show"}));
+}
+
+TEST_F(TestForm1, MonitorFollowsTheScrollBarAndShowsThePorts) {
+  auto* monitor = window.findChild<IntervalTimer*>("tmrReadport");
+  auto* scroll = control<QScrollBar>("HScroll1");
+  scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(monitor->period(), 1);
+  scroll->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  EXPECT_FALSE(monitor->isActive());  // back at 0: idle
+
+  const int levels[] = {0, 15, 255, 0xAA};
+  for (int i = 0; i < 4; ++i) port.setLevel(i, levels[i]);
+  emit monitor->timeout();
+  EXPECT_EQ(describe(port.calls()), "R0=00\nR1=0F\nR2=FF\nR3=AA\n");
+  const char* shown[] = {"0", "F", "FF", "AA"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(txtOut(i)->text(), shown[i]);
+  EXPECT_EQ(window.state().TransferCounter, 4);
+}
+
+TEST_F(TestForm1, AMonitorThatCannotReachThePortReportsOnceAndParks) {
+  port.onCall = [](const PortCall&) { throw KanteloError(48, "Error in loading DLL"); };
+  auto* monitor = window.findChild<IntervalTimer*>("tmrReadport");
+  control<QScrollBar>("HScroll1")->setValue(10);
+  emit monitor->timeout();
+  EXPECT_EQ(messages, std::vector<std::string>{"Kantelo win: 48 - Error in loading DLL"});
+  EXPECT_EQ(control<QScrollBar>("HScroll1")->value(), 0);
+  EXPECT_FALSE(monitor->isActive());
+}
+
+TEST_F(TestForm1, PokeBoxesFilterTypingAndWriteOnEnter) {
+  window.show();
+  QTest::keyClicks(txtIn(0), "a");
+  EXPECT_EQ(txtIn(0)->text(), "A");
+  QTest::keyClicks(txtIn(0), "g -");
+  EXPECT_EQ(txtIn(0)->text(), "A");
+  QTest::keyClick(txtIn(0), Qt::Key_Backspace);
+  QTest::keyClicks(txtIn(0), "0f7");
+  EXPECT_EQ(txtIn(0)->text(), "0F");  // the third character is refused
+  EXPECT_TRUE(port.calls().empty());
+
+  QTest::keyClick(txtIn(1), Qt::Key_Return);  // empty: nothing
+  EXPECT_TRUE(port.calls().empty());
+  QTest::keyClicks(txtIn(2), "0F");
+  QTest::keyClick(txtIn(2), Qt::Key_Return);
+  QTest::keyClicks(txtIn(3), "7");
+  QTest::keyClick(txtIn(3), Qt::Key_Enter);
+  EXPECT_EQ(describe(port.calls()), "W2:0F\nW3:07\n");
+  EXPECT_EQ(txtIn(2)->text(), "0F");  // the box keeps its text
+}
+
+TEST_F(TestForm1, DropsLoadOnlyTheFirstSpcFileAndLoadPreviousReloadsIt) {
+  dropFiles(window, {"/songs/one.spc", "/songs/two.spc"});
+  EXPECT_EQ(loads, std::vector<std::string>{"/songs/one.spc"});
+  dropFiles(window, {"/songs/notes.txt"});
+  dropFiles(window, {"/songs/song.sp1"});
+  EXPECT_EQ(loads.size(), 1u);
+  dropFiles(window, {"/songs/LOUD.SPC"});
+  control<QPushButton>("cmdLoadPrev")->click();
+  EXPECT_EQ(loads, (std::vector<std::string>{"/songs/one.spc", "/songs/LOUD.SPC", "/songs/LOUD.SPC"}));
+}
+
+TEST_F(TestForm1, FilesDroppedOnTheBoxesLoadLikeADropOnTheWindow) {
+  window.show();
+  // A file manager offers the path as text too, which a text box would otherwise take in.
+  dropFiles(*txtOut(0), {"/songs/one.spc"}, "/songs/one.spc");
+  dropFiles(*control<QPlainTextEdit>("Text1")->viewport(), {"/songs/two.spc"}, "/songs/two.spc");
+  EXPECT_EQ(loads, (std::vector<std::string>{"/songs/one.spc", "/songs/two.spc"}));
+  EXPECT_TRUE(txtOut(0)->text().isEmpty());
+  EXPECT_TRUE(control<QPlainTextEdit>("Text1")->toPlainText().isEmpty());
+}
+
+TEST_F(TestForm1, LoadApuShowsTheSpcFilterAndACancelLoadsNothing) {
+  QStringList filters;
+  whenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    dialog->reject();
+  });
+  control<QPushButton>("cmdLoadAPU")->click();
+  EXPECT_EQ(filters, QStringList{"SPC Files (*.sp?)"});
+  EXPECT_TRUE(loads.empty());
+  EXPECT_EQ(window.state().strPrevSPCFile, "");
+}
+
+TEST_F(TestForm1, LoadApuLoadsTheChosenFile) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const auto song = std::filesystem::canonical(corpusFiles().front());
+  whenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QString::fromStdString(song.string()));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  control<QPushButton>("cmdLoadAPU")->click();
+  EXPECT_EQ(loads, std::vector<std::string>{song.string()});
+  EXPECT_EQ(window.state().strPrevSPCFile, song.string());
+}
+
+TEST_F(TestForm1, GetVolSetsTheSlidersFromTheRegisters) {
+  control<QPushButton>("Command1")->click();
+  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{0, 0, 0, 0}));  // before any load
+
+  auto& regs = window.state().DSPRegs;
+  regs[0x0C] = 0x40;
+  regs[0x1C] = 0xC0;  // a negative volume
+  regs[0x2C] = 0x80;
+  regs[0x3C] = 0x7F;
+  control<QPushButton>("Command1")->click();
+  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{0x40, 127, 128, 127}));
+  EXPECT_TRUE(control<QSlider>("Slider1")->toolTip().isEmpty());
+  EXPECT_TRUE(control<QSlider>("Slider2")->toolTip().contains("$C0"));
+  EXPECT_TRUE(control<QSlider>("Slider3")->toolTip().isEmpty());
+}
+
+TEST_F(TestForm1, EchoOptionsSetTheMode) {
+  const std::pair<const char*, std::int32_t> clicks[] = {{"Option1", kEchoClearYes},
+                                                         {"Option3", kEchoClearAuto},
+                                                         {"Option3", kEchoClearAuto},
+                                                         {"Option2", kEchoClearNo}};
+  for (const auto& [name, mode] : clicks) {
+    control<QRadioButton>(name)->click();
+    EXPECT_EQ(window.state().EchoClearMode, mode) << name;
+  }
+}
+
+TEST_F(TestForm1, ResetApuResetsAndChangesNothingElse) {
+  window.setTagCaption(TagLabel::Game, "  Some Game  ");
+  control<QPushButton>("cmdReset")->click();
+  EXPECT_EQ(describe(port.calls()), "Reset\n");
+  EXPECT_EQ(window.gameCaption(), "  Some Game  ");
+}
+
+TEST_F(TestForm1, TheLoadSeesTheWindow) {
+  window.setTagCaption(TagLabel::Song, "  A Song  ");
+  window.setTagCaption(TagLabel::Artist, "  Someone  ");
+  window.setProgress(65280);
+  window.setStatusText("Time to Upload: 1.5 seconds");
+  window.setPokeText(3, "FF");
+  EXPECT_EQ(control<QLabel>("lblSong")->text(), "  A Song  ");
+  EXPECT_EQ(control<QLabel>("lblArtist")->text(), "  Someone  ");
+  EXPECT_EQ(control<QLabel>("lblArtist")->size(), control<QLabel>("lblArtist")->sizeHint());
+  EXPECT_EQ(control<QProgressBar>("apuLoad")->value(), 65280);
+  EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Time to Upload: 1.5 seconds");
+  EXPECT_EQ(txtIn(3)->text(), "FF");
+}
+
+TEST_F(TestForm1, RateMeterTicksIntoTheBox) {
+  window.state().TransferCounter = 256;
+  auto* box = control<QLineEdit>("txtReadSpeed");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box->text() == "256 B/s"; }, 5000)) << qPrintable(box->text());
+}
+
+// Types the lines with Enter between them, as a user would.
+void typeLines(QWidget* box, std::initializer_list<const char*> lines) {
+  bool first = true;
+  for (const char* line : lines) {
+    if (!first) QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, line);
+    first = false;
+  }
+}
+
+TEST_F(TestForm1, ScriptsRunWhenStartIsTyped) {
+  window.show();
+  auto* box = control<QPlainTextEdit>("Text1");
+  typeLines(box, {"W1:01", "W0:CC", "START"});
+  EXPECT_EQ(describe(port.calls()), "W1:01\nW0:CC\n");
+  EXPECT_EQ(box->textCursor().position(), box->toPlainText().size());
+  EXPECT_FALSE(box->textCursor().hasSelection());
+
+  port.clearCalls();
+  box->clear();
+  typeLines(box, {"W2:02", "Wx:10", "W0:CC", "START"});
+  EXPECT_EQ(describe(port.calls()), "W2:02\n");
+  EXPECT_EQ(box->textCursor().selectedText(), QString("Wx:10") + QChar::ParagraphSeparator);
+
+  port.clearCalls();
+  box->clear();
+  typeLines(box, {"W1:01", "W0:5", "START"});  // rejected: nothing is sent
+  EXPECT_TRUE(port.calls().empty());
+  EXPECT_EQ(box->textCursor().position(), box->toPlainText().size());
+}
+
+TEST_F(TestForm1, SoakCheckRunsFromInitializeAndHideHidesBothButtons) {
+  port.setLevel(0, 0xAA);
+  clock.setStepPerRead(0.5);
+  window.show();
+  soon([&] { control<QPushButton>("cmdHide")->click(); });  // during the check: it goes on
+  control<QPushButton>("Initialize")->click();
+  EXPECT_TRUE(control<QPushButton>("cmdHide")->isHidden());
+  EXPECT_TRUE(control<QPushButton>("Initialize")->isHidden());
+  EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Parallel port Initialized.");
+  EXPECT_EQ(port.count(PortFn::Reset), 0u);
+}
+
+TEST_F(TestForm1, ClosingTheWindowStopsTheSoakCheckAndClosesTheDriverPanel) {
+  FakeDriverPanel panel;
+  window.setDriverPanelHook(&panel);
+  clock.setStepPerRead(0.5);
+  window.show();
+  soon([&] { window.close(); });
+  control<QPushButton>("Initialize")->click();  // port 0 reads 0: it would never end
+  EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Parallel port check stopped.");
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(panel.calls, std::vector<std::string>{"close"});
+}
+
+TEST(TestForm1Messages, FailuresShowAMessageBoxWithOnlyOk) {
+  FakePort port;
+  FakeClock clock;
+  port.onCall = [](const PortCall&) { throw KanteloError(48, "Error in loading DLL"); };
+  Form1 window(port, clock, [](ApuPortLibrary&, MainWindowHost&, MainState&, Clock&) {
+    return MainCommands::Load{[](const std::string&) {}, [] { return false; }};
+  });
+  QString title, text;
+  QMessageBox::StandardButtons buttons;
+  whenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    text = box->text();
+    buttons = box->standardButtons();
+    box->accept();
+  });
+  window.findChild<QPushButton*>("cmdReset")->click();
+  EXPECT_EQ(title, "Kantelo win");
+  EXPECT_EQ(text, "48 - Error in loading DLL");
+  EXPECT_EQ(buttons, QMessageBox::Ok);
+}
+
+TEST(TestForm1Messages, AnUnboundPortLibraryIsReportedByEachOperationAndTheWindowGoesOn) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  DynamicPortLibrary port(KANTELO_BIN_DIR "/no_such_library.so");
+  SteadyClock clock;
+  Form1 window(port, clock);
+  std::vector<std::string> messages;
+  window.setMessageDisplay([&](const std::string& title, const std::string& text) {
+    messages.push_back(title + ": " + text.substr(0, text.find(':')));
+  });
+  window.findChild<QPushButton*>("cmdReset")->click();
+  dropFiles(window, {KANTELO_SHARED_DIR "/corpus/chipplayer__kdl3_mission_completed_xid6.spc"});
+  const std::string line = "Kantelo win: 48 - Error in loading DLL";
+  EXPECT_EQ(messages, (std::vector<std::string>{line, line}));
+  EXPECT_TRUE(window.findChild<QPushButton*>("cmdLoadAPU")->isEnabled());
+}
+
+}  // namespace
+}  // namespace kantelo::testing

@@ -1,0 +1,95 @@
+// kantelo-cli load as a user runs it: its JSON, its exit status, and a resume snapshot that holds
+// the song's own state.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "load_fixture.h"
+#include "resume_check.h"
+#include "support/shared_data.h"
+
+namespace kantelo {
+namespace {
+
+struct CliResult {
+  int status;
+  std::string out;
+};
+
+CliResult runCli(const std::string& args) {
+  const std::string command =
+      (kantelo::testing::binDir() / "kantelo-cli").string() + " load " + args + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(CliLoad, JsonAndResumeSnapshotOfTheSongsFirstInstruction) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  testing::TempDir dir;
+  const auto song = kantelo::testing::corpusDir() / "peterlemon__twinkle.spc";
+  const auto out = dir / "resumed.spc";
+  const CliResult r =
+      runCli("--json --echo-clear yes --resume-snapshot " + out.string() + " " + song.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["ok"], true);
+  EXPECT_TRUE(j["error"].is_null());
+  EXPECT_EQ(j["time_text"].get<std::string>().rfind("Time to Upload: ", 0), 0u);
+  EXPECT_EQ(j["port_calls"]["ResetAPU"], 1);
+  EXPECT_EQ(j["port_calls"]["SetPort0"], 1);
+  EXPECT_EQ(j["port_calls"]["Write16bytes"], 4076);
+  EXPECT_EQ(j["port_calls"]["WriteSPC700_WP0I"], 64);
+  EXPECT_GT(j["port_calls"]["ReadSPC700"], 128 + 238);
+  EXPECT_GT(j["apu_cycles"], 0);
+  EXPECT_GT(j["wall_seconds"], 0.0);
+
+  // The saved state is the song's: compared with the file as the load proof compares the live APU.
+  const SpcInfo info = InspectSPCFile(song, kNoVolumeOverrides);
+  ASSERT_TRUE(info.prepared);
+  EXPECT_EQ(j["stub_address"], info.prepared->StubAddress);
+  const testing::RecordedSnapshot resumed(out);
+  emu::ApuState s;
+  s.regs = {resumed.pc, resumed.a, resumed.x, resumed.y, resumed.sp, resumed.psw};
+  std::copy(resumed.ram.begin(), resumed.ram.end(), s.ram.begin());
+  std::copy(resumed.dsp.begin(), resumed.dsp.end(), s.dsp.begin());
+  const testing::RecordedSnapshot file(song);
+  const auto differences = testing::unexplainedDifferences(file, *info.prepared, info.image,
+                                                           testing::clearableBytes(*info.prepared), true, s);
+  EXPECT_TRUE(differences.empty()) << differences.size() << " differences, first: " << differences.front();
+}
+
+TEST(CliLoad, ExitStatusTellsFailuresFromUsageErrors) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const auto corpus = kantelo::testing::corpusDir();
+  struct Case {
+    std::string args;
+    int status;
+    std::int32_t number;  // of the JSON error, 0 = none expected
+  };
+  const Case cases[] = {
+      {"--json " + (corpus / "libsfx__wagyan_paradise_xid6.spc").string(), 1, kErrLoad},
+      {"--json /nonexistent/song.spc", 1, kErrFileNotFound},
+      {"--json --port-library /nonexistent/libAPU_DLL.so " + (corpus / "peterlemon__twinkle.spc").string(), 1,
+       48},
+      {"--echo-clear sometimes song.spc", 2, 0},
+      {"--volumes 1,2,3 song.spc", 2, 0},
+      {"--port-library lib.so --resume-snapshot out.spc song.spc", 2, 0},
+      {"", 2, 0},
+  };
+  for (const auto& c : cases) {
+    const CliResult r = runCli(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    if (c.number) {
+      EXPECT_EQ(nlohmann::json::parse(r.out)["error"]["number"], c.number) << c.args;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kantelo

@@ -1,0 +1,35 @@
+// Loads proven on the virtual APU: the state at the song's first instruction is the snapshot's.
+#include <gtest/gtest.h>
+
+#include "resume_check.h"
+#include "support/shared_data.h"
+
+namespace kantelo {
+namespace {
+
+using testing::expectExactResume;
+
+constexpr std::int32_t kModes[] = {kEchoClearAuto, kEchoClearYes, kEchoClearNo};
+
+class CorpusLoad : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(CorpusLoad, ResumesExactlyInEveryEchoClearMode) {
+  for (std::int32_t mode : kModes) expectExactResume(GetParam(), mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusLoad, ::testing::ValuesIn(kantelo::testing::corpusFiles()),
+                         [](const auto& info) {
+                           std::string name = info.param.stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusLoad);
+
+TEST(CorpusLoad, CorpusIsThere) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  EXPECT_FALSE(kantelo::testing::corpusFiles().empty());
+}
+
+}  // namespace
+}  // namespace kantelo
