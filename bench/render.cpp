@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "emu/dsp.h"
 #include "emu/render.h"
 
 namespace {
@@ -72,5 +73,52 @@ void BM_GameMusicEmu(benchmark::State& state) {
   reportRate(state, files.size());
 }
 BENCHMARK(BM_GameMusicEmu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The S-DSP alone, all eight voices playing a looping sample with echo on: its share of the cost.
+void BM_DspOnly(benchmark::State& state) {
+  std::vector<std::uint8_t> ram(0x10000, 0);
+  kantelo::emu::Dsp dsp(ram.data());
+  using namespace kantelo::emu::dspreg;
+  ram[0x0200] = 0x00;
+  ram[0x0201] = 0x03;
+  ram[0x0202] = 0x00;
+  ram[0x0203] = 0x03;
+  for (int b = 0; b < 4; ++b) {
+    ram[0x0300 + b * 9] = static_cast<std::uint8_t>(0x84 | (b == 3 ? 0x03 : 0));
+    for (int i = 1; i < 9; ++i) ram[0x0300 + b * 9 + i] = static_cast<std::uint8_t>(i * 37 + b);
+  }
+  dsp.write(kFlg, 0x00);
+  dsp.write(kDir, 0x02);
+  dsp.write(kEsa, 0x80);
+  dsp.write(kEdl, 0x04);
+  dsp.write(kEon, 0xFF);
+  dsp.write(kEfb, 0x40);
+  dsp.write(kMvolL, 0x60);
+  dsp.write(kMvolR, 0x60);
+  dsp.write(kEvolL, 0x30);
+  dsp.write(kEvolR, 0x30);
+  for (int t = 0; t < 8; ++t) dsp.write(static_cast<std::uint8_t>(t * 0x10 + kFir), 0x10);
+  for (int v = 0; v < 8; ++v) {
+    dsp.write(static_cast<std::uint8_t>(v * 0x10 + kPitchH), static_cast<std::uint8_t>(0x08 + v));
+    dsp.write(static_cast<std::uint8_t>(v * 0x10 + kVolL), 0x30);
+    dsp.write(static_cast<std::uint8_t>(v * 0x10 + kVolR), 0x30);
+    dsp.write(static_cast<std::uint8_t>(v * 0x10 + kAdsr0), 0x8F);
+    dsp.write(static_cast<std::uint8_t>(v * 0x10 + kAdsr1), 0xE0);
+  }
+  dsp.write(kKon, 0xFF);
+  constexpr int kSamples = 32000;
+  std::vector<std::int16_t> out(kSamples * 2);
+  for (auto _ : state) {
+    dsp.setOutput(out.data(), kSamples);
+    dsp.run(kSamples * kantelo::emu::Dsp::kClocksPerSample);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["audio_s_per_s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DspOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
