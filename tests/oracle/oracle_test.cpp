@@ -18,18 +18,19 @@ constexpr double kSeconds = 10.0;  // about 5 s of wall time with the files in p
 constexpr int kMaxLag = 64;        // frames
 constexpr double kTargetDb = 40.0;
 
-// Files that stay below the target, with the figure they reach (10 s) and why. Game_Music_Emu
-// 0.6.3 plays SPC files with its fast S-DSP, which renders a whole sample at once rather than the
-// chip's 32-clock schedule and leaves out some of the chip's arithmetic.
+// Files that stay below the target, with a floor a little under what they reach (10 s) and why.
+// Game_Music_Emu 0.6.3 plays SPC files with its fast S-DSP, which computes a whole sample at
+// once, where the chip works through its 32-clock schedule, and leaves out some of its arithmetic.
 const std::map<std::string, double> kBelowTarget = {
-    // Voice and echo output saturate the Gaussian interpolation: the chip's sum of the first three
-    // taps wraps at 16 bits (a full-scale click); the fast player skips that wrap.
+    // 23 dB. Its echo path saturates the Gaussian interpolation: the chip's sum of the first three
+    // taps wraps at 16 bits (a full-scale click, every few notes); the fast player skips the wrap.
     {"pyid666__snesgss_no_tag_v03nul.spc", 20.0},
-    // Rewrites voice registers many times a sample's worth of cycles apart; the fast player
-    // applies them at whole-sample steps.
+    // 21 dB. One voice, keyed on by writes that land within a cycle or two of the S-DSP's KON poll;
+    // where the two players' timings put such a write on different sides of the poll, that note
+    // starts two samples apart, which a single voice cannot hide.
     {"peterlemon__speech_synth.spc", 18.0},
-    // A quiet half second and then silence: the fast player's rounding (products summed before
-    // one final shift, no per-voice truncation) is what is left.
+    // 39 dB. A quiet half second, then silence: what is left is the fast player's rounding
+    // (products summed before one final shift, no truncation per voice).
     {"snestracker__smw_nintendo_logo_snes_spc090.spc", 37.0},
 };
 
@@ -81,9 +82,11 @@ struct UploadComparison {
 };
 
 // The upload through the boot ROM against the direct load of the same file. The song resumes
-// after the boot stub, at another point of the timers' and the S-DSP's cycles, so its notes fall
-// up to a timer tick apart from the direct load's; the figures are reported, and the test holds
-// the upload to playing the same song at the same level.
+// after the boot stub at another point of the timers' dividers (the direct load starts them one
+// cycle before they step), so each timer-driven note can fall up to a tick (four samples) and a
+// KON poll apart from the direct load's, and the S-DSP comes out of the register upload with its
+// voices and echo history as the upload left them. The figures are reported; the test holds the
+// upload to playing the same song at the same level.
 TEST(Oracle, UploadResumesTheSongAsDirectLoadPlaysIt) {
   KANTELO_REQUIRE_SHARED("corpus");
   std::map<std::string, std::future<UploadComparison>> results;
