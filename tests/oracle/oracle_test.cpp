@@ -81,12 +81,12 @@ struct UploadComparison {
   double rmsRatio = 0;  // uploaded over direct
 };
 
-// The upload through the boot ROM against the direct load of the same file. The song resumes
-// after the boot stub at another point of the timers' dividers (the direct load starts them one
-// cycle before they step), so each timer-driven note can fall up to a tick (four samples) and a
-// KON poll apart from the direct load's, and the S-DSP comes out of the register upload with its
-// voices and echo history as the upload left them. The figures are reported; the test holds the
-// upload to playing the same song at the same level.
+// The upload through the boot ROM against the direct load of the same file. A snapshot records
+// neither the timers' dividers nor the S-DSP's rate counter and sample parity; the direct load
+// starts them where other players do, the upload wherever the boot stub's RETI falls. So each
+// timer-driven note can fall up to a tick (four samples) and a KON poll apart, and envelope steps
+// at slow rates (up to 2048 samples apart) land elsewhere, which alone puts a song like Kirby's
+// near 0 dB. The figures are reported; the test holds the upload to the same song at the same level.
 TEST(Oracle, UploadResumesTheSongAsDirectLoadPlaysIt) {
   KANTELO_REQUIRE_SHARED("corpus");
   std::map<std::string, std::future<UploadComparison>> results;
