@@ -82,11 +82,12 @@ struct UploadComparison {
 };
 
 // The upload through the boot ROM against the direct load of the same file. A snapshot records
-// neither the timers' dividers nor the S-DSP's rate counter and sample parity; the direct load
-// starts them where other players do, the upload wherever the boot stub's RETI falls. So each
-// timer-driven note can fall up to a tick (four samples) and a KON poll apart, and envelope steps
-// at slow rates (up to 2048 samples apart) land elsewhere, which alone puts a song like Kirby's
-// near 0 dB. The figures are reported; the test holds the upload to the same song at the same level.
+// neither the timers' dividers nor the S-DSP's sample parity and rate counter; the direct load
+// starts them where other players do, the upload wherever the boot stub's RETI falls, with the
+// timer counters the stub cleared. So each timer-driven note can fall up to a tick (four
+// samples) and a KON poll apart. Songs that read the timers finely are the most sensitive: a
+// direct load of Kirby's song with the dividers moved by 32-100 cycles already gives 14-22 dB.
+// The figures are reported; the test holds the upload to the same song at the same level.
 TEST(Oracle, UploadResumesTheSongAsDirectLoadPlaysIt) {
   KANTELO_REQUIRE_SHARED("corpus");
   std::map<std::string, std::future<UploadComparison>> results;
