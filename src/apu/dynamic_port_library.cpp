@@ -43,8 +43,10 @@ std::string defaultLibraryPath() {
 
 constexpr const char* kLibraryName = "libAPU_DLL.so";
 
+// RTLD_NODELETE: a port library may run threads of its own (the virtual APU's audio and pacing), and
+// unmapping it under them at the binding's end gains nothing.
 void* openNative(const std::string& path, std::string& error) {
-  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!h) error = dlerror();
   return h;
 }

@@ -56,7 +56,7 @@ const std::vector<std::uint8_t> kIncrementer = {0xE4, 0xF6, 0xBC, 0xC4, 0xF7, 0x
 
 TEST(ApuDll, RunsAProgramUploadedThroughTheSixFunctions) {
   const auto path = testing::binDir() / "libAPU_DLL.so";
-  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   ASSERT_NE(lib, nullptr) << dlerror();
   {
     DllPort port(lib);
