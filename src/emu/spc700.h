@@ -40,8 +40,9 @@ class Spc700 {
 
   // True after SLEEP or STOP: nothing but a reset wakes the CPU in the APU.
   bool halted() const { return halted_; }
-  // spc700.inl: runs one instruction, or one idle cycle while halted.
-  void step();
+  // spc700.inl: runs one instruction, or one idle cycle while halted. Every helper and bus call
+  // is inlined into it: calls per instruction cost more than the larger switch.
+  [[gnu::flatten]] void step();
   // spc700.inl: loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and sets the other
   // registers to their power-on values: A = X = Y = 0, SP = $EF, PSW = $02 (only Z: direct page 0,
   // interrupts off). Software cannot rely on A, X, Y or SP; the boot ROM sets SP itself.
