@@ -37,7 +37,10 @@ void Apu::run(std::uint64_t cycles) {
     return;
   }
   const std::uint64_t end = bus_.cycles + cycles - overshoot_;
-  while (bus_.cycles < end) step();
+  if (hook_)
+    while (bus_.cycles < end) step();
+  else
+    cpu_.runWhile([this, end] { return bus_.cycles < end; });
   overshoot_ = bus_.cycles - end;
 }
 

@@ -165,25 +165,6 @@ KANTELO_DSP_STEP void Dsp::step() {
   stepJobs<Clock>(std::make_index_sequence<kSchedule[Clock].count>{});
 }
 
-namespace {
-
-using ClockFn = void (Dsp::*)();
-constexpr auto kClocks = []<std::size_t... C>(std::index_sequence<C...>) {
-  return std::array<ClockFn, 32>{&Dsp::step<C>...};
-}
-(std::make_index_sequence<32>{});
-
-}  // namespace
-
-template <std::size_t... Clock>
-KANTELO_DSP_STEP void Dsp::allClocks(std::index_sequence<Clock...>) {
-  (step<Clock>(), ...);
-}
-
-void Dsp::wholeSample() {
-  allClocks(std::make_index_sequence<kClocksPerSample>{});
-}
-
 Dsp::Dsp(std::uint8_t* audioRam) : ram(audioRam), regs(powerOnRegisters()), firing(firingRates()[0]) {}
 
 void Dsp::reset() {
@@ -224,17 +205,42 @@ void Dsp::write(std::uint8_t address, std::uint8_t value) {
   }
 }
 
+template <std::size_t... Clock>
+KANTELO_DSP_STEP void Dsp::allClocks(std::index_sequence<Clock...>) {
+  (step<Clock>(), ...);
+}
+
+// Whole samples from clock 0 run as one straight line of 32 clocks. Register accesses split
+// samples at any clock: the rest enters the same schedule at the current phase and leaves after
+// the last clock asked for, with no call per clock.
 void Dsp::run(int clocks) {
-  while (clocks > 0 && phase != 0) {
-    (this->*kClocks[phase])();
-    phase = (phase + 1) & 31;
-    --clocks;
+  if (phase == 0)
+    for (; clocks >= kClocksPerSample; clocks -= kClocksPerSample)
+      allClocks(std::make_index_sequence<kClocksPerSample>{});
+  if (clocks <= 0) return;
+  const int from = phase;
+  phase = (from + clocks) & 31;
+#define KANTELO_DSP_CLOCK(n) \
+  case n:                    \
+    step<n>();               \
+    if (--clocks == 0) return;
+#define KANTELO_DSP_CLOCK_ON(n) KANTELO_DSP_CLOCK(n) [[fallthrough]];
+  switch (from) {
+    for (;;) {
+      // clang-format off
+      KANTELO_DSP_CLOCK_ON(0) KANTELO_DSP_CLOCK_ON(1) KANTELO_DSP_CLOCK_ON(2) KANTELO_DSP_CLOCK_ON(3)
+      KANTELO_DSP_CLOCK_ON(4) KANTELO_DSP_CLOCK_ON(5) KANTELO_DSP_CLOCK_ON(6) KANTELO_DSP_CLOCK_ON(7)
+      KANTELO_DSP_CLOCK_ON(8) KANTELO_DSP_CLOCK_ON(9) KANTELO_DSP_CLOCK_ON(10) KANTELO_DSP_CLOCK_ON(11)
+      KANTELO_DSP_CLOCK_ON(12) KANTELO_DSP_CLOCK_ON(13) KANTELO_DSP_CLOCK_ON(14) KANTELO_DSP_CLOCK_ON(15)
+      KANTELO_DSP_CLOCK_ON(16) KANTELO_DSP_CLOCK_ON(17) KANTELO_DSP_CLOCK_ON(18) KANTELO_DSP_CLOCK_ON(19)
+      KANTELO_DSP_CLOCK_ON(20) KANTELO_DSP_CLOCK_ON(21) KANTELO_DSP_CLOCK_ON(22) KANTELO_DSP_CLOCK_ON(23)
+      KANTELO_DSP_CLOCK_ON(24) KANTELO_DSP_CLOCK_ON(25) KANTELO_DSP_CLOCK_ON(26) KANTELO_DSP_CLOCK_ON(27)
+      KANTELO_DSP_CLOCK_ON(28) KANTELO_DSP_CLOCK_ON(29) KANTELO_DSP_CLOCK_ON(30) KANTELO_DSP_CLOCK(31)
+      // clang-format on
+    }
   }
-  for (; clocks >= kClocksPerSample; clocks -= kClocksPerSample) wholeSample();
-  for (; clocks > 0; --clocks) {
-    (this->*kClocks[phase])();
-    phase = (phase + 1) & 31;
-  }
+#undef KANTELO_DSP_CLOCK_ON
+#undef KANTELO_DSP_CLOCK
 }
 
 void Dsp::runSample(std::int16_t& left, std::int16_t& right) {

@@ -118,7 +118,6 @@ struct Dsp {
   void stepJobs(std::index_sequence<Job...>);
   template <std::size_t... Clock>
   void allClocks(std::index_sequence<Clock...>);
-  void wholeSample();
   void emitSample(int left, int right);
 
   struct Voice {

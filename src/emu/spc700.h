@@ -41,7 +41,11 @@ class Spc700 {
   // True after SLEEP or STOP: nothing but a reset wakes the CPU in the APU.
   bool halted() const { return halted_; }
   // spc700.inl: runs one instruction, or one idle cycle while halted.
-  void step();
+  [[gnu::flatten]] void step();
+  // spc700.inl: steps for as long as more() says, asked before each step: one loop around the
+  // opcode switch, for the long runs where a call per instruction would cost more than the work.
+  template <class More>
+  [[gnu::flatten]] void runWhile(More more);
   // spc700.inl: loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and sets the other
   // registers to their power-on values: A = X = Y = 0, SP = $EF, PSW = $02 (only Z: direct page 0,
   // interrupts off). Software cannot rely on A, X, Y or SP; the boot ROM sets SP itself.
@@ -50,6 +54,10 @@ class Spc700 {
  private:
   using BinaryOp = std::uint8_t (Spc700::*)(std::uint8_t, std::uint8_t);
   using UnaryOp = std::uint8_t (Spc700::*)(std::uint8_t);
+
+  // spc700.inl: the body of step. Every helper and bus call is inlined into it: calls per
+  // instruction cost more than the larger switch.
+  [[gnu::always_inline]] void execute();
 
   // spc700_addressing.inl: bus cycles and effective addresses.
   std::uint8_t fetch();

@@ -17,11 +17,22 @@ void Spc700<Bus>::reset() {
   halted_ = false;
 }
 
+template <class Bus>
+void Spc700<Bus>::step() {
+  execute();
+}
+
+template <class Bus>
+template <class More>
+void Spc700<Bus>::runWhile(More more) {
+  while (more()) execute();
+}
+
 // The opcode map, by groups of like instructions; spc700_table.cpp lists the same opcodes for the
 // disassembler. The single-step suite checks every bus cycle of every case against the hardware.
 // The switch is laid out as a table, one opcode a line, so clang-format keeps out of it.
 template <class Bus>
-void Spc700<Bus>::step() {
+inline void Spc700<Bus>::execute() {
   if (halted_) {
     bus_.idle();
     return;

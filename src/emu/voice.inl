@@ -58,9 +58,14 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
     tPitch = 0;
   }
 
-  int sample = gaussianInterpolate(&v.buffer[(v.interpPos >> 12) + v.bufferPos], v.interpPos >> 4 & 0xFF);
-  if (tNon & bit) sample = noiseSample(noise);
-  tOutput = (sample * v.env) >> 11 & ~1;
+  // A voice at level 0 outputs 0 whatever it would interpolate, so silent voices skip the work.
+  if (v.env) {
+    int sample = gaussianInterpolate(&v.buffer[(v.interpPos >> 12) + v.bufferPos], v.interpPos >> 4 & 0xFF);
+    if (tNon & bit) sample = noiseSample(noise);
+    tOutput = (sample * v.env) >> 11 & ~1;
+  } else {
+    tOutput = 0;
+  }
   v.envxOut = static_cast<std::uint8_t>(v.env >> 4);
 
   // Soft reset, or a block with "end" and no "loop": silent at once.
@@ -146,6 +151,8 @@ KANTELO_DSP_STEP void Dsp::voice9() {
 
 template <int V>
 KANTELO_DSP_STEP void Dsp::voiceOutput(int channel) {
+  // The sums stay within 16 bits, so a silent voice leaves them as they are.
+  if (!tOutput) return;
   const int amp = (tOutput * static_cast<std::int8_t>(regs[V * 0x10 + dspreg::kVolL + channel])) >> 7;
   tMainOut[channel] = clamp16(tMainOut[channel] + amp);
   if (tEon & (1 << V)) tEchoOut[channel] = clamp16(tEchoOut[channel] + amp);
