@@ -59,10 +59,14 @@ inline bool rateFires(int counter, int rate) {
 // sample instead of a division per voice.
 inline const std::array<std::uint32_t, kCounterRange>& firingRates() {
   static const auto table = [] {
+    // Each rate fires on every period-th counter value from its first: stepping through those
+    // alone keeps the start-up cost small.
     std::array<std::uint32_t, kCounterRange> t{};
-    for (int c = 0; c < kCounterRange; ++c)
-      for (int rate = 0; rate < 32; ++rate)
-        if (rateFires(c, rate)) t[static_cast<std::size_t>(c)] |= 1u << rate;
+    for (int rate = 0; rate < 32; ++rate) {
+      const int period = kRatePeriods[rate];
+      for (int c = (period - kRateOffsets[rate] % period) % period; c < kCounterRange; c += period)
+        t[static_cast<std::size_t>(c)] |= 1u << rate;
+    }
     return t;
   }();
   return table;

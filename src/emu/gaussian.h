@@ -45,13 +45,25 @@ inline constexpr std::array<std::int16_t, 512> kGaussTable = {
     1305, 1305,
 };
 
+// The same weights grouped by fraction, the four of one fraction side by side: one look-up per
+// interpolation instead of four.
+inline constexpr auto kGaussWeights = [] {
+  std::array<std::array<std::int16_t, 4>, 256> w{};
+  for (int f = 0; f < 256; ++f)
+    w[static_cast<std::size_t>(f)] = {
+        kGaussTable[static_cast<std::size_t>(255 - f)], kGaussTable[static_cast<std::size_t>(511 - f)],
+        kGaussTable[static_cast<std::size_t>(256 + f)], kGaussTable[static_cast<std::size_t>(f)]};
+  return w;
+}();
+
 // in: four consecutive decoded samples, oldest first; fraction: 0-255, the position past in[1].
 inline int gaussianInterpolate(const std::int32_t* in, int fraction) {
-  int sum = (kGaussTable[255 - fraction] * in[0]) >> 11;
-  sum += (kGaussTable[511 - fraction] * in[1]) >> 11;
-  sum += (kGaussTable[256 + fraction] * in[2]) >> 11;
+  const std::array<std::int16_t, 4>& w = kGaussWeights[static_cast<std::size_t>(fraction)];
+  int sum = (w[0] * in[0]) >> 11;
+  sum += (w[1] * in[1]) >> 11;
+  sum += (w[2] * in[2]) >> 11;
   sum = static_cast<std::int16_t>(sum);
-  sum += (kGaussTable[fraction] * in[3]) >> 11;
+  sum += (w[3] * in[3]) >> 11;
   return clamp16(sum) & ~1;
 }
 

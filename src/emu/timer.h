@@ -24,15 +24,26 @@ struct Timer {
   std::uint8_t counter = 0;     // 4 bits
   std::uint64_t ticksSeen = 0;  // stage-1 ticks (cycles >> divider) accounted for in stages 2 and 3
 
+  // Songs poll the counters in tight loops, mostly between two stage-1 ticks: those reads stay inline.
+  void sync(std::uint64_t cycles) {
+    const std::uint64_t ticks = cycles >> divider;
+    if (ticks != ticksSeen) catchUp(ticks);
+  }
+  std::uint8_t readCounter(std::uint64_t cycles) {  // the 4-bit count, which the read clears
+    sync(cycles);
+    const std::uint8_t value = counter;
+    counter = 0;
+    return value;
+  }
+
   // timers.cpp
-  void sync(std::uint64_t cycles);
   void setEnabled(bool on, std::uint64_t cycles);
   void setTarget(std::uint8_t value, std::uint64_t cycles);
-  std::uint8_t readCounter(std::uint64_t cycles);  // the 4-bit count, which the read clears
   // The state at cycles without changing this one (for inspection).
   Timer at(std::uint64_t cycles) const;
 
  private:
+  void catchUp(std::uint64_t ticks);  // to ticks stage-1 ticks, from ticksSeen
   void advance(std::uint64_t ticks);
 };
 

@@ -16,8 +16,7 @@ void Timer::advance(std::uint64_t ticks) {
   stage2 = static_cast<std::uint8_t>(ticks % period);
 }
 
-void Timer::sync(std::uint64_t cycles) {
-  const std::uint64_t ticks = cycles >> divider;
+void Timer::catchUp(std::uint64_t ticks) {
   if (enabled) advance(ticks - ticksSeen);
   ticksSeen = ticks;
 }
@@ -31,13 +30,6 @@ void Timer::setEnabled(bool on, std::uint64_t cycles) {
 void Timer::setTarget(std::uint8_t value, std::uint64_t cycles) {
   sync(cycles);
   target = value;
-}
-
-std::uint8_t Timer::readCounter(std::uint64_t cycles) {
-  sync(cycles);
-  const std::uint8_t value = counter;
-  counter = 0;
-  return value;
 }
 
 Timer Timer::at(std::uint64_t cycles) const {
