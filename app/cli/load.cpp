@@ -118,13 +118,7 @@ int runLoad(const LoadOptions& o) {
   loader.LoadAPU(o.file);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  std::optional<KanteloError> error;
-  if (!host.messages.empty()) {
-    // The load's one report is "number - description".
-    const std::string& text = host.messages.front().text;
-    const auto dash = text.find(" - ");
-    error.emplace(std::stoi(text.substr(0, dash)), text.substr(dash + 3));
-  }
+  std::optional<KanteloError> error = host.loadFailure();
   if (!error && !o.resumeSnapshot.empty()) {
     try {
       resumeAndSave(virtualApu->apu(), watch.stubAddress(), o.resumeSnapshot);

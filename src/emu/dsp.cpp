@@ -243,12 +243,6 @@ void Dsp::run(int clocks) {
 #undef KANTELO_DSP_CLOCK
 }
 
-void Dsp::runSample(std::int16_t& left, std::int16_t& right) {
-  run(kClocksPerSample);
-  left = lastSample[0];
-  right = lastSample[1];
-}
-
 void Dsp::setOutput(std::int16_t* frames, std::size_t capacity) {
   out = frames;
   outCapacity = frames ? capacity : 0;

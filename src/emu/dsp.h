@@ -52,8 +52,6 @@ struct Dsp {
   void write(std::uint8_t address, std::uint8_t value);
   // Advances by clocks (SPC700 cycles). Each finished sample goes to the output buffer.
   void run(int clocks);
-  // Advances by one sample's 32 clocks and returns the sample finished in them.
-  void runSample(std::int16_t& left, std::int16_t& right);
   // Where run() stores finished samples (interleaved left/right frames); samples beyond
   // capacity are dropped. nullptr: keep only the last one.
   void setOutput(std::int16_t* frames, std::size_t capacity);

@@ -10,6 +10,7 @@
 #include "apu/error.h"
 #include "emu/snapshot.h"
 #include "emu/virtual_apu_port.h"
+#include "spc/prepare_image.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
 
@@ -30,30 +31,16 @@ std::size_t framesFor(double seconds) {
   return static_cast<std::size_t>(std::llround(std::max(0.0, seconds) * kOutputRate));
 }
 
-// The echo region as the load clears it: ESA * 256, EDL's low four bits times 2 KiB, or 4 bytes.
+// The echo region as the load clears it, under the same rule.
 void clearEchoRegion(ApuState& state, std::int32_t echoClear) {
-  const std::uint8_t flg = state.dsp[dspreg::kFlg];
-  const bool clear = echoClear == kEchoClearYes || (echoClear == kEchoClearAuto && !(flg & 0x20));
-  if (!clear) return;
-  const std::size_t start = state.dsp[dspreg::kEsa] * 0x100u;
-  std::size_t size = (state.dsp[dspreg::kEdl] & 0x0F) * 0x800u;
-  if (size == 0) size = 4;
-  const std::size_t end = std::min<std::size_t>(start + size, 0x10000);
+  if (!echoClearApplies(echoClear, state.dsp[dspreg::kFlg])) return;
+  const auto start = static_cast<std::size_t>(EchoStartOf(state.dsp));
+  const std::size_t end =
+      std::min<std::size_t>(start + static_cast<std::size_t>(EchoSizeOf(state.dsp)), 0x10000);
   std::fill(state.ram.begin() + start, state.ram.begin() + end, 0);
   if (end > 0xFFC0)
     std::fill(state.extraRam.begin() + (std::max<std::size_t>(start, 0xFFC0) - 0xFFC0),
               state.extraRam.begin() + (end - 0xFFC0), 0);
-}
-
-// The load reports a failure as "number - description" in its message box.
-KanteloError loadFailure(const std::string& text) {
-  const auto dash = text.find(" - ");
-  try {
-    if (dash != std::string::npos)
-      return KanteloError(std::stoi(text.substr(0, dash)), text.substr(dash + 3));
-  } catch (const std::exception&) {
-  }
-  return KanteloError(kErrLoad, text);
 }
 
 void record(Apu& apu, std::vector<std::int16_t>& out) {
@@ -95,7 +82,7 @@ std::vector<std::int16_t> renderUploaded(const std::filesystem::path& file, cons
     retiNext = a.peek(a.regs().pc) == kReti;
   });
   loader.LoadAPU(file.string());
-  if (!host.messages.empty()) throw loadFailure(host.messages.front().text);
+  if (auto failure = host.loadFailure()) throw *failure;
   const std::uint64_t giveUp = apu.cycles() + kResumeBoundCycles;
   while (!resumed && apu.cycles() < giveUp) apu.run(kCyclesPerSample);
   apu.setInstructionHook({});

@@ -3,9 +3,11 @@
 // load shows so that the caller can print or check it. Tests derive from it to record more.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "apu/error.h"
 #include "upload/main_window_host.h"
 
 namespace kantelo {
@@ -31,6 +33,19 @@ class HeadlessHost : public MainWindowHost {
     messages.push_back({title, text});
   }
   void enablebuttons(bool enabled) override { buttonsEnabled = enabled; }
+
+  // The load's one failure report ("number - description") as an error, or none after a success.
+  std::optional<KanteloError> loadFailure() const {
+    if (messages.empty()) return std::nullopt;
+    const std::string& text = messages.front().text;
+    const auto dash = text.find(" - ");
+    try {
+      if (dash != std::string::npos)
+        return KanteloError(std::stoi(text.substr(0, dash)), text.substr(dash + 3));
+    } catch (const std::exception&) {
+    }
+    return KanteloError(kErrLoad, text);
+  }
   void yield() override {}
   // No driver panel here: the probe and the panel are left to the window.
   void stopDriverPoll() override {}

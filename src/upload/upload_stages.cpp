@@ -45,15 +45,7 @@ bool inReturnFrame(const SpcImage& image, int address) {
 }  // namespace
 
 bool Loader::clearsEchoByte(std::uint8_t fileFlg) const {
-  switch (state_.EchoClearMode) {
-    case kEchoClearAuto:
-      // Bit 5 set: the song keeps the DSP from writing its echo buffer, so the bytes there are data.
-      return (fileFlg & 0x20) == 0;
-    case kEchoClearYes:
-      return true;
-    default:
-      return false;
-  }
+  return echoClearApplies(state_.EchoClearMode, fileFlg);
 }
 
 void Loader::sendDspRegisters(const PreparedImage& prepared) {
