@@ -5,30 +5,46 @@
 
 namespace kantelo::emu {
 
-template class Spc700<ApuBus>;
+template class Spc700<ApuBusRun>;
 
 Apu::Apu() {
   reset();
 }
 
+template <class Action>
+[[gnu::always_inline]] inline void Apu::withCpu(Action action) {
+  ApuBusRun bus(bus_);
+  Spc700<ApuBusRun> cpu(bus, regs_, halted_);
+  action(cpu, bus);
+  regs_ = cpu.r;
+  halted_ = cpu.halted();
+}
+
 void Apu::reset() {
   bus_.reset();
-  cpu_.reset();
+  withCpu([](Spc700<ApuBusRun>& cpu, ApuBusRun&) { cpu.reset(); });
 }
 
 void Apu::resume(const Spc700Regs& regs) {
-  cpu_.reset();  // the only way out of SLEEP and STOP
-  cpu_.r = regs;
+  withCpu([](Spc700<ApuBusRun>& cpu, ApuBusRun&) { cpu.reset(); });  // the only way out of SLEEP and STOP
+  regs_ = regs;
   overshoot_ = 0;
 }
 
 inline void Apu::step() {
-  if (cpu_.halted()) {
+  if (halted_) {
     bus_.idle();
     return;
   }
   if (hook_) hook_(*this);
-  cpu_.step();
+  withCpu([](Spc700<ApuBusRun>& cpu, ApuBusRun&) { cpu.step(); });
+}
+
+// Everything the loop calls is inlined into it, so that the CPU and its clock stay locals here.
+[[gnu::flatten]] void Apu::runTo(std::uint64_t end) {
+  withCpu([end](Spc700<ApuBusRun>& cpu, ApuBusRun& bus) {
+    cpu.runWhile([&bus, end] { return bus.continueTo(end); });
+  });
 }
 
 void Apu::run(std::uint64_t cycles) {
@@ -40,7 +56,7 @@ void Apu::run(std::uint64_t cycles) {
   if (hook_)
     while (bus_.cycles < end) step();
   else
-    cpu_.runWhile([this, end] { return bus_.cycles < end; });
+    runTo(end);
   overshoot_ = bus_.cycles - end;
 }
 

@@ -46,9 +46,9 @@ class Apu {
 
   // Inspection and direct access.
   std::uint64_t cycles() const { return bus_.cycles; }
-  Spc700Regs& regs() { return cpu_.r; }
-  const Spc700Regs& regs() const { return cpu_.r; }
-  bool halted() const { return cpu_.halted(); }
+  Spc700Regs& regs() { return regs_; }
+  const Spc700Regs& regs() const { return regs_; }
+  bool halted() const { return halted_; }
   // The true RAM: the bytes under the boot ROM and at $F0-$FF as last written.
   std::array<std::uint8_t, 0x10000>& ram() { return bus_.ram; }
   const std::array<std::uint8_t, 0x10000>& ram() const { return bus_.ram; }
@@ -65,10 +65,16 @@ class Apu {
   std::size_t outputFrames() const { return bus_.outFrames(); }
 
  private:
-  void step();  // one instruction, or one cycle while the CPU is halted
+  void step();                    // one instruction, or one cycle while the CPU is halted
+  void runTo(std::uint64_t end);  // whole instructions until the cycle count reaches end
+  // Calls action(cpu, bus) with the CPU on its bus as locals of the caller (see ApuBusRun), the
+  // CPU's state taken from and given back to regs_ and halted_.
+  template <class Action>
+  void withCpu(Action action);
 
   ApuBus bus_;
-  Spc700<ApuBus> cpu_{bus_};
+  Spc700Regs regs_{};
+  bool halted_ = false;          // after SLEEP or STOP
   std::uint64_t overshoot_ = 0;  // cycles the last run call went past its end
   std::function<void(const Apu&)> hook_;
 };

@@ -22,9 +22,21 @@ void ApuBus::setOutput(std::int16_t* stereo, std::size_t frames) {
   dsp.setOutput(stereo, frames);
 }
 
-void ApuBus::produceSample() {
-  untilSample = kCyclesPerSample;
-  syncDsp();
+std::uint8_t ApuBus::read(std::uint16_t address) {
+  return ApuBusRun(*this).read(address);
+}
+
+void ApuBus::write(std::uint16_t address, std::uint8_t value) {
+  ApuBusRun(*this).write(address, value);
+}
+
+void ApuBus::idle() {
+  ApuBusRun(*this).idle();
+}
+
+void ApuBus::runDsp(std::uint64_t to) {
+  dsp.run(static_cast<int>(to - dspCycles));
+  dspCycles = to;
 }
 
 }  // namespace kantelo::emu

@@ -3,8 +3,9 @@
 // $F0-$FF (with the four ports, the timers and the S-DSP's address/data pair), and our boot ROM
 // over $FFC0-$FFFF. Each bus call is one SPC700 cycle: it advances the clock that drives the timers
 // and the S-DSP's 32 kHz sample output. read, write and idle stay inline: they run about 200 million
-// times a second when audio is rendered.
+// times a second when audio is rendered. The CPU runs on ApuBusRun, which keeps the clock in locals.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,20 +42,10 @@ struct ApuBus {
   ApuBus(const ApuBus&) = delete;  // the S-DSP holds a pointer into ram
   ApuBus& operator=(const ApuBus&) = delete;
 
-  // The SPC700's bus. Reads of $F0-$FF see the registers, not RAM. Writes always reach RAM as well,
-  // also at $F0-$FF and under the boot ROM.
-  [[gnu::always_inline]] std::uint8_t read(std::uint16_t address) {
-    tick();
-    if ((address & 0xFFF0) == 0x00F0) return readIo(address & 0x0F);
-    if (address >= kBootRomBase && romEnabled()) return kBootRom[address - kBootRomBase];
-    return ram[address];
-  }
-  [[gnu::always_inline]] void write(std::uint16_t address, std::uint8_t value) {
-    tick();
-    ram[address] = value;
-    if ((address & 0xFFF0) == 0x00F0) writeIo(address & 0x0F, value);
-  }
-  [[gnu::always_inline]] void idle() { tick(); }
+  // The SPC700's bus, one cycle a call, for callers outside a run (see ApuBusRun).
+  std::uint8_t read(std::uint16_t address);
+  void write(std::uint16_t address, std::uint8_t value);
+  void idle();
 
   bool romEnabled() const { return (io.control & kControlRomEnable) != 0; }
 
@@ -78,23 +69,88 @@ struct ApuBus {
   std::array<Timer, 3> timers{Timer{.divider = 7}, Timer{.divider = 7}, Timer{.divider = 4}};
   Dsp dsp{ram.data()};
   std::uint64_t cycles = 0;                      // SPC700 cycles since power-on
-  std::uint32_t untilSample = kCyclesPerSample;  // cycles left until the S-DSP's next sample
+  std::uint32_t untilSample = kCyclesPerSample;  // cycles left until the S-DSP's next sample is made
   std::uint64_t dspCycles = 0;                   // the cycle count the S-DSP has been run up to
 
   std::size_t outFrames() const { return dsp.outputCount(); }  // frames stored since setOutput
   // Runs the S-DSP up to now: before each of its register accesses, so that it sees them at the
   // clock of its 32-clock schedule where they happen, and once a sample in between.
-  void syncDsp() {
-    dsp.run(static_cast<int>(cycles - dspCycles));
-    dspCycles = cycles;
+  void syncDsp() { syncDspTo(cycles); }
+  void syncDspTo(std::uint64_t to) {  // nothing when the S-DSP is there already
+    if (to > dspCycles) runDsp(to);
   }
 
  private:
-  [[gnu::always_inline]] void tick() {
-    ++cycles;
-    if (--untilSample == 0) produceSample();
+  void runDsp(std::uint64_t to);  // apu_bus.cpp
+};
+
+// The SPC700's bus for the length of a run. The CPU's byte stores into RAM could, as far as the
+// compiler knows, change any field of ApuBus, so a clock kept there would be reloaded and stored
+// around every cycle. This copy of the clock is a local of the run loop whose address never
+// escapes: it stays in a machine register, and is written back to the ApuBus before every call that
+// reads it (the I/O page, the timers, the S-DSP) and when the run ends.
+//
+// A cycle is then one increment. The S-DSP's sample that comes due inside an instruction is made
+// when the instruction ends (or earlier, by an access to its registers): the S-DSP runs up to the
+// same clock, it only sees the RAM a few cycles later, within the 32 cycles its reads already trail
+// the CPU by.
+class ApuBusRun {
+ public:
+  explicit ApuBusRun(ApuBus& bus) : bus_(bus), cycles_(bus.cycles), sampleAt_(bus.cycles + bus.untilSample) {}
+  ~ApuBusRun() {
+    endInstruction();
+    bus_.cycles = cycles_;
+    bus_.untilSample = static_cast<std::uint32_t>(sampleAt_ - cycles_);
   }
-  void produceSample();  // apu_bus.cpp
+  ApuBusRun(const ApuBusRun&) = delete;
+  ApuBusRun& operator=(const ApuBusRun&) = delete;
+
+  // Reads of $F0-$FF see the registers, not RAM. Writes always reach RAM as well, also at $F0-$FF
+  // and under the boot ROM.
+  [[gnu::always_inline]] std::uint8_t read(std::uint16_t address) {
+    ++cycles_;
+    if ((address & 0xFFF0) == 0x00F0) {
+      bus_.cycles = cycles_;
+      return bus_.readIo(address & 0x0F);
+    }
+    if (address >= kBootRomBase && bus_.romEnabled()) return kBootRom[address - kBootRomBase];
+    return bus_.ram[address];
+  }
+  [[gnu::always_inline]] void write(std::uint16_t address, std::uint8_t value) {
+    ++cycles_;
+    bus_.ram[address] = value;
+    if ((address & 0xFFF0) == 0x00F0) {
+      bus_.cycles = cycles_;
+      bus_.writeIo(address & 0x0F, value);
+    }
+  }
+  [[gnu::always_inline]] void idle() { ++cycles_; }
+
+  // Between two instructions.
+  [[gnu::always_inline]] void endInstruction() {
+    while (cycles_ >= sampleAt_) produceSample();
+  }
+  // Between two instructions of a run up to the cycle count end: endInstruction, and whether the
+  // run goes on. One compare in most calls, against the nearer of the two points.
+  [[gnu::always_inline]] bool continueTo(std::uint64_t end) {
+    if (cycles_ < deadline_) return true;
+    endInstruction();
+    deadline_ = std::min(sampleAt_, end);
+    return cycles_ < end;
+  }
+  std::uint64_t cycles() const { return cycles_; }
+
+ private:
+  void produceSample() {
+    bus_.cycles = cycles_;
+    bus_.syncDspTo(sampleAt_);
+    sampleAt_ += kCyclesPerSample;
+  }
+
+  ApuBus& bus_;
+  std::uint64_t cycles_;
+  std::uint64_t sampleAt_;      // the cycle count at which the S-DSP's next sample is due
+  std::uint64_t deadline_ = 0;  // the nearer of sampleAt_ and the end of the run
 };
 
 }  // namespace kantelo::emu

@@ -35,6 +35,8 @@ template <class Bus>
 class Spc700 {
  public:
   explicit Spc700(Bus& bus) : bus_(bus) {}
+  // Resumes a CPU whose state was kept elsewhere.
+  Spc700(Bus& bus, const Spc700Regs& regs, bool halted) : r(regs), bus_(bus), halted_(halted) {}
 
   Spc700Regs r{};
 
