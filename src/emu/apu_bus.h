@@ -58,8 +58,14 @@ struct ApuBus {
   // and any beyond are dropped. nullptr drops all.
   void setOutput(std::int16_t* stereo, std::size_t frames);
 
-  // io.cpp: the registers at $F0 + reg.
-  std::uint8_t readIo(std::uint8_t reg);
+  // io.cpp: the registers at $F0 + reg. Songs poll the timer counters and the ports in tight loops:
+  // those reads stay inline.
+  std::uint8_t readIo(std::uint8_t reg) {
+    if (reg >= 0x0D) return timers[reg - 0x0D].readCounter(cycles);
+    if (reg - 0x04u < io.input.size()) return io.input[reg - 0x04u];
+    return readOtherIo(reg);
+  }
+  std::uint8_t readOtherIo(std::uint8_t reg);
   std::uint8_t peekIo(std::uint8_t reg) const;
   void writeIo(std::uint8_t reg, std::uint8_t value);
   void writeControl(std::uint8_t value);
@@ -109,6 +115,8 @@ class ApuBusRun {
   // and under the boot ROM.
   [[gnu::always_inline]] std::uint8_t read(std::uint16_t address) {
     ++cycles_;
+    // One compare for the many reads between the I/O page and the boot ROM's range.
+    if (static_cast<std::uint16_t>(address - 0x0100) < kBootRomBase - 0x0100) return bus_.ram[address];
     if ((address & 0xFFF0) == 0x00F0) {
       bus_.cycles = cycles_;
       return bus_.readIo(address & 0x0F);

@@ -3,8 +3,7 @@
 
 namespace kantelo::emu {
 
-std::uint8_t ApuBus::readIo(std::uint8_t reg) {
-  if (reg >= 0x0D) return timers[reg - 0x0D].readCounter(cycles);
+std::uint8_t ApuBus::readOtherIo(std::uint8_t reg) {
   if (reg == 0x03) syncDsp();
   return peekIo(reg);
 }
