@@ -3,9 +3,13 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "emu/apu.h"
+#include "emu/render.h"
+#include "support/shared_data.h"
 
 namespace kantelo::emu {
 namespace {
@@ -79,6 +83,43 @@ TEST(Apu, DspGivesOneStereoFrameEvery32Cycles) {
   apu.setOutput(nullptr, 0);
   apu.run(64);
   EXPECT_EQ(apu.outputFrames(), 0u);
+}
+
+// The run loop keeps the clock in locals and makes a sample that comes due inside an instruction
+// when it ends: where runs begin and end, and whether the hook path runs them, must not show.
+TEST(Apu, RunsOfAnyLengthAndTheHookPathPlayTheSameSong) {
+  KANTELO_REQUIRE_SHARED(testing::corpusDir());
+  std::ifstream in(testing::corpusDir() / "libsfx__chrono_trigger_robo.spc", std::ios::binary);
+  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  constexpr std::size_t kFrames = 4000;
+  std::vector<std::int16_t> once(2 * kFrames), pieces(2 * kFrames);
+  Apu a;
+  Apu b;
+  putFileState(a, file, kEchoClearAuto);
+  putFileState(b, file, kEchoClearAuto);
+  a.setOutput(once.data(), kFrames);
+  b.setOutput(pieces.data(), kFrames);
+
+  a.run(kFrames * kCyclesPerSample);
+  std::uint64_t left = kFrames * kCyclesPerSample;
+  for (std::uint64_t piece = 1; left > 0; piece = piece % 97 + 2) {
+    const std::uint64_t n = std::min(piece, left);
+    if (piece % 5 == 0)
+      b.setInstructionHook([](const Apu&) {});
+    else
+      b.setInstructionHook({});
+    b.run(n);
+    left -= n;
+  }
+
+  EXPECT_EQ(a.outputFrames(), kFrames);
+  EXPECT_EQ(b.outputFrames(), kFrames);
+  EXPECT_EQ(once, pieces);
+  EXPECT_EQ(a.cycles(), b.cycles());
+  EXPECT_EQ(a.regs().pc, b.regs().pc);
+  EXPECT_EQ(a.regs().psw, b.regs().psw);
+  EXPECT_EQ(a.ram(), b.ram());
+  EXPECT_EQ(a.dspRegisters(), b.dspRegisters());
 }
 
 }  // namespace
