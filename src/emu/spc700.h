@@ -57,8 +57,8 @@ class Spc700 {
   using BinaryOp = std::uint8_t (Spc700::*)(std::uint8_t, std::uint8_t);
   using UnaryOp = std::uint8_t (Spc700::*)(std::uint8_t);
 
-  // spc700.inl: the body of step. Every helper and bus call is inlined into it: calls per
-  // instruction cost more than the larger switch.
+  // spc700.inl: one instruction of a CPU that is not halted. Every helper and bus call is inlined
+  // into it: calls per instruction cost more than the larger switch.
   [[gnu::always_inline]] void execute();
 
   // spc700_addressing.inl: bus cycles and effective addresses.

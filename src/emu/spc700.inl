@@ -19,13 +19,24 @@ void Spc700<Bus>::reset() {
 
 template <class Bus>
 void Spc700<Bus>::step() {
-  execute();
+  if (halted_)
+    bus_.idle();
+  else
+    execute();
 }
 
 template <class Bus>
 template <class More>
 void Spc700<Bus>::runWhile(More more) {
-  while (more()) execute();
+  // Only SLEEP and STOP set halted_: tested right after the instruction, it stays a test in their
+  // case of the switch alone.
+  if (!halted_)
+    while (more()) {
+      execute();
+      if (halted_) break;
+    }
+  if (halted_)
+    while (more()) bus_.idle();
 }
 
 // The opcode map, by groups of like instructions; spc700_table.cpp lists the same opcodes for the
@@ -33,10 +44,6 @@ void Spc700<Bus>::runWhile(More more) {
 // The switch is laid out as a table, one opcode a line, so clang-format keeps out of it.
 template <class Bus>
 inline void Spc700<Bus>::execute() {
-  if (halted_) {
-    bus_.idle();
-    return;
-  }
   using S = Spc700;
   const std::uint8_t opcode = fetch();
   // clang-format off
