@@ -41,7 +41,7 @@ inline void Apu::step() {
 }
 
 // Everything the loop calls is inlined into it, so that the CPU and its clock stay locals here.
-[[gnu::flatten]] void Apu::runTo(std::uint64_t end) {
+KANTELO_FLATTEN void Apu::runTo(std::uint64_t end) {
   withCpu([end](Spc700<ApuBusRun>& cpu, ApuBusRun& bus) {
     cpu.runWhile([&bus, end] { return bus.continueTo(end); });
   });

@@ -12,6 +12,15 @@
 
 #include <cstdint>
 
+// The run loops inline every helper and bus call of the opcode switch. With the sanitizers'
+// checks in each of them that makes a function GCC takes many minutes to compile, so their builds
+// (ASan and UBSan always come together here) leave the inlining to the compiler.
+#if defined(__SANITIZE_ADDRESS__)
+#define KANTELO_FLATTEN
+#else
+#define KANTELO_FLATTEN [[gnu::flatten]]
+#endif
+
 namespace kantelo::emu {
 
 struct Spc700Regs {
@@ -43,11 +52,11 @@ class Spc700 {
   // True after SLEEP or STOP: nothing but a reset wakes the CPU in the APU.
   bool halted() const { return halted_; }
   // spc700.inl: runs one instruction, or one idle cycle while halted.
-  [[gnu::flatten]] void step();
+  KANTELO_FLATTEN void step();
   // spc700.inl: steps for as long as more() says, asked before each step: one loop around the
   // opcode switch, for the long runs where a call per instruction would cost more than the work.
   template <class More>
-  [[gnu::flatten]] void runWhile(More more);
+  KANTELO_FLATTEN void runWhile(More more);
   // spc700.inl: loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and sets the other
   // registers to their power-on values: A = X = Y = 0, SP = $EF, PSW = $02 (only Z: direct page 0,
   // interrupts off). Software cannot rely on A, X, Y or SP; the boot ROM sets SP itself.
