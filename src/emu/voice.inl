@@ -17,9 +17,14 @@ KANTELO_DSP_STEP void Dsp::voice1() {
 
 template <int V>
 KANTELO_DSP_STEP void Dsp::voice2() {
-  // The start address on key-on, the loop address otherwise.
-  const int entry = tDirAddress + (voices[V].konDelay ? 0 : 2);
-  tBrrNextAddress = ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
+  // The start address on key-on, the loop address otherwise. Only a key-on (V3) or the end of
+  // the block (V4, when the last byte pair is next) uses it; reading RAM has no side effect, so
+  // the other samples skip the read.
+  const Voice& v = voices[V];
+  if (v.konDelay == 5 || v.brrOffset == kBrrBlockSize - 2) {
+    const int entry = tDirAddress + (v.konDelay ? 0 : 2);
+    tBrrNextAddress = ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
+  }
   tAdsr0 = regs[V * 0x10 + dspreg::kAdsr0];
   tPitch = regs[V * 0x10 + dspreg::kPitchL];
 }
