@@ -114,8 +114,8 @@ struct Dsp {
   void step();
   template <int Clock, std::size_t... Job>
   void stepJobs(std::index_sequence<Job...>);
-  template <std::size_t... Clock>
-  void allClocks(std::index_sequence<Clock...>);
+  template <std::size_t... Job>
+  void wholeSample(std::index_sequence<Job...>);
   void emitSample(int left, int right);
 
   struct Voice {
