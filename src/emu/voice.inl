@@ -63,29 +63,35 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
     tPitch = 0;
   }
 
-  // A voice at level 0 outputs 0 whatever it would interpolate, so silent voices skip the work.
-  if (v.env) {
-    int sample = gaussianInterpolate(&v.buffer[(v.interpPos >> 12) + v.bufferPos], v.interpPos >> 4 & 0xFF);
-    if (tNon & bit) sample = noiseSample(noise);
-    tOutput = (sample * v.env) >> 11 & ~1;
-  } else {
+  // A voice released to level 0 stays there whatever FLG, KOFF or its envelope say, as all of
+  // them can only release it; only a KON wakes it. Most voices of a song rest there.
+  const bool resting = v.env == 0 && v.envMode == EnvMode::Release;
+  if (resting) {
     tOutput = 0;
-  }
-  v.envxOut = static_cast<std::uint8_t>(v.env >> 4);
-
-  // Soft reset, or a block with "end" and no "loop": silent at once.
-  if ((regs[dspreg::kFlg] & 0x80) || (tBrrHeader & 3) == 1) {
-    v.envMode = EnvMode::Release;
-    v.env = 0;
-  }
-  if (everyOtherSample) {
-    if (tKoff & bit) v.envMode = EnvMode::Release;
-    if (kon & bit) {
-      v.konDelay = 5;
-      v.envMode = EnvMode::Attack;
+    v.envxOut = 0;
+  } else {
+    // A voice at level 0 outputs 0 whatever it would interpolate, so it skips the work.
+    if (v.env) {
+      int sample = gaussianInterpolate(&v.buffer[(v.interpPos >> 12) + v.bufferPos], v.interpPos >> 4 & 0xFF);
+      if (tNon & bit) sample = noiseSample(noise);
+      tOutput = (sample * v.env) >> 11 & ~1;
+    } else {
+      tOutput = 0;
     }
+    v.envxOut = static_cast<std::uint8_t>(v.env >> 4);
+
+    // Soft reset, or a block with "end" and no "loop": silent at once.
+    if ((regs[dspreg::kFlg] & 0x80) || (tBrrHeader & 3) == 1) {
+      v.envMode = EnvMode::Release;
+      v.env = 0;
+    }
+    if (everyOtherSample && (tKoff & bit)) v.envMode = EnvMode::Release;
   }
-  if (!v.konDelay) runEnvelope<V>();
+  if (everyOtherSample && (kon & bit)) {
+    v.konDelay = 5;
+    v.envMode = EnvMode::Attack;
+  }
+  if (!resting && !v.konDelay) runEnvelope<V>();
 }
 
 template <int V>
