@@ -100,12 +100,15 @@ KANTELO_DSP_STEP void Dsp::decodeBrr() {
   int nibbles = tBrrByte << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF];
   const int pos = v.bufferPos;
   v.bufferPos = pos + 4 >= 12 ? 0 : pos + 4;
-  for (int i = pos; i < pos + 4; ++i, nibbles <<= 4) {
-    const int nibble = static_cast<std::int16_t>(nibbles & 0xFFFF) >> 12;
-    // The ring's second copy sits 12 entries on, so entries i+11 and i+10 are the two before.
-    const int s = decodeBrrSample(nibble, tBrrHeader, v.buffer[i + 11], v.buffer[i + 10]);
-    v.buffer[i] = v.buffer[i + 12] = s;
-  }
+  const BrrScale scale(tBrrHeader);
+  withBrrFilter(tBrrHeader, [&](auto filter) {
+    for (int i = pos; i < pos + 4; ++i, nibbles <<= 4) {
+      const int nibble = static_cast<std::int16_t>(nibbles & 0xFFFF) >> 12;
+      // The ring's second copy sits 12 entries on, so entries i+11 and i+10 are the two before.
+      const int s = predictBrrSample<filter()>(scale(nibble), v.buffer[i + 11], v.buffer[i + 10]);
+      v.buffer[i] = v.buffer[i + 12] = s;
+    }
+  });
 }
 
 template <int V>
