@@ -11,7 +11,7 @@ namespace kantelo::emu {
 
 template <int V>
 KANTELO_DSP_STEP void Dsp::voice1() {
-  tDirAddress = (tDir * 0x100 + tSrcn * 4) & 0xFFFF;
+  tDirSrcn = tSrcn;
   tSrcn = regs[V * 0x10 + dspreg::kSrcn];
 }
 
@@ -22,7 +22,7 @@ KANTELO_DSP_STEP void Dsp::voice2() {
   // the other samples skip the read.
   const Voice& v = voices[V];
   if (v.konDelay == 5 || v.brrOffset == kBrrBlockSize - 2) {
-    const int entry = tDirAddress + (v.konDelay ? 0 : 2);
+    const int entry = tDir * 0x100 + tDirSrcn * 4 + (v.konDelay ? 0 : 2);
     tBrrNextAddress = ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
   }
   tAdsr0 = regs[V * 0x10 + dspreg::kAdsr0];
