@@ -212,6 +212,7 @@ void Dsp::load(const std::array<std::uint8_t, 128>& registerImage) {
   fresh.outCount = outCount;
   fresh.regs = registerImage;
   fresh.newKon = registerImage[dspreg::kKon];
+  fresh.endxBuf = registerImage[dspreg::kEndx];
   fresh.tDir = registerImage[dspreg::kDir];
   fresh.tEsa = registerImage[dspreg::kEsa];
   *this = fresh;

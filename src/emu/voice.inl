@@ -137,9 +137,12 @@ KANTELO_DSP_STEP void Dsp::voice4() {
 template <int V>
 KANTELO_DSP_STEP void Dsp::voice5() {
   voiceOutput<V>(1);
-  int endx = regs[dspreg::kEndx] | tLooped;
-  if (voices[V].konDelay == 5) endx &= ~(1 << V);
-  endxBuf = static_cast<std::uint8_t>(endx);
+  // endxBuf holds ENDX as it stands except from here to V7, so most samples leave it alone.
+  if (tLooped || voices[V].konDelay == 5) {
+    int endx = regs[dspreg::kEndx] | tLooped;
+    if (voices[V].konDelay == 5) endx &= ~(1 << V);
+    endxBuf = static_cast<std::uint8_t>(endx);
+  }
 }
 
 template <int V>
