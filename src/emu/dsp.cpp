@@ -108,7 +108,7 @@ constexpr auto kSampleOrder = std::to_array<Job>({
     {V2, 6},  {V3, 6},  {V4, 6},  {V5, 6},  {V6, 6},  {V7, 6},  {V8, 6},  {V9, 6},  {V1, 0},  //
     {V2, 7},  {V3, 7},  {V4, 7},  {V5, 7},  {V6, 7},  {V7, 7},  {V8, 7},  {V9, 7},  {V1, 1},  //
     {V2, 0},  {V3a, 0}, {Echo22}, {Echo23}, {Echo24}, {V3b, 0}, {Echo25}, {Echo26},           //
-    {Misc27}, {Echo27}, {Misc28}, {Echo28}, {Misc29}, {Echo29}, {Misc30}, {V3c, 0},           //
+    {Misc27}, {Echo27}, {Misc28}, {Echo28}, {Misc29}, {Misc30}, {V3c, 0}, {Echo29},           //
     {Echo30}, {V4, 0},  {V1, 2},
 });
 
