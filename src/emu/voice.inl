@@ -218,7 +218,7 @@ KANTELO_DSP_STEP void Dsp::runEnvelope() {
         break;
     }
   }
-  if ((env >> 8) == (levelBits >> 5) && v.envMode == EnvMode::Decay) v.envMode = EnvMode::Sustain;
+  if (v.envMode == EnvMode::Decay && (env >> 8) == (levelBits >> 5)) v.envMode = EnvMode::Sustain;
   v.hiddenEnv = env;
   // Out of 11 bits, in either direction: clamp; the attack ends at the top.
   if (static_cast<unsigned>(env) > 0x7FF) {
