@@ -92,6 +92,40 @@ constexpr std::array<ClockJobs, 32> kSchedule = {{
     /* 31 */ {{V4, 0}, {V1, 2}},
 }};
 
+// A whole sample from clock 0 performs the same tasks with each voice's steps together, so
+// that the values one step hands the next stay in registers. Within a sample nothing but the
+// DSP itself touches its registers or RAM, and this order keeps every pair of tasks that share
+// a value in the schedule's order: the V1 of each voice between the two V2 it serves, ENDX read
+// by a voice after the voice before it wrote it, the echo's RAM reads and writes around voice
+// 0's, and the misc latches after voices 1-7 and before voice 0's V3c.
+constexpr auto kSampleOrder = std::to_array<Job>({
+    {V5, 0},  {V6, 0},  {V7, 0},  {V8, 0},  {V9, 0},                                          //
+    {V2, 1},  {V3, 1},  {V4, 1},  {V5, 1},  {V6, 1},  {V7, 1},  {V8, 1},  {V9, 1},  {V1, 3},  //
+    {V2, 2},  {V3, 2},  {V4, 2},  {V5, 2},  {V6, 2},  {V7, 2},  {V8, 2},  {V9, 2},  {V1, 4},  //
+    {V2, 3},  {V3, 3},  {V4, 3},  {V5, 3},  {V6, 3},  {V7, 3},  {V8, 3},  {V9, 3},  {V1, 5},  //
+    {V2, 4},  {V3, 4},  {V4, 4},  {V5, 4},  {V6, 4},  {V7, 4},  {V8, 4},  {V9, 4},  {V1, 6},  //
+    {V2, 5},  {V3, 5},  {V4, 5},  {V5, 5},  {V6, 5},  {V7, 5},  {V8, 5},  {V9, 5},  {V1, 7},  //
+    {V2, 6},  {V3, 6},  {V4, 6},  {V5, 6},  {V6, 6},  {V7, 6},  {V8, 6},  {V9, 6},  {V1, 0},  //
+    {V2, 7},  {V3, 7},  {V4, 7},  {V5, 7},  {V6, 7},  {V7, 7},  {V8, 7},  {V9, 7},  {V1, 1},  //
+    {V2, 0},  {V3a, 0}, {Echo22}, {Echo23}, {Echo24}, {V3b, 0}, {Echo25}, {Echo26},           //
+    {Misc27}, {Echo27}, {Misc28}, {Echo28}, {Misc29}, {Misc30}, {V3c, 0}, {Echo29},           //
+    {Echo30}, {V4, 0},  {V1, 2},
+});
+
+// The same tasks as the schedule, each once.
+constexpr bool sameTasks() {
+  std::array<int, 32 * 8> count{};
+  auto key = [](Job j) { return static_cast<int>(j.task) * 8 + j.voice; };
+  for (const ClockJobs& c : kSchedule)
+    for (int i = 0; i < c.count; ++i)
+      ++count[static_cast<std::size_t>(key(c.jobs[static_cast<std::size_t>(i)]))];
+  for (const Job& j : kSampleOrder) --count[static_cast<std::size_t>(key(j))];
+  for (int n : count)
+    if (n != 0) return false;
+  return true;
+}
+static_assert(sameTasks());
+
 constexpr std::array<std::uint8_t, 128> powerOnRegisters() {
   std::array<std::uint8_t, 128> r{};
   r[dspreg::kFlg] = 0xE0;
@@ -178,6 +212,7 @@ void Dsp::load(const std::array<std::uint8_t, 128>& registerImage) {
   fresh.outCount = outCount;
   fresh.regs = registerImage;
   fresh.newKon = registerImage[dspreg::kKon];
+  fresh.endxBuf = registerImage[dspreg::kEndx];
   fresh.tDir = registerImage[dspreg::kDir];
   fresh.tEsa = registerImage[dspreg::kEsa];
   *this = fresh;
@@ -205,18 +240,18 @@ void Dsp::write(std::uint8_t address, std::uint8_t value) {
   }
 }
 
-template <std::size_t... Clock>
-KANTELO_DSP_STEP void Dsp::allClocks(std::index_sequence<Clock...>) {
-  (step<Clock>(), ...);
+template <std::size_t... Job>
+KANTELO_DSP_STEP void Dsp::wholeSample(std::index_sequence<Job...>) {
+  (perform<kSampleOrder[Job]>(*this), ...);
 }
 
-// Whole samples from clock 0 run as one straight line of 32 clocks. Register accesses split
+// Whole samples from clock 0 run as one straight line. Register accesses split
 // samples at any clock: the rest enters the same schedule at the current phase and leaves after
 // the last clock asked for, with no call per clock.
 void Dsp::run(int clocks) {
   if (phase == 0)
     for (; clocks >= kClocksPerSample; clocks -= kClocksPerSample)
-      allClocks(std::make_index_sequence<kClocksPerSample>{});
+      wholeSample(std::make_index_sequence<kSampleOrder.size()>{});
   if (clocks <= 0) return;
   const int from = phase;
   phase = (from + clocks) & 31;

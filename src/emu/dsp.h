@@ -114,8 +114,8 @@ struct Dsp {
   void step();
   template <int Clock, std::size_t... Job>
   void stepJobs(std::index_sequence<Job...>);
-  template <std::size_t... Clock>
-  void allClocks(std::index_sequence<Clock...>);
+  template <std::size_t... Job>
+  void wholeSample(std::index_sequence<Job...>);
   void emitSample(int left, int right);
 
   struct Voice {
@@ -156,8 +156,11 @@ struct Dsp {
   std::uint8_t tPmon = 0, tNon = 0, tEon = 0, tDir = 0, tKoff = 0;
   std::uint8_t tAdsr0 = 0, tBrrHeader = 0, tBrrByte = 0, tSrcn = 0, tEsa = 0, tEchoEnabled = 0;
   std::uint8_t tLooped = 0;
+  // The source number whose directory entry the next V2 reads. The chip latches the entry's
+  // address; DIR's latch cannot change between the two steps, so the address is formed only on
+  // the samples that read the entry.
+  std::uint8_t tDirSrcn = 0;
   std::int32_t tBrrNextAddress = 0;  // 16 bits
-  std::int32_t tDirAddress = 0;      // 16 bits
   std::int32_t tPitch = 0;           // 14 bits, more with pitch modulation
   std::int32_t tOutput = 0;          // the last voice's output, for OUTX and pitch modulation
   std::int32_t tEchoPointer = 0;     // 16 bits

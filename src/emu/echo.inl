@@ -15,7 +15,8 @@ KANTELO_DSP_STEP int Dsp::echoFir(int tap, int channel) const {
 KANTELO_DSP_STEP void Dsp::echoRead(int channel) {
   const int address = tEchoPointer + channel * 2;
   const int sample = static_cast<std::int16_t>(ram[address & 0xFFFF] | ram[(address + 1) & 0xFFFF] << 8);
-  echoHistory[echoHistoryPos][channel] = echoHistory[echoHistoryPos + 8][channel] = sample >> 1;
+  const int pos = echoHistoryPos;  // the first store could alias it, for all the compiler knows
+  echoHistory[pos][channel] = echoHistory[pos + 8][channel] = sample >> 1;
 }
 
 KANTELO_DSP_STEP void Dsp::echoWrite(int channel) {

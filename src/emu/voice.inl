@@ -11,15 +11,20 @@ namespace kantelo::emu {
 
 template <int V>
 KANTELO_DSP_STEP void Dsp::voice1() {
-  tDirAddress = (tDir * 0x100 + tSrcn * 4) & 0xFFFF;
+  tDirSrcn = tSrcn;
   tSrcn = regs[V * 0x10 + dspreg::kSrcn];
 }
 
 template <int V>
 KANTELO_DSP_STEP void Dsp::voice2() {
-  // The start address on key-on, the loop address otherwise.
-  const int entry = tDirAddress + (voices[V].konDelay ? 0 : 2);
-  tBrrNextAddress = ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
+  // The start address on key-on, the loop address otherwise. Only a key-on (V3) or the end of
+  // the block (V4, when the last byte pair is next) uses it; reading RAM has no side effect, so
+  // the other samples skip the read.
+  const Voice& v = voices[V];
+  if (v.konDelay == 5 || v.brrOffset == kBrrBlockSize - 2) {
+    const int entry = tDir * 0x100 + tDirSrcn * 4 + (v.konDelay ? 0 : 2);
+    tBrrNextAddress = ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
+  }
   tAdsr0 = regs[V * 0x10 + dspreg::kAdsr0];
   tPitch = regs[V * 0x10 + dspreg::kPitchL];
 }
@@ -58,29 +63,35 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
     tPitch = 0;
   }
 
-  // A voice at level 0 outputs 0 whatever it would interpolate, so silent voices skip the work.
-  if (v.env) {
-    int sample = gaussianInterpolate(&v.buffer[(v.interpPos >> 12) + v.bufferPos], v.interpPos >> 4 & 0xFF);
-    if (tNon & bit) sample = noiseSample(noise);
-    tOutput = (sample * v.env) >> 11 & ~1;
-  } else {
+  // A voice released to level 0 stays there whatever FLG, KOFF or its envelope say, as all of
+  // them can only release it; only a KON wakes it. Most voices of a song rest there.
+  const bool resting = v.env == 0 && v.envMode == EnvMode::Release;
+  if (resting) {
     tOutput = 0;
-  }
-  v.envxOut = static_cast<std::uint8_t>(v.env >> 4);
-
-  // Soft reset, or a block with "end" and no "loop": silent at once.
-  if ((regs[dspreg::kFlg] & 0x80) || (tBrrHeader & 3) == 1) {
-    v.envMode = EnvMode::Release;
-    v.env = 0;
-  }
-  if (everyOtherSample) {
-    if (tKoff & bit) v.envMode = EnvMode::Release;
-    if (kon & bit) {
-      v.konDelay = 5;
-      v.envMode = EnvMode::Attack;
+    v.envxOut = 0;
+  } else {
+    // A voice at level 0 outputs 0 whatever it would interpolate, so it skips the work.
+    if (v.env) {
+      int sample = gaussianInterpolate(&v.buffer[(v.interpPos >> 12) + v.bufferPos], v.interpPos >> 4 & 0xFF);
+      if (tNon & bit) sample = noiseSample(noise);
+      tOutput = (sample * v.env) >> 11 & ~1;
+    } else {
+      tOutput = 0;
     }
+    v.envxOut = static_cast<std::uint8_t>(v.env >> 4);
+
+    // Soft reset, or a block with "end" and no "loop": silent at once.
+    if ((regs[dspreg::kFlg] & 0x80) || (tBrrHeader & 3) == 1) {
+      v.envMode = EnvMode::Release;
+      v.env = 0;
+    }
+    if (everyOtherSample && (tKoff & bit)) v.envMode = EnvMode::Release;
   }
-  if (!v.konDelay) runEnvelope<V>();
+  if (everyOtherSample && (kon & bit)) {
+    v.konDelay = 5;
+    v.envMode = EnvMode::Attack;
+  }
+  if (!resting && !v.konDelay) runEnvelope<V>();
 }
 
 template <int V>
@@ -89,12 +100,15 @@ KANTELO_DSP_STEP void Dsp::decodeBrr() {
   int nibbles = tBrrByte << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF];
   const int pos = v.bufferPos;
   v.bufferPos = pos + 4 >= 12 ? 0 : pos + 4;
-  for (int i = pos; i < pos + 4; ++i, nibbles <<= 4) {
-    const int nibble = static_cast<std::int16_t>(nibbles & 0xFFFF) >> 12;
-    // The ring's second copy sits 12 entries on, so entries i+11 and i+10 are the two before.
-    const int s = decodeBrrSample(nibble, tBrrHeader, v.buffer[i + 11], v.buffer[i + 10]);
-    v.buffer[i] = v.buffer[i + 12] = s;
-  }
+  const BrrScale scale(tBrrHeader);
+  withBrrFilter(tBrrHeader, [&](auto filter) {
+    for (int i = pos; i < pos + 4; ++i, nibbles <<= 4) {
+      const int nibble = static_cast<std::int16_t>(nibbles & 0xFFFF) >> 12;
+      // The ring's second copy sits 12 entries on, so entries i+11 and i+10 are the two before.
+      const int s = predictBrrSample<filter()>(scale(nibble), v.buffer[i + 11], v.buffer[i + 10]);
+      v.buffer[i] = v.buffer[i + 12] = s;
+    }
+  });
 }
 
 template <int V>
@@ -123,9 +137,12 @@ KANTELO_DSP_STEP void Dsp::voice4() {
 template <int V>
 KANTELO_DSP_STEP void Dsp::voice5() {
   voiceOutput<V>(1);
-  int endx = regs[dspreg::kEndx] | tLooped;
-  if (voices[V].konDelay == 5) endx &= ~(1 << V);
-  endxBuf = static_cast<std::uint8_t>(endx);
+  // endxBuf holds ENDX as it stands except from here to V7, so most samples leave it alone.
+  if (tLooped || voices[V].konDelay == 5) {
+    int endx = regs[dspreg::kEndx] | tLooped;
+    if (voices[V].konDelay == 5) endx &= ~(1 << V);
+    endxBuf = static_cast<std::uint8_t>(endx);
+  }
 }
 
 template <int V>
@@ -201,7 +218,7 @@ KANTELO_DSP_STEP void Dsp::runEnvelope() {
         break;
     }
   }
-  if ((env >> 8) == (levelBits >> 5) && v.envMode == EnvMode::Decay) v.envMode = EnvMode::Sustain;
+  if (v.envMode == EnvMode::Decay && (env >> 8) == (levelBits >> 5)) v.envMode = EnvMode::Sustain;
   v.hiddenEnv = env;
   // Out of 11 bits, in either direction: clamp; the attack ends at the top.
   if (static_cast<unsigned>(env) > 0x7FF) {

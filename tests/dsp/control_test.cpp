@@ -57,6 +57,17 @@ TEST(Control, KeyOffReleasesAndEndxClearsOnWrite) {
   EXPECT_EQ(f.dsp.voices[0].envMode, EnvMode::Release);
 }
 
+// A resumed snapshot's ENDX stands until a voice changes it or the CPU clears it.
+TEST(Control, LoadedEndxStands) {
+  DspFixture f;
+  std::array<std::uint8_t, 128> image{};
+  image[dspreg::kEndx] = 0xA5;
+  image[dspreg::kFlg] = 0x20;
+  f.dsp.load(image);
+  f.samples(4);
+  EXPECT_EQ(f.dsp.read(dspreg::kEndx), 0xA5);
+}
+
 TEST(Control, FlgSoftResetMuteAndEchoDisable) {
   struct Case {
     std::uint8_t flg;
