@@ -215,6 +215,7 @@ void Dsp::load(const std::array<std::uint8_t, 128>& registerImage) {
   fresh.endxBuf = registerImage[dspreg::kEndx];
   fresh.tDir = registerImage[dspreg::kDir];
   fresh.tEsa = registerImage[dspreg::kEsa];
+  fresh.firBeyondTap0 = fresh.anyFirBeyondTap0();
   *this = fresh;
 }
 
@@ -227,6 +228,9 @@ void Dsp::write(std::uint8_t address, std::uint8_t value) {
       break;
     case dspreg::kOutx:
       outxBuf = value;
+      break;
+    case dspreg::kFir:
+      firBeyondTap0 = anyFirBeyondTap0();
       break;
     case 0x0C:
       if (address == dspreg::kKon) newKon = value;
@@ -276,6 +280,12 @@ void Dsp::run(int clocks) {
   }
 #undef KANTELO_DSP_CLOCK_ON
 #undef KANTELO_DSP_CLOCK
+}
+
+bool Dsp::anyFirBeyondTap0() const {
+  int taps = 0;
+  for (int tap = 1; tap < 8; ++tap) taps |= regs[tap * 0x10 + dspreg::kFir];
+  return taps != 0;
 }
 
 void Dsp::setOutput(std::int16_t* frames, std::size_t capacity) {

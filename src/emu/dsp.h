@@ -108,6 +108,7 @@ struct Dsp {
   int echoOutput(int channel) const;
   void echoRead(int channel);
   void echoWrite(int channel);
+  bool anyFirBeyondTap0() const;  // dsp.cpp
 
   // dsp.cpp: the schedule.
   template <int Clock>
@@ -142,6 +143,9 @@ struct Dsp {
   std::int32_t echoHistoryPos = 0;  // 0-7
   std::int32_t echoOffset = 0;      // 15 bits: byte offset into the echo buffer
   std::int32_t echoLength = 0;      // EDL * 2 KiB, latched at the buffer's start
+  // Whether any of FIR taps 1-7 is non-zero, kept in step with the registers by write() and
+  // load(). Most songs filter with tap 0 alone, and a zero tap adds exactly 0.
+  bool firBeyondTap0 = false;
 
   std::int32_t phase = 0;        // 0-31: next clock of the schedule
   std::int32_t counter = 0;      // rate counter, 0 .. kCounterRange - 1, counting down
