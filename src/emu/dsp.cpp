@@ -134,23 +134,23 @@ constexpr std::array<std::uint8_t, 128> powerOnRegisters() {
 
 }  // namespace
 
-template <Job J>
+template <Job J, bool Whole>
 KANTELO_DSP_STEP void perform(Dsp& d) {
   constexpr int v = J.voice;
   if constexpr (J.task == V1)
     d.voice1<v>();
   else if constexpr (J.task == V2)
-    d.voice2<v>();
+    d.voice2<v, Whole>();
   else if constexpr (J.task == V3)
-    d.voice3a<v>(), d.voice3b<v>(), d.voice3c<v>();
+    d.voice3a<v, Whole>(), d.voice3b<v, Whole>(), d.voice3c<v, Whole>();
   else if constexpr (J.task == V3a)
-    d.voice3a<v>();
+    d.voice3a<v, Whole>();
   else if constexpr (J.task == V3b)
-    d.voice3b<v>();
+    d.voice3b<v, Whole>();
   else if constexpr (J.task == V3c)
-    d.voice3c<v>();
+    d.voice3c<v, Whole>();
   else if constexpr (J.task == V4)
-    d.voice4<v>();
+    d.voice4<v, Whole>();
   else if constexpr (J.task == V5)
     d.voice5<v>();
   else if constexpr (J.task == V6)
@@ -191,7 +191,7 @@ KANTELO_DSP_STEP void perform(Dsp& d) {
 
 template <int Clock, std::size_t... Job>
 KANTELO_DSP_STEP void Dsp::stepJobs(std::index_sequence<Job...>) {
-  (perform<kSchedule[Clock].jobs[Job]>(*this), ...);
+  (perform<kSchedule[Clock].jobs[Job], false>(*this), ...);
 }
 
 template <int Clock>
@@ -246,7 +246,7 @@ void Dsp::write(std::uint8_t address, std::uint8_t value) {
 
 template <std::size_t... Job>
 KANTELO_DSP_STEP void Dsp::wholeSample(std::index_sequence<Job...>) {
-  (perform<kSampleOrder[Job]>(*this), ...);
+  (perform<kSampleOrder[Job], true>(*this), ...);
 }
 
 // Whole samples from clock 0 run as one straight line. Register accesses split

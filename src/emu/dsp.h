@@ -60,17 +60,19 @@ struct Dsp {
   const std::array<std::uint8_t, 128>& registers() const { return regs; }
 
   // voice.inl: the nine voice steps V1-V9 (V3 in three parts for voice 0) and the mixing.
+  // Whole: the step runs within a whole sample, where nothing outside the DSP acts between the
+  // steps; a register the chip latches at one step for a later one is then read where it is used.
   template <int V>
   void voice1();
-  template <int V>
+  template <int V, bool Whole>
   void voice2();
-  template <int V>
+  template <int V, bool Whole>
   void voice3a();
-  template <int V>
+  template <int V, bool Whole>
   void voice3b();
-  template <int V>
+  template <int V, bool Whole>
   void voice3c();
-  template <int V>
+  template <int V, bool Whole>
   void voice4();
   template <int V>
   void voice5();
@@ -84,9 +86,9 @@ struct Dsp {
   void voice9();
   template <int V>
   void voiceOutput(int channel);
-  template <int V>
+  template <int V, bool Whole>
   void decodeBrr();  // four samples of the current BRR block into the voice's ring
-  template <int V>
+  template <int V, bool Whole>
   void runEnvelope();
   // The global latches the voices read: PMON, NON/EON/DIR, KON/KOFF polling, counter and noise.
   void misc27();

@@ -15,7 +15,7 @@ KANTELO_DSP_STEP void Dsp::voice1() {
   tSrcn = regs[V * 0x10 + dspreg::kSrcn];
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice2() {
   // The start address on key-on, the loop address otherwise. Only a key-on (V3) or the end of
   // the block (V4, when the last byte pair is next) uses it; reading RAM has no side effect, so
@@ -25,23 +25,34 @@ KANTELO_DSP_STEP void Dsp::voice2() {
     const int entry = tDir * 0x100 + tDirSrcn * 4 + (v.konDelay ? 0 : 2);
     tBrrNextAddress = ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
   }
-  tAdsr0 = regs[V * 0x10 + dspreg::kAdsr0];
-  tPitch = regs[V * 0x10 + dspreg::kPitchL];
+  if constexpr (!Whole) {
+    tAdsr0 = regs[V * 0x10 + dspreg::kAdsr0];
+    tPitch = regs[V * 0x10 + dspreg::kPitchL];
+  }
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice3a() {
-  tPitch += (regs[V * 0x10 + dspreg::kPitchH] & 0x3F) << 8;
+  if constexpr (Whole)
+    tPitch = (regs[V * 0x10 + dspreg::kPitchL] | regs[V * 0x10 + dspreg::kPitchH] << 8) & 0x3FFF;
+  else
+    tPitch += (regs[V * 0x10 + dspreg::kPitchH] & 0x3F) << 8;
 }
 
-template <int V>
+// The first byte of the pair V4 decodes is read at V3b. Within a whole sample, voices 1-7 reach V4
+// with no RAM write between, so they read it when they decode (on some samples only); voice 0's
+// V4 follows the echo writes.
+template <int V, bool Whole>
+inline constexpr bool brrByteReadLate = Whole&& V != 0;
+
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice3b() {
   const Voice& v = voices[V];
-  tBrrByte = ram[(v.brrAddress + v.brrOffset) & 0xFFFF];
+  if constexpr (!brrByteReadLate<V, Whole>) tBrrByte = ram[(v.brrAddress + v.brrOffset) & 0xFFFF];
   tBrrHeader = ram[v.brrAddress];
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice3c() {
   constexpr int bit = 1 << V;
   Voice& v = voices[V];
@@ -91,13 +102,14 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
     v.konDelay = 5;
     v.envMode = EnvMode::Attack;
   }
-  if (!resting && !v.konDelay) runEnvelope<V>();
+  if (!resting && !v.konDelay) runEnvelope<V, Whole>();
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::decodeBrr() {
   Voice& v = voices[V];
-  int nibbles = tBrrByte << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF];
+  const int first = brrByteReadLate<V, Whole> ? ram[(v.brrAddress + v.brrOffset) & 0xFFFF] : tBrrByte;
+  int nibbles = first << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF];
   const int pos = v.bufferPos;
   v.bufferPos = pos + 4 >= 12 ? 0 : pos + 4;
   const BrrScale scale(tBrrHeader);
@@ -111,13 +123,13 @@ KANTELO_DSP_STEP void Dsp::decodeBrr() {
   });
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice4() {
   constexpr int bit = 1 << V;
   Voice& v = voices[V];
   tLooped = 0;
   if (v.interpPos >= 0x4000) {
-    decodeBrr<V>();
+    decodeBrr<V, Whole>();
     v.brrOffset += 2;
     if (v.brrOffset >= kBrrBlockSize) {
       v.brrAddress = (v.brrAddress + kBrrBlockSize) & 0xFFFF;
@@ -175,7 +187,7 @@ KANTELO_DSP_STEP void Dsp::voiceOutput(int channel) {
   if (tEon & (1 << V)) tEchoOut[channel] = clamp16(tEchoOut[channel] + amp);
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::runEnvelope() {
   Voice& v = voices[V];
   int env = v.env;
@@ -183,16 +195,17 @@ KANTELO_DSP_STEP void Dsp::runEnvelope() {
     v.env = env > 8 ? env - 8 : 0;  // one step every sample, whatever the rates say
     return;
   }
+  const int adsr0 = Whole ? regs[V * 0x10 + dspreg::kAdsr0] : tAdsr0;
   int rate;
   int levelBits = regs[V * 0x10 + dspreg::kAdsr1];  // its top three bits are the sustain level
-  if (tAdsr0 & 0x80) {
+  if (adsr0 & 0x80) {
     if (v.envMode == EnvMode::Attack) {
-      rate = (tAdsr0 & 0x0F) * 2 + 1;
+      rate = (adsr0 & 0x0F) * 2 + 1;
       env += rate < 31 ? 0x20 : 0x400;
     } else {
       env -= 1;
       env -= env >> 8;
-      rate = v.envMode == EnvMode::Decay ? (tAdsr0 >> 3 & 0x0E) + 0x10 : levelBits & 0x1F;
+      rate = v.envMode == EnvMode::Decay ? (adsr0 >> 3 & 0x0E) + 0x10 : levelBits & 0x1F;
     }
   } else {
     levelBits = regs[V * 0x10 + dspreg::kGain];

@@ -33,7 +33,7 @@ void busyScene(DspFixture& f) {
     f.setDirectory(v, start, start + 9);
     f.voiceReg(v, dspreg::kSrcn, v);
     f.voiceReg(v, dspreg::kPitchL, next());
-    f.voiceReg(v, dspreg::kPitchH, 0x04 + v * 3);
+    f.voiceReg(v, dspreg::kPitchH, (v == 6 ? 0xC0 : 0) | (0x04 + v * 3));  // bits 6-7 do not count
     f.voiceReg(v, dspreg::kVolL, static_cast<int>(next()));
     f.voiceReg(v, dspreg::kVolR, 0x50 - v * 8);
     f.voiceReg(v, dspreg::kAdsr0, v & 1 ? 0x8A + v : 0);
