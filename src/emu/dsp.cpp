@@ -152,15 +152,15 @@ KANTELO_DSP_STEP void perform(Dsp& d) {
   else if constexpr (J.task == V4)
     d.voice4<v, Whole>();
   else if constexpr (J.task == V5)
-    d.voice5<v>();
+    d.voice5<v, Whole>();
   else if constexpr (J.task == V6)
-    d.voice6<v>();
+    d.voice6<v, Whole>();
   else if constexpr (J.task == V7)
-    d.voice7<v>();
+    d.voice7<v, Whole>();
   else if constexpr (J.task == V8)
-    d.voice8<v>();
+    d.voice8<v, Whole>();
   else if constexpr (J.task == V9)
-    d.voice9<v>();
+    d.voice9<v, Whole>();
   else if constexpr (J.task == Echo22)
     d.echo22();
   else if constexpr (J.task == Echo23)

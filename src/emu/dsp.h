@@ -74,15 +74,15 @@ struct Dsp {
   void voice3c();
   template <int V, bool Whole>
   void voice4();
-  template <int V>
+  template <int V, bool Whole>
   void voice5();
-  template <int V>
+  template <int V, bool Whole>
   void voice6();
-  template <int V>
+  template <int V, bool Whole>
   void voice7();
-  template <int V>
+  template <int V, bool Whole>
   void voice8();
-  template <int V>
+  template <int V, bool Whole>
   void voice9();
   template <int V>
   void voiceOutput(int channel);

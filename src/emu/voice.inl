@@ -146,36 +146,44 @@ KANTELO_DSP_STEP void Dsp::voice4() {
   voiceOutput<V>(0);
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice5() {
   voiceOutput<V>(1);
   // endxBuf holds ENDX as it stands except from here to V7, so most samples leave it alone.
+  // Within a whole sample nothing reads the register before V7, so it is set here at once.
   if (tLooped || voices[V].konDelay == 5) {
     int endx = regs[dspreg::kEndx] | tLooped;
     if (voices[V].konDelay == 5) endx &= ~(1 << V);
     endxBuf = static_cast<std::uint8_t>(endx);
+    if constexpr (Whole) regs[dspreg::kEndx] = endxBuf;
   }
 }
 
-template <int V>
+// OUTX and ENVX travel through outxBuf and envxBuf from V6 and V7 to the registers at V8 and V9:
+// a CPU write to any voice's OUTX or ENVX in between reaches the voice whose V8 or V9 comes next,
+// as on the chip. Within a whole sample no write falls between, and the buffers, which carry
+// nothing past V9, are passed by.
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice6() {
-  outxBuf = static_cast<std::uint8_t>(tOutput >> 8);
+  if constexpr (!Whole) outxBuf = static_cast<std::uint8_t>(tOutput >> 8);
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice7() {
-  regs[dspreg::kEndx] = endxBuf;
-  envxBuf = voices[V].envxOut;
+  if constexpr (!Whole) {
+    regs[dspreg::kEndx] = endxBuf;
+    envxBuf = voices[V].envxOut;
+  }
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice8() {
-  regs[V * 0x10 + dspreg::kOutx] = outxBuf;
+  regs[V * 0x10 + dspreg::kOutx] = Whole ? static_cast<std::uint8_t>(tOutput >> 8) : outxBuf;
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice9() {
-  regs[V * 0x10 + dspreg::kEnvx] = envxBuf;
+  regs[V * 0x10 + dspreg::kEnvx] = Whole ? voices[V].envxOut : envxBuf;
 }
 
 template <int V>
