@@ -138,7 +138,7 @@ template <Job J, bool Whole>
 KANTELO_DSP_STEP void perform(Dsp& d) {
   constexpr int v = J.voice;
   if constexpr (J.task == V1)
-    d.voice1<v>();
+    d.voice1<v, Whole>();
   else if constexpr (J.task == V2)
     d.voice2<v, Whole>();
   else if constexpr (J.task == V3)

@@ -62,7 +62,7 @@ struct Dsp {
   // voice.inl: the nine voice steps V1-V9 (V3 in three parts for voice 0) and the mixing.
   // Whole: the step runs within a whole sample, where nothing outside the DSP acts between the
   // steps; a register the chip latches at one step for a later one is then read where it is used.
-  template <int V>
+  template <int V, bool Whole>
   void voice1();
   template <int V, bool Whole>
   void voice2();

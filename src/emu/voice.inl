@@ -9,10 +9,18 @@
 
 namespace kantelo::emu {
 
-template <int V>
+// Voice n's V2 reads the source number its V1 latched. Voices 1 and 2 have their V1 in the sample
+// before their V2, so a whole sample latches theirs as the schedule does, voice 3's V1 handing
+// voice 2's on; voices 0 and 3-7 have both steps in the same whole sample and read SRCN at V2.
+template <int V, bool Whole>
+inline constexpr bool srcnLatched = !Whole || V == 1 || V == 2 || V == 3;
+
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice1() {
-  tDirSrcn = tSrcn;
-  tSrcn = regs[V * 0x10 + dspreg::kSrcn];
+  if constexpr (srcnLatched<V, Whole>) {
+    tDirSrcn = tSrcn;
+    tSrcn = regs[V * 0x10 + dspreg::kSrcn];
+  }
 }
 
 template <int V, bool Whole>
@@ -22,7 +30,8 @@ KANTELO_DSP_STEP void Dsp::voice2() {
   // the other samples skip the read.
   const Voice& v = voices[V];
   if (v.konDelay == 5 || v.brrOffset == kBrrBlockSize - 2) {
-    const int entry = tDir * 0x100 + tDirSrcn * 4 + (v.konDelay ? 0 : 2);
+    const int srcn = Whole && V != 1 && V != 2 ? regs[V * 0x10 + dspreg::kSrcn] : tDirSrcn;
+    const int entry = tDir * 0x100 + srcn * 4 + (v.konDelay ? 0 : 2);
     tBrrNextAddress = ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
   }
   if constexpr (!Whole) {

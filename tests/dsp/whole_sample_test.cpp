@@ -77,6 +77,10 @@ Result play(int piece) {
     if (s == 700)
       for (int v = 0; v < 8; v += 2) f.voiceReg(v, dspreg::kGain, kGains[v / 2][1]);
     if (s % 97 == 0) f.dsp.write(dspreg::kEndx, 0);
+    // New sources between any two samples, through a key-on: voices 1 and 2 latch theirs in the
+    // sample before.
+    if (s > 590)
+      for (int v : {1, 2, 5}) f.voiceReg(v, dspreg::kSrcn, (s + v) & 7);
     if (piece == 0)
       f.dsp.run(Dsp::kClocksPerSample);
     else
