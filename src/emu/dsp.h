@@ -90,6 +90,7 @@ struct Dsp {
   void decodeBrr();  // four samples of the current BRR block into the voice's ring
   template <int V, bool Whole>
   void runEnvelope();
+  void setEndx(int value);  // ENDX and its buffer at once
   // The global latches the voices read: PMON, NON/EON/DIR, KON/KOFF polling, counter and noise.
   void misc27();
   void misc28();

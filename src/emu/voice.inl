@@ -61,6 +61,13 @@ KANTELO_DSP_STEP void Dsp::voice3b() {
   tBrrHeader = ram[v.brrAddress];
 }
 
+// A voice's ENDX bit is set at V5 when V4 reached the end of a looping block, and cleared on a
+// key-on at V3c. Voices 1-7 reach V5 in the same whole sample as their V3c and V4, with nothing
+// reading ENDX in between, so there the bit changes at once, only on the samples it does;
+// voice 0's V5 lies in the next sample.
+template <int V, bool Whole>
+inline constexpr bool endxAtOnce = Whole&& V != 0;
+
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice3c() {
   constexpr int bit = 1 << V;
@@ -110,6 +117,7 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
   if (everyOtherSample && (kon & bit)) {
     v.konDelay = 5;
     v.envMode = EnvMode::Attack;
+    if constexpr (endxAtOnce<V, Whole>) setEndx(regs[dspreg::kEndx] & ~bit);
   }
   if (!resting && !v.konDelay) runEnvelope<V, Whole>();
 }
@@ -136,7 +144,7 @@ template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice4() {
   constexpr int bit = 1 << V;
   Voice& v = voices[V];
-  tLooped = 0;
+  if constexpr (!endxAtOnce<V, Whole>) tLooped = 0;
   if (v.interpPos >= 0x4000) {
     decodeBrr<V, Whole>();
     v.brrOffset += 2;
@@ -144,7 +152,10 @@ KANTELO_DSP_STEP void Dsp::voice4() {
       v.brrAddress = (v.brrAddress + kBrrBlockSize) & 0xFFFF;
       if (tBrrHeader & 1) {
         v.brrAddress = tBrrNextAddress;
-        tLooped = bit;
+        if constexpr (!endxAtOnce<V, Whole>)
+          tLooped = bit;
+        else if (v.konDelay != 5)  // a key-on on this sample clears the bit after
+          setEndx(regs[dspreg::kEndx] | bit);
       }
       v.brrOffset = 1;
     }
@@ -160,11 +171,13 @@ KANTELO_DSP_STEP void Dsp::voice5() {
   voiceOutput<V>(1);
   // endxBuf holds ENDX as it stands except from here to V7, so most samples leave it alone.
   // Within a whole sample nothing reads the register before V7, so it is set here at once.
-  if (tLooped || voices[V].konDelay == 5) {
-    int endx = regs[dspreg::kEndx] | tLooped;
-    if (voices[V].konDelay == 5) endx &= ~(1 << V);
-    endxBuf = static_cast<std::uint8_t>(endx);
-    if constexpr (Whole) regs[dspreg::kEndx] = endxBuf;
+  if constexpr (!endxAtOnce<V, Whole>) {
+    if (tLooped || voices[V].konDelay == 5) {
+      int endx = regs[dspreg::kEndx] | tLooped;
+      if (voices[V].konDelay == 5) endx &= ~(1 << V);
+      endxBuf = static_cast<std::uint8_t>(endx);
+      if constexpr (Whole) regs[dspreg::kEndx] = endxBuf;
+    }
   }
 }
 
@@ -172,6 +185,10 @@ KANTELO_DSP_STEP void Dsp::voice5() {
 // a CPU write to any voice's OUTX or ENVX in between reaches the voice whose V8 or V9 comes next,
 // as on the chip. Within a whole sample no write falls between, and the buffers, which carry
 // nothing past V9, are passed by.
+KANTELO_DSP_STEP void Dsp::setEndx(int value) {
+  endxBuf = regs[dspreg::kEndx] = static_cast<std::uint8_t>(value);
+}
+
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice6() {
   if constexpr (!Whole) outxBuf = static_cast<std::uint8_t>(tOutput >> 8);
