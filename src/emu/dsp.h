@@ -85,7 +85,7 @@ struct Dsp {
   template <int V, bool Whole>
   void voice9();
   template <int V>
-  void voiceOutput(int channel);
+  void voiceOutput(int first, int last);  // channels first..last (0 left, 1 right)
   template <int V, bool Whole>
   void decodeBrr();  // four samples of the current BRR block into the voice's ring
   template <int V, bool Whole>

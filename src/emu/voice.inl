@@ -52,7 +52,7 @@ KANTELO_DSP_STEP void Dsp::voice3a() {
 // with no RAM write between, so they read it when they decode (on some samples only); voice 0's
 // V4 follows the echo writes.
 template <int V, bool Whole>
-inline constexpr bool brrByteReadLate = Whole&& V != 0;
+inline constexpr bool brrByteReadLate = (Whole && V != 0);
 
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice3b() {
@@ -61,12 +61,12 @@ KANTELO_DSP_STEP void Dsp::voice3b() {
   tBrrHeader = ram[v.brrAddress];
 }
 
-// A voice's ENDX bit is set at V5 when V4 reached the end of a looping block, and cleared on a
-// key-on at V3c. Voices 1-7 reach V5 in the same whole sample as their V3c and V4, with nothing
-// reading ENDX in between, so there the bit changes at once, only on the samples it does;
-// voice 0's V5 lies in the next sample.
+// Voices 1-7 run V3c, V4 and V5 in one whole sample with nothing from outside in between (voice
+// 0's V5 lies in the next sample). There a voice's ENDX bit, set at V5 when V4 reached the end
+// of a looping block and cleared on a key-on at V3c, changes at once and only on the samples it
+// does; and V4 mixes both channels, testing the output once.
 template <int V, bool Whole>
-inline constexpr bool endxAtOnce = Whole&& V != 0;
+inline constexpr bool v3cToV5Together = (Whole && V != 0);
 
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice3c() {
@@ -117,7 +117,7 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
   if (everyOtherSample && (kon & bit)) {
     v.konDelay = 5;
     v.envMode = EnvMode::Attack;
-    if constexpr (endxAtOnce<V, Whole>) setEndx(regs[dspreg::kEndx] & ~bit);
+    if constexpr (v3cToV5Together<V, Whole>) setEndx(regs[dspreg::kEndx] & ~bit);
   }
   if (!resting && !v.konDelay) runEnvelope<V, Whole>();
 }
@@ -144,7 +144,7 @@ template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice4() {
   constexpr int bit = 1 << V;
   Voice& v = voices[V];
-  if constexpr (!endxAtOnce<V, Whole>) tLooped = 0;
+  if constexpr (!v3cToV5Together<V, Whole>) tLooped = 0;
   if (v.interpPos >= 0x4000) {
     decodeBrr<V, Whole>();
     v.brrOffset += 2;
@@ -152,7 +152,7 @@ KANTELO_DSP_STEP void Dsp::voice4() {
       v.brrAddress = (v.brrAddress + kBrrBlockSize) & 0xFFFF;
       if (tBrrHeader & 1) {
         v.brrAddress = tBrrNextAddress;
-        if constexpr (!endxAtOnce<V, Whole>)
+        if constexpr (!v3cToV5Together<V, Whole>)
           tLooped = bit;
         else if (v.konDelay != 5)  // a key-on on this sample clears the bit after
           setEndx(regs[dspreg::kEndx] | bit);
@@ -162,16 +162,16 @@ KANTELO_DSP_STEP void Dsp::voice4() {
   }
   // Pitch modulation can push the position far ahead; the chip holds it at 15 bits.
   v.interpPos = (v.interpPos & 0x3FFF) + tPitch;
-  if (v.interpPos > 0x7FFF) v.interpPos = 0x7FFF;
-  voiceOutput<V>(0);
+  if (V != 0 && v.interpPos > 0x7FFF) v.interpPos = 0x7FFF;  // voice 0 has no pitch modulation
+  voiceOutput<V>(0, v3cToV5Together<V, Whole> ? 1 : 0);
 }
 
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice5() {
-  voiceOutput<V>(1);
+  if constexpr (!v3cToV5Together<V, Whole>) voiceOutput<V>(1, 1);
   // endxBuf holds ENDX as it stands except from here to V7, so most samples leave it alone.
   // Within a whole sample nothing reads the register before V7, so it is set here at once.
-  if constexpr (!endxAtOnce<V, Whole>) {
+  if constexpr (!v3cToV5Together<V, Whole>) {
     if (tLooped || voices[V].konDelay == 5) {
       int endx = regs[dspreg::kEndx] | tLooped;
       if (voices[V].konDelay == 5) endx &= ~(1 << V);
@@ -213,12 +213,14 @@ KANTELO_DSP_STEP void Dsp::voice9() {
 }
 
 template <int V>
-KANTELO_DSP_STEP void Dsp::voiceOutput(int channel) {
+KANTELO_DSP_STEP void Dsp::voiceOutput(int first, int last) {
   // The sums stay within 16 bits, so a silent voice leaves them as they are.
   if (!tOutput) return;
-  const int amp = (tOutput * static_cast<std::int8_t>(regs[V * 0x10 + dspreg::kVolL + channel])) >> 7;
-  tMainOut[channel] = clamp16(tMainOut[channel] + amp);
-  if (tEon & (1 << V)) tEchoOut[channel] = clamp16(tEchoOut[channel] + amp);
+  for (int channel = first; channel <= last; ++channel) {
+    const int amp = (tOutput * static_cast<std::int8_t>(regs[V * 0x10 + dspreg::kVolL + channel])) >> 7;
+    tMainOut[channel] = clamp16(tMainOut[channel] + amp);
+    if (tEon & (1 << V)) tEchoOut[channel] = clamp16(tEchoOut[channel] + amp);
+  }
 }
 
 template <int V, bool Whole>
