@@ -134,33 +134,33 @@ constexpr std::array<std::uint8_t, 128> powerOnRegisters() {
 
 }  // namespace
 
-template <Job J>
+template <Job J, bool Whole>
 KANTELO_DSP_STEP void perform(Dsp& d) {
   constexpr int v = J.voice;
   if constexpr (J.task == V1)
-    d.voice1<v>();
+    d.voice1<v, Whole>();
   else if constexpr (J.task == V2)
-    d.voice2<v>();
+    d.voice2<v, Whole>();
   else if constexpr (J.task == V3)
-    d.voice3a<v>(), d.voice3b<v>(), d.voice3c<v>();
+    d.voice3a<v, Whole>(), d.voice3b<v, Whole>(), d.voice3c<v, Whole>();
   else if constexpr (J.task == V3a)
-    d.voice3a<v>();
+    d.voice3a<v, Whole>();
   else if constexpr (J.task == V3b)
-    d.voice3b<v>();
+    d.voice3b<v, Whole>();
   else if constexpr (J.task == V3c)
-    d.voice3c<v>();
+    d.voice3c<v, Whole>();
   else if constexpr (J.task == V4)
-    d.voice4<v>();
+    d.voice4<v, Whole>();
   else if constexpr (J.task == V5)
-    d.voice5<v>();
+    d.voice5<v, Whole>();
   else if constexpr (J.task == V6)
-    d.voice6<v>();
+    d.voice6<v, Whole>();
   else if constexpr (J.task == V7)
-    d.voice7<v>();
+    d.voice7<v, Whole>();
   else if constexpr (J.task == V8)
-    d.voice8<v>();
+    d.voice8<v, Whole>();
   else if constexpr (J.task == V9)
-    d.voice9<v>();
+    d.voice9<v, Whole>();
   else if constexpr (J.task == Echo22)
     d.echo22();
   else if constexpr (J.task == Echo23)
@@ -191,7 +191,7 @@ KANTELO_DSP_STEP void perform(Dsp& d) {
 
 template <int Clock, std::size_t... Job>
 KANTELO_DSP_STEP void Dsp::stepJobs(std::index_sequence<Job...>) {
-  (perform<kSchedule[Clock].jobs[Job]>(*this), ...);
+  (perform<kSchedule[Clock].jobs[Job], false>(*this), ...);
 }
 
 template <int Clock>
@@ -215,6 +215,7 @@ void Dsp::load(const std::array<std::uint8_t, 128>& registerImage) {
   fresh.endxBuf = registerImage[dspreg::kEndx];
   fresh.tDir = registerImage[dspreg::kDir];
   fresh.tEsa = registerImage[dspreg::kEsa];
+  fresh.firBeyondTap0 = fresh.anyFirBeyondTap0();
   *this = fresh;
 }
 
@@ -227,6 +228,9 @@ void Dsp::write(std::uint8_t address, std::uint8_t value) {
       break;
     case dspreg::kOutx:
       outxBuf = value;
+      break;
+    case dspreg::kFir:
+      firBeyondTap0 = anyFirBeyondTap0();
       break;
     case 0x0C:
       if (address == dspreg::kKon) newKon = value;
@@ -242,7 +246,7 @@ void Dsp::write(std::uint8_t address, std::uint8_t value) {
 
 template <std::size_t... Job>
 KANTELO_DSP_STEP void Dsp::wholeSample(std::index_sequence<Job...>) {
-  (perform<kSampleOrder[Job]>(*this), ...);
+  (perform<kSampleOrder[Job], true>(*this), ...);
 }
 
 // Whole samples from clock 0 run as one straight line. Register accesses split
@@ -278,6 +282,12 @@ void Dsp::run(int clocks) {
 #undef KANTELO_DSP_CLOCK
 }
 
+bool Dsp::anyFirBeyondTap0() const {
+  int taps = 0;
+  for (int tap = 1; tap < 8; ++tap) taps |= regs[tap * 0x10 + dspreg::kFir];
+  return taps != 0;
+}
+
 void Dsp::setOutput(std::int16_t* frames, std::size_t capacity) {
   out = frames;
   outCapacity = frames ? capacity : 0;
@@ -285,10 +295,12 @@ void Dsp::setOutput(std::int16_t* frames, std::size_t capacity) {
 }
 
 KANTELO_DSP_STEP void Dsp::emitSample(int left, int right) {
-  lastSample = {static_cast<std::int16_t>(left), static_cast<std::int16_t>(right)};
+  // From locals: a store to out could alias lastSample, for all the compiler knows.
+  const auto l = static_cast<std::int16_t>(left), r = static_cast<std::int16_t>(right);
+  lastSample = {l, r};
   if (outCount < outCapacity) {
-    out[outCount * 2] = lastSample[0];
-    out[outCount * 2 + 1] = lastSample[1];
+    out[outCount * 2] = l;
+    out[outCount * 2 + 1] = r;
     ++outCount;
   }
 }

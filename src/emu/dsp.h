@@ -60,34 +60,37 @@ struct Dsp {
   const std::array<std::uint8_t, 128>& registers() const { return regs; }
 
   // voice.inl: the nine voice steps V1-V9 (V3 in three parts for voice 0) and the mixing.
-  template <int V>
+  // Whole: the step runs within a whole sample, where nothing outside the DSP acts between the
+  // steps; a register the chip latches at one step for a later one is then read where it is used.
+  template <int V, bool Whole>
   void voice1();
-  template <int V>
+  template <int V, bool Whole>
   void voice2();
-  template <int V>
+  template <int V, bool Whole>
   void voice3a();
-  template <int V>
+  template <int V, bool Whole>
   void voice3b();
-  template <int V>
+  template <int V, bool Whole>
   void voice3c();
-  template <int V>
+  template <int V, bool Whole>
   void voice4();
-  template <int V>
+  template <int V, bool Whole>
   void voice5();
-  template <int V>
+  template <int V, bool Whole>
   void voice6();
-  template <int V>
+  template <int V, bool Whole>
   void voice7();
-  template <int V>
+  template <int V, bool Whole>
   void voice8();
-  template <int V>
+  template <int V, bool Whole>
   void voice9();
   template <int V>
-  void voiceOutput(int channel);
-  template <int V>
+  void voiceOutput(int first, int last);  // channels first..last (0 left, 1 right)
+  template <int V, bool Whole>
   void decodeBrr();  // four samples of the current BRR block into the voice's ring
-  template <int V>
+  template <int V, bool Whole>
   void runEnvelope();
+  void setEndx(int value);  // ENDX and its buffer at once
   // The global latches the voices read: PMON, NON/EON/DIR, KON/KOFF polling, counter and noise.
   void misc27();
   void misc28();
@@ -108,6 +111,7 @@ struct Dsp {
   int echoOutput(int channel) const;
   void echoRead(int channel);
   void echoWrite(int channel);
+  bool anyFirBeyondTap0() const;  // dsp.cpp
 
   // dsp.cpp: the schedule.
   template <int Clock>
@@ -142,6 +146,9 @@ struct Dsp {
   std::int32_t echoHistoryPos = 0;  // 0-7
   std::int32_t echoOffset = 0;      // 15 bits: byte offset into the echo buffer
   std::int32_t echoLength = 0;      // EDL * 2 KiB, latched at the buffer's start
+  // Whether any of FIR taps 1-7 is non-zero, kept in step with the registers by write() and
+  // load(). Most songs filter with tap 0 alone, and a zero tap adds exactly 0.
+  bool firBeyondTap0 = false;
 
   std::int32_t phase = 0;        // 0-31: next clock of the schedule
   std::int32_t counter = 0;      // rate counter, 0 .. kCounterRange - 1, counting down

@@ -45,20 +45,27 @@ KANTELO_DSP_STEP void Dsp::echo22() {
 }
 
 KANTELO_DSP_STEP void Dsp::echo23() {
-  tEchoIn[0] += echoFir(1, 0) + echoFir(2, 0);
-  tEchoIn[1] += echoFir(1, 1) + echoFir(2, 1);
+  if (firBeyondTap0) {
+    tEchoIn[0] += echoFir(1, 0) + echoFir(2, 0);
+    tEchoIn[1] += echoFir(1, 1) + echoFir(2, 1);
+  }
   echoRead(1);
 }
 
 KANTELO_DSP_STEP void Dsp::echo24() {
-  for (int ch = 0; ch < 2; ++ch) tEchoIn[ch] += echoFir(3, ch) + echoFir(4, ch) + echoFir(5, ch);
+  if (firBeyondTap0)
+    for (int ch = 0; ch < 2; ++ch) tEchoIn[ch] += echoFir(3, ch) + echoFir(4, ch) + echoFir(5, ch);
 }
 
 KANTELO_DSP_STEP void Dsp::echo25() {
   // The first seven taps' sum wraps at 16 bits; adding the last one saturates.
   for (int ch = 0; ch < 2; ++ch) {
-    const int sum = static_cast<std::int16_t>(tEchoIn[ch] + echoFir(6, ch));
-    tEchoIn[ch] = clamp16(sum + static_cast<std::int16_t>(echoFir(7, ch))) & ~1;
+    if (firBeyondTap0) {
+      const int sum = static_cast<std::int16_t>(tEchoIn[ch] + echoFir(6, ch));
+      tEchoIn[ch] = clamp16(sum + static_cast<std::int16_t>(echoFir(7, ch))) & ~1;
+    } else {
+      tEchoIn[ch] = static_cast<std::int16_t>(tEchoIn[ch]) & ~1;  // tap 0 alone cannot saturate
+    }
   }
 }
 

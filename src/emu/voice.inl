@@ -9,39 +9,66 @@
 
 namespace kantelo::emu {
 
-template <int V>
+// Voice n's V2 reads the source number its V1 latched. Voices 1 and 2 have their V1 in the sample
+// before their V2, so a whole sample latches theirs as the schedule does, voice 3's V1 handing
+// voice 2's on; voices 0 and 3-7 have both steps in the same whole sample and read SRCN at V2.
+template <int V, bool Whole>
+inline constexpr bool srcnLatched = !Whole || V == 1 || V == 2 || V == 3;
+
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice1() {
-  tDirSrcn = tSrcn;
-  tSrcn = regs[V * 0x10 + dspreg::kSrcn];
+  if constexpr (srcnLatched<V, Whole>) {
+    tDirSrcn = tSrcn;
+    tSrcn = regs[V * 0x10 + dspreg::kSrcn];
+  }
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice2() {
   // The start address on key-on, the loop address otherwise. Only a key-on (V3) or the end of
   // the block (V4, when the last byte pair is next) uses it; reading RAM has no side effect, so
   // the other samples skip the read.
   const Voice& v = voices[V];
   if (v.konDelay == 5 || v.brrOffset == kBrrBlockSize - 2) {
-    const int entry = tDir * 0x100 + tDirSrcn * 4 + (v.konDelay ? 0 : 2);
+    const int srcn = Whole && V != 1 && V != 2 ? regs[V * 0x10 + dspreg::kSrcn] : tDirSrcn;
+    const int entry = tDir * 0x100 + srcn * 4 + (v.konDelay ? 0 : 2);
     tBrrNextAddress = ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
   }
-  tAdsr0 = regs[V * 0x10 + dspreg::kAdsr0];
-  tPitch = regs[V * 0x10 + dspreg::kPitchL];
+  if constexpr (!Whole) {
+    tAdsr0 = regs[V * 0x10 + dspreg::kAdsr0];
+    tPitch = regs[V * 0x10 + dspreg::kPitchL];
+  }
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice3a() {
-  tPitch += (regs[V * 0x10 + dspreg::kPitchH] & 0x3F) << 8;
+  if constexpr (Whole)
+    tPitch = (regs[V * 0x10 + dspreg::kPitchL] | regs[V * 0x10 + dspreg::kPitchH] << 8) & 0x3FFF;
+  else
+    tPitch += (regs[V * 0x10 + dspreg::kPitchH] & 0x3F) << 8;
 }
 
-template <int V>
+// The first byte of the pair V4 decodes is read at V3b. Within a whole sample, voices 1-7 reach V4
+// with no RAM write between, so they read it when they decode (on some samples only); voice 0's
+// V4 follows the echo writes.
+template <int V, bool Whole>
+inline constexpr bool brrByteReadLate = (Whole && V != 0);
+
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice3b() {
   const Voice& v = voices[V];
-  tBrrByte = ram[(v.brrAddress + v.brrOffset) & 0xFFFF];
+  if constexpr (!brrByteReadLate<V, Whole>) tBrrByte = ram[(v.brrAddress + v.brrOffset) & 0xFFFF];
   tBrrHeader = ram[v.brrAddress];
 }
 
-template <int V>
+// Voices 1-7 run V3c, V4 and V5 in one whole sample with nothing from outside in between (voice
+// 0's V5 lies in the next sample). There a voice's ENDX bit, set at V5 when V4 reached the end
+// of a looping block and cleared on a key-on at V3c, changes at once and only on the samples it
+// does; and V4 mixes both channels, testing the output once.
+template <int V, bool Whole>
+inline constexpr bool v3cToV5Together = (Whole && V != 0);
+
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice3c() {
   constexpr int bit = 1 << V;
   Voice& v = voices[V];
@@ -90,14 +117,16 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
   if (everyOtherSample && (kon & bit)) {
     v.konDelay = 5;
     v.envMode = EnvMode::Attack;
+    if constexpr (v3cToV5Together<V, Whole>) setEndx(regs[dspreg::kEndx] & ~bit);
   }
-  if (!resting && !v.konDelay) runEnvelope<V>();
+  if (!resting && !v.konDelay) runEnvelope<V, Whole>();
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::decodeBrr() {
   Voice& v = voices[V];
-  int nibbles = tBrrByte << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF];
+  const int first = brrByteReadLate<V, Whole> ? ram[(v.brrAddress + v.brrOffset) & 0xFFFF] : tBrrByte;
+  int nibbles = first << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF];
   const int pos = v.bufferPos;
   v.bufferPos = pos + 4 >= 12 ? 0 : pos + 4;
   const BrrScale scale(tBrrHeader);
@@ -111,71 +140,90 @@ KANTELO_DSP_STEP void Dsp::decodeBrr() {
   });
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice4() {
   constexpr int bit = 1 << V;
   Voice& v = voices[V];
-  tLooped = 0;
+  if constexpr (!v3cToV5Together<V, Whole>) tLooped = 0;
   if (v.interpPos >= 0x4000) {
-    decodeBrr<V>();
+    decodeBrr<V, Whole>();
     v.brrOffset += 2;
     if (v.brrOffset >= kBrrBlockSize) {
       v.brrAddress = (v.brrAddress + kBrrBlockSize) & 0xFFFF;
       if (tBrrHeader & 1) {
         v.brrAddress = tBrrNextAddress;
-        tLooped = bit;
+        if constexpr (!v3cToV5Together<V, Whole>)
+          tLooped = bit;
+        else if (v.konDelay != 5)  // a key-on on this sample clears the bit after
+          setEndx(regs[dspreg::kEndx] | bit);
       }
       v.brrOffset = 1;
     }
   }
   // Pitch modulation can push the position far ahead; the chip holds it at 15 bits.
   v.interpPos = (v.interpPos & 0x3FFF) + tPitch;
-  if (v.interpPos > 0x7FFF) v.interpPos = 0x7FFF;
-  voiceOutput<V>(0);
+  if (V != 0 && v.interpPos > 0x7FFF) v.interpPos = 0x7FFF;  // voice 0 has no pitch modulation
+  voiceOutput<V>(0, v3cToV5Together<V, Whole> ? 1 : 0);
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice5() {
-  voiceOutput<V>(1);
+  if constexpr (!v3cToV5Together<V, Whole>) voiceOutput<V>(1, 1);
   // endxBuf holds ENDX as it stands except from here to V7, so most samples leave it alone.
-  if (tLooped || voices[V].konDelay == 5) {
-    int endx = regs[dspreg::kEndx] | tLooped;
-    if (voices[V].konDelay == 5) endx &= ~(1 << V);
-    endxBuf = static_cast<std::uint8_t>(endx);
+  // Within a whole sample nothing reads the register before V7, so it is set here at once.
+  if constexpr (!v3cToV5Together<V, Whole>) {
+    if (tLooped || voices[V].konDelay == 5) {
+      int endx = regs[dspreg::kEndx] | tLooped;
+      if (voices[V].konDelay == 5) endx &= ~(1 << V);
+      endxBuf = static_cast<std::uint8_t>(endx);
+      if constexpr (Whole) regs[dspreg::kEndx] = endxBuf;
+    }
   }
 }
 
-template <int V>
+// OUTX and ENVX travel through outxBuf and envxBuf from V6 and V7 to the registers at V8 and V9:
+// a CPU write to any voice's OUTX or ENVX in between reaches the voice whose V8 or V9 comes next,
+// as on the chip. Within a whole sample no write falls between, and the buffers, which carry
+// nothing past V9, are passed by.
+KANTELO_DSP_STEP void Dsp::setEndx(int value) {
+  endxBuf = regs[dspreg::kEndx] = static_cast<std::uint8_t>(value);
+}
+
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice6() {
-  outxBuf = static_cast<std::uint8_t>(tOutput >> 8);
+  if constexpr (!Whole) outxBuf = static_cast<std::uint8_t>(tOutput >> 8);
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice7() {
-  regs[dspreg::kEndx] = endxBuf;
-  envxBuf = voices[V].envxOut;
+  if constexpr (!Whole) {
+    regs[dspreg::kEndx] = endxBuf;
+    envxBuf = voices[V].envxOut;
+  }
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice8() {
-  regs[V * 0x10 + dspreg::kOutx] = outxBuf;
+  regs[V * 0x10 + dspreg::kOutx] = Whole ? static_cast<std::uint8_t>(tOutput >> 8) : outxBuf;
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice9() {
-  regs[V * 0x10 + dspreg::kEnvx] = envxBuf;
+  regs[V * 0x10 + dspreg::kEnvx] = Whole ? voices[V].envxOut : envxBuf;
 }
 
 template <int V>
-KANTELO_DSP_STEP void Dsp::voiceOutput(int channel) {
+KANTELO_DSP_STEP void Dsp::voiceOutput(int first, int last) {
   // The sums stay within 16 bits, so a silent voice leaves them as they are.
   if (!tOutput) return;
-  const int amp = (tOutput * static_cast<std::int8_t>(regs[V * 0x10 + dspreg::kVolL + channel])) >> 7;
-  tMainOut[channel] = clamp16(tMainOut[channel] + amp);
-  if (tEon & (1 << V)) tEchoOut[channel] = clamp16(tEchoOut[channel] + amp);
+  for (int channel = first; channel <= last; ++channel) {
+    const int amp = (tOutput * static_cast<std::int8_t>(regs[V * 0x10 + dspreg::kVolL + channel])) >> 7;
+    tMainOut[channel] = clamp16(tMainOut[channel] + amp);
+    if (tEon & (1 << V)) tEchoOut[channel] = clamp16(tEchoOut[channel] + amp);
+  }
 }
 
-template <int V>
+template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::runEnvelope() {
   Voice& v = voices[V];
   int env = v.env;
@@ -183,16 +231,17 @@ KANTELO_DSP_STEP void Dsp::runEnvelope() {
     v.env = env > 8 ? env - 8 : 0;  // one step every sample, whatever the rates say
     return;
   }
+  const int adsr0 = Whole ? regs[V * 0x10 + dspreg::kAdsr0] : tAdsr0;
   int rate;
   int levelBits = regs[V * 0x10 + dspreg::kAdsr1];  // its top three bits are the sustain level
-  if (tAdsr0 & 0x80) {
+  if (adsr0 & 0x80) {
     if (v.envMode == EnvMode::Attack) {
-      rate = (tAdsr0 & 0x0F) * 2 + 1;
+      rate = (adsr0 & 0x0F) * 2 + 1;
       env += rate < 31 ? 0x20 : 0x400;
     } else {
       env -= 1;
       env -= env >> 8;
-      rate = v.envMode == EnvMode::Decay ? (tAdsr0 >> 3 & 0x0E) + 0x10 : levelBits & 0x1F;
+      rate = v.envMode == EnvMode::Decay ? (adsr0 >> 3 & 0x0E) + 0x10 : levelBits & 0x1F;
     }
   } else {
     levelBits = regs[V * 0x10 + dspreg::kGain];

@@ -47,6 +47,25 @@ TEST(Echo, FirTapOrderAndBufferWrap) {
   }
 }
 
+// Taps beyond 0 count however they were set: by a snapshot's registers, and still after
+// another tap is cleared.
+TEST(Echo, TapsFromALoadedImageAndAfterAnotherIsCleared) {
+  for (bool loaded : {true, false}) {
+    DspFixture f;
+    if (loaded) {
+      auto image = f.dsp.registers();
+      image[5 * 0x10 + dspreg::kFir] = 64;
+      f.dsp.load(image);
+    } else {
+      f.dsp.write(3 * 0x10 + dspreg::kFir, 64);
+      f.dsp.write(5 * 0x10 + dspreg::kFir, 64);
+      f.dsp.write(3 * 0x10 + dspreg::kFir, 0);
+    }
+    setUpImpulse(f, 10, 0x20);
+    EXPECT_EQ(nonZeroLeft(f.samples(40), 0x800 * 127 >> 7), std::vector<int>{10 + 7 - 5}) << loaded;
+  }
+}
+
 TEST(Echo, WritesReplaceTheBufferUnlessDisabled) {
   DspFixture f;
   setUpImpulse(f, 10, 0x00);  // echo writes on, nothing to write but silence

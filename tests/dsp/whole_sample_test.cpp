@@ -33,7 +33,7 @@ void busyScene(DspFixture& f) {
     f.setDirectory(v, start, start + 9);
     f.voiceReg(v, dspreg::kSrcn, v);
     f.voiceReg(v, dspreg::kPitchL, next());
-    f.voiceReg(v, dspreg::kPitchH, 0x04 + v * 3);
+    f.voiceReg(v, dspreg::kPitchH, (v == 6 ? 0xC0 : 0) | (0x04 + v * 3));  // bits 6-7 do not count
     f.voiceReg(v, dspreg::kVolL, static_cast<int>(next()));
     f.voiceReg(v, dspreg::kVolR, 0x50 - v * 8);
     f.voiceReg(v, dspreg::kAdsr0, v & 1 ? 0x8A + v : 0);
@@ -52,6 +52,9 @@ void busyScene(DspFixture& f) {
   f.dsp.write(dspreg::kEsa, 0x02);  // $0200-$09FF
   f.dsp.write(dspreg::kEdl, 0x01);
   f.dsp.write(dspreg::kFlg, 0x1A);  // echo writes on, noise at rate 26
+  auto image = f.dsp.registers();
+  image[dspreg::kEndx] = 0xFF;  // for the first key-on to clear
+  f.dsp.load(image);
 }
 
 // Runs the scene for a while, with key-ons, key-offs and ENDX clears between runs, advancing
@@ -77,6 +80,10 @@ Result play(int piece) {
     if (s == 700)
       for (int v = 0; v < 8; v += 2) f.voiceReg(v, dspreg::kGain, kGains[v / 2][1]);
     if (s % 97 == 0) f.dsp.write(dspreg::kEndx, 0);
+    // New sources between any two samples, through a key-on: voices 1 and 2 latch theirs in the
+    // sample before.
+    if (s > 590)
+      for (int v : {1, 2, 5}) f.voiceReg(v, dspreg::kSrcn, (s + v) & 7);
     if (piece == 0)
       f.dsp.run(Dsp::kClocksPerSample);
     else
@@ -109,6 +116,26 @@ TEST(WholeSample, SameAsClockByClock) {
     for (int v = 0; v < 8; ++v)
       EXPECT_TRUE(fields(whole.voices[v]) == fields(part.voices[v]))
           << "voice " << v << ", pieces of " << piece;
+  }
+}
+
+// A key-on on the sample a block loops leaves the voice's ENDX bit clear, in whichever order a
+// whole sample runs the steps. At pitch $1000 a block lasts 16 samples, so one of 16 successive
+// key-on times lands on its loop.
+TEST(WholeSample, KeyOnOnTheSampleABlockLoops) {
+  for (int at = 40; at < 56; ++at) {
+    std::vector<std::array<std::uint8_t, 128>> regs[2];
+    for (int piece : {0, 1}) {
+      DspFixture f;
+      for (int v : {0, 3}) f.voiceReg(v, dspreg::kPitchH, 0x10);
+      for (int s = 0; s < 80; ++s) {
+        if (s == 0 || s == at) f.dsp.write(dspreg::kKon, 0x09);
+        for (int c = 0; c < Dsp::kClocksPerSample; c += piece ? piece : Dsp::kClocksPerSample)
+          f.dsp.run(piece ? piece : Dsp::kClocksPerSample);
+        regs[piece].push_back(f.dsp.registers());
+      }
+    }
+    EXPECT_EQ(regs[0], regs[1]) << "key-on before sample " << at;
   }
 }
 
