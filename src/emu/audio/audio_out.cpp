@@ -2,8 +2,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <tuple>
+#include <type_traits>
 
 namespace kantelo::emu {
+namespace {
+
+// The format record SDL_OpenAudioDevice takes (what we ask for) and fills in (what the device
+// gives), named after the call it belongs to.
+template <class R, class... Args>
+std::tuple<Args...> parametersOf(R (*)(Args...));
+using DeviceFormat = std::remove_cv_t<
+    std::remove_pointer_t<std::tuple_element_t<2, decltype(parametersOf(&SDL_OpenAudioDevice))>>>;
+
+}  // namespace
 
 AudioOut::AudioOut(RealTimeApu& apu) : apu_(apu) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device_ = open();
@@ -23,14 +35,14 @@ AudioOut::~AudioOut() {
 }
 
 SDL_AudioDeviceID AudioOut::open() {
-  SDL_AudioSpec want{};
+  DeviceFormat want{};
   want.freq = kFrequency;
   want.format = AUDIO_S16SYS;
   want.channels = kChannels;
   want.samples = kBufferFrames;
   want.callback = &AudioOut::pull;
   want.userdata = this;
-  SDL_AudioSpec have{};
+  DeviceFormat have{};
   // No changes allowed: SDL converts to whatever the device plays, so the APU always renders
   // exactly 32000 stereo frames a second.
   return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);

@@ -9,7 +9,7 @@
 #include "emu/real_time_apu.h"
 
 #ifdef _WIN32
-#define APU_DLL_EXPORT extern "C" __declspec(dllexport)
+#define APU_DLL_EXPORT extern "C" __attribute__((dllexport))  // MinGW-w64 and clang both take it
 #else
 #define APU_DLL_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
