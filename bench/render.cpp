@@ -3,12 +3,15 @@
 #include <benchmark/benchmark.h>
 #include <gme/gme.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "emu/apu.h"
 #include "emu/dsp.h"
 #include "emu/render.h"
 
@@ -120,5 +123,43 @@ void BM_DspOnly(benchmark::State& state) {
   state.counters["audio_s_per_s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DspOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The S-DSP alone on a song's own state: the file played directly for two seconds, then one second
+// more of the S-DSP from a copy of that moment, without the CPU. The voices go on as they were
+// (no new key-ons), which is what the S-DSP spends most of a song doing.
+void BM_DspSong(benchmark::State& state, const char* name) {
+  std::ifstream in(corpus() / name, std::ios::binary);
+  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  kantelo::emu::Apu apu;
+  kantelo::emu::putFileState(apu, file, kantelo::kEchoClearAuto);
+  apu.run(2 * kantelo::emu::kSpc700ClockHz);
+  const auto ramAt = apu.ram();
+  std::vector<std::uint8_t> ram(ramAt.begin(), ramAt.end());
+  const kantelo::emu::Dsp at = apu.bus().dsp;
+  constexpr int kSamples = 32000;
+  std::vector<std::int16_t> out(kSamples * 2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(ramAt.begin(), ramAt.end(), ram.begin());
+    kantelo::emu::Dsp dsp = at;
+    dsp.ram = ram.data();
+    dsp.setOutput(out.data(), kSamples);
+    state.ResumeTiming();
+    dsp.run(kSamples * kantelo::emu::Dsp::kClocksPerSample);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["audio_s_per_s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK_CAPTURE(BM_DspSong, chrono, "libsfx__chrono_trigger_robo.spc")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_DspSong, mana, "snesspcjs__secret_of_mana_binary.spc")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_DspSong, axel_f, "peterlemon__axel_f.spc")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
