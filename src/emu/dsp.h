@@ -65,6 +65,8 @@ struct Dsp {
   template <int V, bool Whole>
   void voice1();
   template <int V, bool Whole>
+  int sourceAddress(int offset) const;
+  template <int V, bool Whole>
   void voice2();
   template <int V, bool Whole>
   void voice3a();

@@ -23,17 +23,32 @@ KANTELO_DSP_STEP void Dsp::voice1() {
   }
 }
 
+// Voices 1-7 run V2 to V5 in one whole sample with nothing from outside and no RAM write in
+// between (voice 0's V5 lies in the next sample, and the echo writes fall between its V2 and V4).
+// There the steps hand each other nothing through the latches: the directory entry and the first
+// byte of a BRR pair are read where they are used, on the samples that use them; a voice's ENDX
+// bit, set at V5 when V4 reached the end of a looping block and cleared on a key-on at V3c, changes
+// at once and only on the samples it does; and V4 mixes both channels, testing the output once.
+template <int V, bool Whole>
+inline constexpr bool v2ToV5Together = (Whole && V != 0);
+
+// The start (offset 0) or loop address (offset 2) of the voice's source, from the directory.
+template <int V, bool Whole>
+KANTELO_DSP_STEP int Dsp::sourceAddress(int offset) const {
+  const int srcn = Whole && V != 1 && V != 2 ? regs[V * 0x10 + dspreg::kSrcn] : tDirSrcn;
+  const int entry = tDir * 0x100 + srcn * 4 + offset;
+  return ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
+}
+
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice2() {
   // The start address on key-on, the loop address otherwise. Only a key-on (V3) or the end of
   // the block (V4, when the last byte pair is next) uses it; reading RAM has no side effect, so
-  // the other samples skip the read.
+  // the other samples skip the read. (During the key-on delay the entry read is the start
+  // address, but no block ends then.)
   const Voice& v = voices[V];
-  if (v.konDelay == 5 || v.brrOffset == kBrrBlockSize - 2) {
-    const int srcn = Whole && V != 1 && V != 2 ? regs[V * 0x10 + dspreg::kSrcn] : tDirSrcn;
-    const int entry = tDir * 0x100 + srcn * 4 + (v.konDelay ? 0 : 2);
-    tBrrNextAddress = ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
-  }
+  if (!v2ToV5Together<V, Whole> && (v.konDelay == 5 || v.brrOffset == kBrrBlockSize - 2))
+    tBrrNextAddress = sourceAddress<V, Whole>(v.konDelay ? 0 : 2);
   if constexpr (!Whole) {
     tAdsr0 = regs[V * 0x10 + dspreg::kAdsr0];
     tPitch = regs[V * 0x10 + dspreg::kPitchL];
@@ -48,25 +63,13 @@ KANTELO_DSP_STEP void Dsp::voice3a() {
     tPitch += (regs[V * 0x10 + dspreg::kPitchH] & 0x3F) << 8;
 }
 
-// The first byte of the pair V4 decodes is read at V3b. Within a whole sample, voices 1-7 reach V4
-// with no RAM write between, so they read it when they decode (on some samples only); voice 0's
-// V4 follows the echo writes.
-template <int V, bool Whole>
-inline constexpr bool brrByteReadLate = (Whole && V != 0);
-
+// The first byte of the pair V4 decodes is read at V3b.
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice3b() {
   const Voice& v = voices[V];
-  if constexpr (!brrByteReadLate<V, Whole>) tBrrByte = ram[(v.brrAddress + v.brrOffset) & 0xFFFF];
+  if constexpr (!v2ToV5Together<V, Whole>) tBrrByte = ram[(v.brrAddress + v.brrOffset) & 0xFFFF];
   tBrrHeader = ram[v.brrAddress];
 }
-
-// Voices 1-7 run V3c, V4 and V5 in one whole sample with nothing from outside in between (voice
-// 0's V5 lies in the next sample). There a voice's ENDX bit, set at V5 when V4 reached the end
-// of a looping block and cleared on a key-on at V3c, changes at once and only on the samples it
-// does; and V4 mixes both channels, testing the output once.
-template <int V, bool Whole>
-inline constexpr bool v3cToV5Together = (Whole && V != 0);
 
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice3c() {
@@ -76,7 +79,7 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
 
   if (v.konDelay) {
     if (v.konDelay == 5) {
-      v.brrAddress = tBrrNextAddress;
+      v.brrAddress = v2ToV5Together<V, Whole> ? sourceAddress<V, Whole>(0) : tBrrNextAddress;
       v.brrOffset = 1;
       v.bufferPos = 0;
       tBrrHeader = 0;  // the block's header does not count on this sample
@@ -117,7 +120,7 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
   if (everyOtherSample && (kon & bit)) {
     v.konDelay = 5;
     v.envMode = EnvMode::Attack;
-    if constexpr (v3cToV5Together<V, Whole>) setEndx(regs[dspreg::kEndx] & ~bit);
+    if constexpr (v2ToV5Together<V, Whole>) setEndx(regs[dspreg::kEndx] & ~bit);
   }
   if (!resting && !v.konDelay) runEnvelope<V, Whole>();
 }
@@ -125,7 +128,7 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::decodeBrr() {
   Voice& v = voices[V];
-  const int first = brrByteReadLate<V, Whole> ? ram[(v.brrAddress + v.brrOffset) & 0xFFFF] : tBrrByte;
+  const int first = v2ToV5Together<V, Whole> ? ram[(v.brrAddress + v.brrOffset) & 0xFFFF] : tBrrByte;
   int nibbles = first << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF];
   const int pos = v.bufferPos;
   v.bufferPos = pos + 4 >= 12 ? 0 : pos + 4;
@@ -144,15 +147,15 @@ template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice4() {
   constexpr int bit = 1 << V;
   Voice& v = voices[V];
-  if constexpr (!v3cToV5Together<V, Whole>) tLooped = 0;
+  if constexpr (!v2ToV5Together<V, Whole>) tLooped = 0;
   if (v.interpPos >= 0x4000) {
     decodeBrr<V, Whole>();
     v.brrOffset += 2;
     if (v.brrOffset >= kBrrBlockSize) {
       v.brrAddress = (v.brrAddress + kBrrBlockSize) & 0xFFFF;
       if (tBrrHeader & 1) {
-        v.brrAddress = tBrrNextAddress;
-        if constexpr (!v3cToV5Together<V, Whole>)
+        v.brrAddress = v2ToV5Together<V, Whole> ? sourceAddress<V, Whole>(2) : tBrrNextAddress;
+        if constexpr (!v2ToV5Together<V, Whole>)
           tLooped = bit;
         else if (v.konDelay != 5)  // a key-on on this sample clears the bit after
           setEndx(regs[dspreg::kEndx] | bit);
@@ -163,15 +166,15 @@ KANTELO_DSP_STEP void Dsp::voice4() {
   // Pitch modulation can push the position far ahead; the chip holds it at 15 bits.
   v.interpPos = (v.interpPos & 0x3FFF) + tPitch;
   if (V != 0 && v.interpPos > 0x7FFF) v.interpPos = 0x7FFF;  // voice 0 has no pitch modulation
-  voiceOutput<V>(0, v3cToV5Together<V, Whole> ? 1 : 0);
+  voiceOutput<V>(0, v2ToV5Together<V, Whole> ? 1 : 0);
 }
 
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice5() {
-  if constexpr (!v3cToV5Together<V, Whole>) voiceOutput<V>(1, 1);
+  if constexpr (!v2ToV5Together<V, Whole>) voiceOutput<V>(1, 1);
   // endxBuf holds ENDX as it stands except from here to V7, so most samples leave it alone.
   // Within a whole sample nothing reads the register before V7, so it is set here at once.
-  if constexpr (!v3cToV5Together<V, Whole>) {
+  if constexpr (!v2ToV5Together<V, Whole>) {
     if (tLooped || voices[V].konDelay == 5) {
       int endx = regs[dspreg::kEndx] | tLooped;
       if (voices[V].konDelay == 5) endx &= ~(1 << V);
