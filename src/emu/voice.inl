@@ -63,12 +63,14 @@ KANTELO_DSP_STEP void Dsp::voice3a() {
     tPitch += (regs[V * 0x10 + dspreg::kPitchH] & 0x3F) << 8;
 }
 
-// The first byte of the pair V4 decodes is read at V3b.
+// The block's header and the first byte of the pair V4 decodes are read at V3b.
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice3b() {
   const Voice& v = voices[V];
-  if constexpr (!v2ToV5Together<V, Whole>) tBrrByte = ram[(v.brrAddress + v.brrOffset) & 0xFFFF];
-  tBrrHeader = ram[v.brrAddress];
+  if constexpr (!v2ToV5Together<V, Whole>) {
+    tBrrByte = ram[(v.brrAddress + v.brrOffset) & 0xFFFF];
+    tBrrHeader = ram[v.brrAddress];
+  }
 }
 
 template <int V, bool Whole>
@@ -77,8 +79,10 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
   Voice& v = voices[V];
   if (tPmon & bit) tPitch += ((tOutput >> 5) * tPitch) >> 10;
 
+  bool restarted = false;
   if (v.konDelay) {
     if (v.konDelay == 5) {
+      restarted = true;
       v.brrAddress = v2ToV5Together<V, Whole> ? sourceAddress<V, Whole>(0) : tBrrNextAddress;
       v.brrOffset = 1;
       v.bufferPos = 0;
@@ -110,8 +114,11 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
     }
     v.envxOut = static_cast<std::uint8_t>(v.env >> 4);
 
-    // Soft reset, or a block with "end" and no "loop": silent at once.
-    if ((regs[dspreg::kFlg] & 0x80) || (tBrrHeader & 3) == 1) {
+    // Soft reset, or a block with "end" and no "loop": silent at once. A resting voice has no use
+    // for the header, so voices 1-7 read it here within a whole sample.
+    int header = tBrrHeader;
+    if (v2ToV5Together<V, Whole>) header = restarted ? 0 : ram[v.brrAddress];
+    if ((regs[dspreg::kFlg] & 0x80) || (header & 3) == 1) {
       v.envMode = EnvMode::Release;
       v.env = 0;
     }
@@ -149,6 +156,8 @@ KANTELO_DSP_STEP void Dsp::voice4() {
   Voice& v = voices[V];
   if constexpr (!v2ToV5Together<V, Whole>) tLooped = 0;
   if (v.interpPos >= 0x4000) {
+    // A restarted voice decodes nothing on that sample, so the address is the one V3b would see.
+    if constexpr (v2ToV5Together<V, Whole>) tBrrHeader = ram[v.brrAddress];
     decodeBrr<V, Whole>();
     v.brrOffset += 2;
     if (v.brrOffset >= kBrrBlockSize) {
