@@ -67,6 +67,9 @@ class Apu {
  private:
   void step();                    // one instruction, or one cycle while the CPU is halted
   void runTo(std::uint64_t end);  // whole instructions until the cycle count reaches end
+  // apu_wait_loop.cpp: where runTo pauses, looks for a wait loop at the PC and passes over the
+  // rounds of it that are bound to repeat (see wait_loop.h); sets when to look again.
+  void passWaitLoop(std::uint64_t end);
   // Calls action(cpu, bus) with the CPU on its bus as locals of the caller (see ApuBusRun), the
   // CPU's state taken from and given back to regs_ and halted_.
   template <class Action>
@@ -74,8 +77,10 @@ class Apu {
 
   ApuBus bus_;
   Spc700Regs regs_{};
-  bool halted_ = false;          // after SLEEP or STOP
-  std::uint64_t overshoot_ = 0;  // cycles the last run call went past its end
+  bool halted_ = false;                  // after SLEEP or STOP
+  std::uint64_t overshoot_ = 0;          // cycles the last run call went past its end
+  std::uint64_t waitCheckAt_ = 0;        // runTo pauses at the first sample from this cycle count
+  std::uint32_t waitCheckInterval_ = 1;  // samples from one pause to the next
   std::function<void(const Apu&)> hook_;
 };
 
