@@ -24,7 +24,7 @@ bool echoMayWrite(const Dsp& dsp, std::uint16_t address) {
 constexpr int kMaxRoundInstructions = 16;
 // How often the run loop looks for a wait loop, in samples: at every sample while it finds one, less
 // often each time it finds none, down to once in kMaxCheckInterval.
-constexpr std::uint32_t kMaxCheckInterval = 16;
+constexpr std::uint32_t kMaxCheckInterval = 8;
 
 }  // namespace
 
