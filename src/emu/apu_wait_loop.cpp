@@ -21,10 +21,10 @@ bool echoMayWrite(const Dsp& dsp, std::uint16_t address) {
 }
 
 // The rounds the run loop records: a few instructions, at most.
-constexpr int kMaxRoundInstructions = 16;
+constexpr int kMaxRoundInstructions = 8;
 // How often the run loop looks for a wait loop, in samples: at every sample while it finds one, less
 // often each time it finds none, down to once in kMaxCheckInterval.
-constexpr std::uint32_t kMaxCheckInterval = 8;
+constexpr std::uint32_t kMaxCheckInterval = 16;
 
 }  // namespace
 
