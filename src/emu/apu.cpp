@@ -41,12 +41,12 @@ inline void Apu::step() {
 }
 
 // Everything the loop calls is inlined into it, so that the CPU and its clock stay locals here.
-// Now and then the loop pauses between two samples to look for a wait loop it can pass over.
+// Now and then the loop pauses to look for a wait loop it can pass over.
 KANTELO_FLATTEN void Apu::runTo(std::uint64_t end) {
   for (;;) {
-    withCpu([this, end](Spc700<ApuBusRun>& cpu, ApuBusRun& bus) {
-      bus.pauseAt(waitCheckAt_);
-      cpu.runWhile([&bus, end] { return bus.continueTo(end); });
+    const std::uint64_t pause = std::min(end, waitCheckAt_);
+    withCpu([pause](Spc700<ApuBusRun>& cpu, ApuBusRun& bus) {
+      cpu.runWhile([&bus, pause] { return bus.continueTo(pause); });
     });
     if (bus_.cycles >= end) return;
     passWaitLoop(end);

@@ -139,15 +139,13 @@ class ApuBusRun {
     while (cycles_ >= sampleAt_) produceSample();
   }
   // Between two instructions of a run up to the cycle count end: endInstruction, and whether the
-  // run goes on. One compare in most calls, against the nearer of the two points. The run also
-  // stops at the first sample made at or after the pause point (see pauseAt).
+  // run goes on. One compare in most calls, against the nearer of the two points.
   [[gnu::always_inline]] bool continueTo(std::uint64_t end) {
     if (cycles_ < deadline_) return true;
     endInstruction();
     deadline_ = std::min(sampleAt_, end);
-    return cycles_ < end && cycles_ < pauseAt_;
+    return cycles_ < end;
   }
-  void pauseAt(std::uint64_t cycles) { pauseAt_ = cycles; }
   // Lets cycles pass between two instructions with no bus activity, as a CPU stepping through a
   // wait loop that changes nothing would (see wait_loop.h): the S-DSP's samples come due on the way.
   void pass(std::uint64_t cycles) { cycles_ += cycles; }
@@ -165,7 +163,6 @@ class ApuBusRun {
   std::uint64_t cycles_;
   std::uint64_t sampleAt_;      // the cycle count at which the S-DSP's next sample is due
   std::uint64_t deadline_ = 0;  // the nearer of sampleAt_ and the end of the run
-  std::uint64_t pauseAt_ = UINT64_MAX;
 };
 
 }  // namespace kantelo::emu

@@ -21,10 +21,13 @@ bool echoMayWrite(const Dsp& dsp, std::uint16_t address) {
 }
 
 // The rounds the run loop records: a few instructions, at most.
-constexpr int kMaxRoundInstructions = 8;
+constexpr int kMaxRoundInstructions = 16;
 // How often the run loop looks for a wait loop, in samples: at every sample while it finds one, less
-// often each time it finds none, down to once in kMaxCheckInterval.
-constexpr std::uint32_t kMaxCheckInterval = 16;
+// often each time it finds none, down to once in kNearLoopInterval while it found one lately (the
+// song will soon wait again), and once in kFarInterval in code that seldom or never waits.
+constexpr std::uint32_t kNearLoopInterval = 8;
+constexpr std::uint32_t kFarInterval = 128;
+constexpr std::uint64_t kLatelyCycles = 512 * kCyclesPerSample;
 
 }  // namespace
 
@@ -43,7 +46,7 @@ std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint
 
 void Apu::passWaitLoop(std::uint64_t end) {
   if (halted_) {
-    waitCheckAt_ = bus_.cycles + kMaxCheckInterval * kCyclesPerSample;
+    waitCheckAt_ = bus_.cycles + kFarInterval * kCyclesPerSample;
     return;
   }
   ApuBusRun bus(bus_);
@@ -68,8 +71,10 @@ void Apu::passWaitLoop(std::uint64_t end) {
     const std::uint64_t length = bus.cycles() - start;
     bus.pass(recorder.roundsThatRepeat(length, end - bus.cycles()) * length);
     waitCheckInterval_ = 1;
+    waitFoundAt_ = bus.cycles();
   } else {
-    waitCheckInterval_ = std::min(2 * waitCheckInterval_, kMaxCheckInterval);
+    const bool lately = bus.cycles() - waitFoundAt_ < kLatelyCycles;
+    waitCheckInterval_ = std::min(2 * waitCheckInterval_, lately ? kNearLoopInterval : kFarInterval);
   }
   waitCheckAt_ = bus.cycles() + waitCheckInterval_ * kCyclesPerSample;
 }
