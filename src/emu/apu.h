@@ -79,7 +79,7 @@ class Apu {
   Spc700Regs regs_{};
   bool halted_ = false;                  // after SLEEP or STOP
   std::uint64_t overshoot_ = 0;          // cycles the last run call went past its end
-  std::uint64_t waitCheckAt_ = 0;        // runTo pauses at the first sample from this cycle count
+  std::uint64_t waitCheckAt_ = 0;        // runTo pauses at the first instruction from here
   std::uint32_t waitCheckInterval_ = 1;  // samples from one pause to the next
   std::uint64_t waitFoundAt_ = 0;        // the cycle count when a wait loop was last found
   std::function<void(const Apu&)> hook_;
