@@ -55,11 +55,9 @@ void Apu::passWaitLoop(std::uint64_t end) {
   const std::uint64_t start = bus.cycles();
   bool closed = false;
   for (int i = 0; i < kMaxRoundInstructions && recorder.repeats() && bus.continueTo(end); ++i) {
-    const std::uint8_t opcode = bus_.peek(cpu.r.pc);
-    if (opcode == 0xEF || opcode == 0xFF) break;  // SLEEP and STOP halt the CPU: the run loop's case
     cpu.step();
-    if (cpu.r.pc == regs_.pc) {
-      closed = true;
+    if (cpu.halted() || cpu.r.pc == regs_.pc) {
+      closed = !cpu.halted();
       break;
     }
   }
@@ -67,6 +65,7 @@ void Apu::passWaitLoop(std::uint64_t end) {
   const bool same =
       closed && r.a == regs_.a && r.x == regs_.x && r.y == regs_.y && r.sp == regs_.sp && r.psw == regs_.psw;
   regs_ = cpu.r;
+  halted_ = cpu.halted();
   if (same && bus.cycles() < end) {
     const std::uint64_t length = bus.cycles() - start;
     bus.pass(recorder.roundsThatRepeat(length, end - bus.cycles()) * length);

@@ -93,6 +93,16 @@ const WaitProgram kCounting{"loop that counts in memory",
                             {},
                             {}};
 
+// The CPU waits for the host, then halts.
+const WaitProgram kSleepAfterWait{"wait for the host, then SLEEP",
+                                  {
+                                      0xE4, 0xF4,  // loop: MOV A,$F4
+                                      0xF0, 0xFC,  // BEQ loop
+                                      0xEF,        // SLEEP
+                                  },
+                                  {},
+                                  {}};
+
 void load(Apu& apu, const WaitProgram& program) {
   std::copy(program.code.begin(), program.code.end(), apu.ram().begin() + kProgram);
   for (const auto& [address, value] : program.ram) apu.ram()[address] = value;
@@ -112,6 +122,7 @@ void expectSameState(const Apu& a, const Apu& b) {
   EXPECT_EQ(a.regs().y, b.regs().y);
   EXPECT_EQ(a.regs().sp, b.regs().sp);
   EXPECT_EQ(a.regs().psw, b.regs().psw);
+  EXPECT_EQ(a.halted(), b.halted());
   EXPECT_EQ(a.ram(), b.ram());
   EXPECT_EQ(a.io().output, b.io().output);
   for (int t = 0; t < 3; ++t) {
@@ -122,7 +133,7 @@ void expectSameState(const Apu& a, const Apu& b) {
 }
 
 TEST(WaitLoop, PassingOverRoundsLeavesTheStateSteppingGives) {
-  for (const WaitProgram* program : {&kTimerPoll, &kPortPoll, &kEchoPoll, &kCounting}) {
+  for (const WaitProgram* program : {&kTimerPoll, &kPortPoll, &kEchoPoll, &kCounting, &kSleepAfterWait}) {
     SCOPED_TRACE(program->name);
     Apu plain;
     Apu stepped;
