@@ -47,6 +47,22 @@ KANTELO_FLATTEN void Apu::runTo(std::uint64_t end) {
   });
 }
 
+namespace {
+// Looking for a wait loop costs more than passing over it can save in a run that ends a few rounds
+// later, as the many two-cycle runs of an upload do.
+constexpr std::uint64_t kMinRoomAfterPause = 4 * kCyclesPerSample;
+}  // namespace
+
+// Now and then the run pauses to look for a wait loop it can pass over.
+[[gnu::always_inline]] inline void Apu::runPausing(std::uint64_t end) {
+  for (;;) {
+    const bool pauses = waitCheckAt_ < end && end - waitCheckAt_ >= kMinRoomAfterPause;
+    runTo(pauses ? waitCheckAt_ : end);
+    if (!pauses || bus_.cycles >= end) return;
+    passWaitLoop(end);
+  }
+}
+
 void Apu::run(std::uint64_t cycles) {
   if (cycles <= overshoot_) {
     overshoot_ -= cycles;
@@ -56,7 +72,7 @@ void Apu::run(std::uint64_t cycles) {
   if (hook_)
     while (bus_.cycles < end) step();
   else
-    runTo(end);
+    runPausing(end);
   overshoot_ = bus_.cycles - end;
 }
 

@@ -65,8 +65,12 @@ class Apu {
   std::size_t outputFrames() const { return bus_.outFrames(); }
 
  private:
-  void step();                    // one instruction, or one cycle while the CPU is halted
-  void runTo(std::uint64_t end);  // whole instructions until the cycle count reaches end
+  void step();                         // one instruction, or one cycle while the CPU is halted
+  void runTo(std::uint64_t end);       // whole instructions until the cycle count reaches end
+  void runPausing(std::uint64_t end);  // runTo, pausing for passWaitLoop
+  // apu_wait_loop.cpp: where the run pauses, looks for a wait loop at the PC and passes over the
+  // rounds of it that are bound to repeat (see wait_loop.h); sets when to look again.
+  void passWaitLoop(std::uint64_t end);
   // Calls action(cpu, bus) with the CPU on its bus as locals of the caller (see ApuBusRun), the
   // CPU's state taken from and given back to regs_ and halted_.
   template <class Action>
@@ -74,8 +78,11 @@ class Apu {
 
   ApuBus bus_;
   Spc700Regs regs_{};
-  bool halted_ = false;          // after SLEEP or STOP
-  std::uint64_t overshoot_ = 0;  // cycles the last run call went past its end
+  bool halted_ = false;                  // after SLEEP or STOP
+  std::uint64_t overshoot_ = 0;          // cycles the last run call went past its end
+  std::uint64_t waitCheckAt_ = 0;        // the run pauses at the first instruction from here
+  std::uint32_t waitCheckInterval_ = 1;  // samples from one pause to the next
+  std::uint64_t waitFoundAt_ = 0;        // the cycle count when a wait loop was last found
   std::function<void(const Apu&)> hook_;
 };
 

@@ -146,7 +146,11 @@ class ApuBusRun {
     deadline_ = std::min(sampleAt_, end);
     return cycles_ < end;
   }
+  // Lets cycles pass between two instructions with no bus activity, as a CPU stepping through a
+  // wait loop that changes nothing would (see wait_loop.h): the S-DSP's samples come due on the way.
+  void pass(std::uint64_t cycles) { cycles_ += cycles; }
   std::uint64_t cycles() const { return cycles_; }
+  ApuBus& bus() { return bus_; }
 
  private:
   void produceSample() {

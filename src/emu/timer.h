@@ -41,9 +41,13 @@ struct Timer {
   void setTarget(std::uint8_t value, std::uint64_t cycles);
   // The state at cycles without changing this one (for inspection).
   Timer at(std::uint64_t cycles) const;
+  // While the counter reads 0: the first cycle count at which it no longer would (UINT64_MAX while
+  // the timer is off).
+  std::uint64_t firstCountAt() const;
 
  private:
   void catchUp(std::uint64_t ticks);  // to ticks stage-1 ticks, from ticksSeen
+  unsigned ticksToTarget() const;     // stage-1 ticks until stage 2 next meets the target
   void advance(std::uint64_t ticks);
 };
 

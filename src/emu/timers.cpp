@@ -3,10 +3,15 @@
 
 namespace kantelo::emu {
 
+// Stage 2 meets the target only by counting up to it; from at or above it, it wraps through 0 first.
+unsigned Timer::ticksToTarget() const {
+  const unsigned period = target == 0 ? 256u : target;
+  return stage2 < period ? period - stage2 : 256u - stage2 + period;
+}
+
 void Timer::advance(std::uint64_t ticks) {
   const unsigned period = target == 0 ? 256u : target;
-  // Stage 2 meets the target only by counting up to it; from at or above it, it wraps through 0 first.
-  const unsigned toTarget = stage2 < period ? period - stage2 : 256u - stage2 + period;
+  const unsigned toTarget = ticksToTarget();
   if (ticks < toTarget) {
     stage2 = static_cast<std::uint8_t>(stage2 + ticks);
     return;
@@ -36,6 +41,11 @@ Timer Timer::at(std::uint64_t cycles) const {
   Timer t = *this;
   t.sync(cycles);
   return t;
+}
+
+std::uint64_t Timer::firstCountAt() const {
+  if (!enabled) return UINT64_MAX;
+  return (ticksSeen + ticksToTarget()) << divider;
 }
 
 }  // namespace kantelo::emu

@@ -1,0 +1,81 @@
+// Finding a wait loop where the run paused and passing over its rounds (see wait_loop.h).
+#include "emu/apu.h"
+#include "emu/spc700.inl"
+#include "emu/wait_loop.h"
+
+namespace kantelo::emu {
+
+namespace {
+
+// Where the S-DSP's echo writes may land from now on while its registers stay as they are: the
+// buffer at the latched start page or at ESA's, as long as the latched length or EDL's, at least
+// the four bytes a zero length leaves. None at all while FLG turns them off, latched and in the
+// register.
+bool echoMayWrite(const Dsp& dsp, std::uint16_t address) {
+  const auto& regs = dsp.registers();
+  if ((dsp.tEchoEnabled & regs[dspreg::kFlg] & 0x20) != 0) return false;
+  const int length = std::max({dsp.echoLength, (regs[dspreg::kEdl] & 0x0F) * 0x800, 4});
+  for (const int page : {int{dsp.tEsa}, int{regs[dspreg::kEsa]}})
+    if (((address - page * 0x100) & 0xFFFF) < length) return true;
+  return false;
+}
+
+// The rounds the run loop records: a few instructions, at most.
+constexpr int kMaxRoundInstructions = 16;
+// How often the run loop looks for a wait loop, in samples: at every sample while it finds one, less
+// often each time it finds none, down to once in kNearLoopInterval while it found one lately (the
+// song will soon wait again), and once in kFarInterval in code that seldom or never waits.
+constexpr std::uint32_t kNearLoopInterval = 8;
+constexpr std::uint32_t kFarInterval = 128;
+constexpr std::uint64_t kLatelyCycles = 512 * kCyclesPerSample;
+
+}  // namespace
+
+std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint64_t room) const {
+  if (!repeats_ || length == 0) return 0;
+  ApuBus& bus = bus_.bus();
+  for (std::size_t i = 0; i < touched_; ++i)
+    if (echoMayWrite(bus.dsp, addresses_[i])) return 0;
+  std::uint64_t rounds = room / length;
+  // A later round reads a counter length cycles after the round before did; each must still read 0.
+  for (unsigned t = 0; t < bus.timers.size(); ++t)
+    if (timersRead_ & (1u << t))
+      rounds = std::min(rounds, (bus.timers[t].firstCountAt() - 1 - timerReadAt_[t]) / length);
+  return rounds;
+}
+
+void Apu::passWaitLoop(std::uint64_t end) {
+  if (halted_) {
+    waitCheckAt_ = bus_.cycles + kFarInterval * kCyclesPerSample;
+    return;
+  }
+  ApuBusRun bus(bus_);
+  WaitLoopRecorder recorder(bus);
+  Spc700<WaitLoopRecorder> cpu(recorder, regs_, false);
+  const std::uint64_t start = bus.cycles();
+  bool closed = false;
+  for (int i = 0; i < kMaxRoundInstructions && recorder.repeats() && bus.continueTo(end); ++i) {
+    cpu.step();
+    if (cpu.halted() || cpu.r.pc == regs_.pc) {
+      closed = !cpu.halted();
+      break;
+    }
+  }
+  const Spc700Regs& r = cpu.r;
+  const bool same =
+      closed && r.a == regs_.a && r.x == regs_.x && r.y == regs_.y && r.sp == regs_.sp && r.psw == regs_.psw;
+  regs_ = cpu.r;
+  halted_ = cpu.halted();
+  if (same && bus.cycles() < end) {
+    const std::uint64_t length = bus.cycles() - start;
+    bus.pass(recorder.roundsThatRepeat(length, end - bus.cycles()) * length);
+    waitCheckInterval_ = 1;
+    waitFoundAt_ = bus.cycles();
+  } else {
+    const bool lately = bus.cycles() - waitFoundAt_ < kLatelyCycles;
+    waitCheckInterval_ = std::min(2 * waitCheckInterval_, lately ? kNearLoopInterval : kFarInterval);
+  }
+  waitCheckAt_ = bus.cycles() + waitCheckInterval_ * kCyclesPerSample;
+}
+
+}  // namespace kantelo::emu

@@ -1,0 +1,164 @@
+// Wait loops: the run loop passes over the rounds of a loop that are bound to repeat. Each program
+// here runs twice, once on the plain run loop and once with an instruction hook, which steps every
+// instruction; the two must end in the same state, bit for bit, whatever the loop polls.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "emu/apu.h"
+
+namespace kantelo::emu {
+namespace {
+
+constexpr std::uint16_t kProgram = 0x0200;
+
+struct WaitProgram {
+  std::string name;
+  std::vector<std::uint8_t> code;  // at kProgram
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> dspRegisters;
+  std::vector<std::pair<std::uint16_t, std::uint8_t>> ram;
+};
+
+// Timer 0 at target 3 polled from a subroutine that also reads port 0, as a song's main loop
+// would; each tick read is added up at $10, the last port value kept at $11.
+const WaitProgram kTimerPoll{
+    "timer counter polled through a call",
+    {
+        0x8F, 0x03, 0xFA,                                                  // MOV $FA,#3
+        0x8F, 0x01, 0xF1,                                                  // MOV $F1,#1
+        0x3F, 0x20, 0x02,                                                  // loop: CALL sub
+        0xEB, 0xFD,                                                        // MOV Y,$FD
+        0xF0, 0xF9,                                                        // BEQ loop
+        0xDD,                                                              // MOV A,Y
+        0x60,                                                              // CLRC
+        0x84, 0x10,                                                        // ADC A,$10
+        0xC4, 0x10,                                                        // MOV $10,A
+        0xD8, 0x11,                                                        // MOV $11,X
+        0x2F, 0xEF,                                                        // BRA loop
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0xF4,  // sub ($0220): MOV X,$F4
+        0x6F,                                                              // RET
+    },
+    {},
+    {}};
+
+// Port 0 polled until the host changes it, then echoed on port 1; timer 2 polled alongside.
+const WaitProgram kPortPoll{"port polled until the host writes it",
+                            {
+                                0x8F, 0x05, 0xFC,  // MOV $FC,#5
+                                0x8F, 0x04, 0xF1,  // MOV $F1,#4
+                                0xE4, 0xF4,        // loop: MOV A,$F4
+                                0x64, 0x12,        // CMP A,$12
+                                0xF0, 0xFA,        // BEQ loop
+                                0xC4, 0x12,        // MOV $12,A
+                                0xC4, 0xF5,        // MOV $F5,A
+                                0xE4, 0xFF,        // MOV A,$FF
+                                0x60,              // CLRC
+                                0x84, 0x13,        // ADC A,$13
+                                0xC4, 0x13,        // MOV $13,A
+                                0x2F, 0xED,        // BRA loop
+                            },
+                            {},
+                            {}};
+
+// The loop waits on a byte in the middle of the echo buffer until the S-DSP's echo writes reach it
+// with silence; the program notes timer 2's count at each exit in $40+, and puts the byte back.
+const WaitProgram kEchoPoll{"byte the echo writes polled",
+                            {
+                                0x8F, 0x01, 0xFC,  // MOV $FC,#1
+                                0x8F, 0x04, 0xF1,  // MOV $F1,#4
+                                0xE5, 0x00, 0x34,  // loop: MOV A,$3400
+                                0x68, 0x55,        // CMP A,#$55
+                                0xF0, 0xF9,        // BEQ loop
+                                0xE4, 0xFF,        // MOV A,$FF
+                                0xD4, 0x40,        // MOV $40+X,A
+                                0x3D,              // INC X
+                                0xE8, 0x55,        // MOV A,#$55
+                                0xC5, 0x00, 0x34,  // MOV $3400,A
+                                0x2F, 0xED,        // BRA loop
+                            },
+                            {{dspreg::kEsa, 0x30}, {dspreg::kEdl, 0x01}, {dspreg::kFlg, 0x00}},
+                            {{0x3400, 0x55}}};
+
+// A loop that stores a new value each round is no wait loop.
+const WaitProgram kCounting{"loop that counts in memory",
+                            {
+                                0xAB, 0x20,  // loop: INC $20
+                                0xE4, 0xF4,  // MOV A,$F4
+                                0xF0, 0xFA,  // BEQ loop
+                                0x2F, 0xF8,  // BRA loop
+                            },
+                            {},
+                            {}};
+
+// The CPU waits for the host, then halts.
+const WaitProgram kSleepAfterWait{"wait for the host, then SLEEP",
+                                  {
+                                      0xE4, 0xF4,  // loop: MOV A,$F4
+                                      0xF0, 0xFC,  // BEQ loop
+                                      0xEF,        // SLEEP
+                                  },
+                                  {},
+                                  {}};
+
+void load(Apu& apu, const WaitProgram& program) {
+  std::copy(program.code.begin(), program.code.end(), apu.ram().begin() + kProgram);
+  for (const auto& [address, value] : program.ram) apu.ram()[address] = value;
+  for (const auto& [reg, value] : program.dspRegisters) {
+    apu.bus().write(0xF2, reg);
+    apu.bus().write(0xF3, value);
+  }
+  apu.bus().write(0xF1, 0x00);  // boot ROM off: the echo may write anywhere
+  apu.regs().pc = kProgram;
+}
+
+void expectSameState(const Apu& a, const Apu& b) {
+  EXPECT_EQ(a.cycles(), b.cycles());
+  EXPECT_EQ(a.regs().pc, b.regs().pc);
+  EXPECT_EQ(a.regs().a, b.regs().a);
+  EXPECT_EQ(a.regs().x, b.regs().x);
+  EXPECT_EQ(a.regs().y, b.regs().y);
+  EXPECT_EQ(a.regs().sp, b.regs().sp);
+  EXPECT_EQ(a.regs().psw, b.regs().psw);
+  EXPECT_EQ(a.halted(), b.halted());
+  EXPECT_EQ(a.ram(), b.ram());
+  EXPECT_EQ(a.io().output, b.io().output);
+  for (int t = 0; t < 3; ++t) {
+    EXPECT_EQ(a.timer(t).counter, b.timer(t).counter) << "timer " << t;
+    EXPECT_EQ(a.timer(t).stage2, b.timer(t).stage2) << "timer " << t;
+  }
+  EXPECT_EQ(a.dspRegisters(), b.dspRegisters());
+}
+
+TEST(WaitLoop, PassingOverRoundsLeavesTheStateSteppingGives) {
+  for (const WaitProgram* program : {&kTimerPoll, &kPortPoll, &kEchoPoll, &kCounting, &kSleepAfterWait}) {
+    SCOPED_TRACE(program->name);
+    Apu plain;
+    Apu stepped;
+    constexpr std::size_t kFrames = 2000;
+    std::vector<std::int16_t> plainOut(2 * kFrames), steppedOut(2 * kFrames);
+    plain.setOutput(plainOut.data(), kFrames);
+    stepped.setOutput(steppedOut.data(), kFrames);
+    load(plain, *program);
+    load(stepped, *program);
+    stepped.setInstructionHook([](const Apu&) {});
+    // Runs of many lengths, some ending inside a round, with the host writing port 0 in between.
+    std::uint64_t length = 1;
+    for (int i = 0; i < 600; ++i) {
+      length = (length * 37 + 11) % 700 + 1;
+      plain.run(length);
+      stepped.run(length);
+      if (i % 7 == 3) {
+        plain.writePort(0, static_cast<std::uint8_t>(i));
+        stepped.writePort(0, static_cast<std::uint8_t>(i));
+      }
+    }
+    expectSameState(plain, stepped);
+    EXPECT_EQ(plainOut, steppedOut);
+  }
+}
+
+}  // namespace
+}  // namespace kantelo::emu
