@@ -14,7 +14,7 @@ KANTELO_DSP_STEP int Dsp::echoFir(int tap, int channel) const {
 
 KANTELO_DSP_STEP void Dsp::echoRead(int channel) {
   const int address = tEchoPointer + channel * 2;
-  const int sample = static_cast<std::int16_t>(ram[address & 0xFFFF] | ram[(address + 1) & 0xFFFF] << 8);
+  const int sample = static_cast<std::int16_t>(ram[address] | ram[address + 1] << 8);
   const int pos = echoHistoryPos;  // the first store could alias it, for all the compiler knows
   echoHistory[pos][channel] = echoHistory[pos + 8][channel] = sample >> 1;
 }
@@ -22,8 +22,8 @@ KANTELO_DSP_STEP void Dsp::echoRead(int channel) {
 KANTELO_DSP_STEP void Dsp::echoWrite(int channel) {
   if (!(tEchoEnabled & 0x20)) {
     const int address = tEchoPointer + channel * 2;
-    ram[address & 0xFFFF] = static_cast<std::uint8_t>(tEchoOut[channel]);
-    ram[(address + 1) & 0xFFFF] = static_cast<std::uint8_t>(tEchoOut[channel] >> 8);
+    ram[address] = static_cast<std::uint8_t>(tEchoOut[channel]);
+    ram[address + 1] = static_cast<std::uint8_t>(tEchoOut[channel] >> 8);
   }
   tEchoOut[channel] = 0;
 }
@@ -38,7 +38,9 @@ KANTELO_DSP_STEP int Dsp::echoOutput(int channel) const {
 
 KANTELO_DSP_STEP void Dsp::echo22() {
   echoHistoryPos = (echoHistoryPos + 1) & 7;
-  tEchoPointer = (tEsa * 0x100 + echoOffset) & 0xFFFF;
+  // The offset steps by whole frames of 4 bytes from a page boundary, so the pointer is a multiple
+  // of 4 and a frame's bytes never wrap past $FFFF; the mask keeps that true for any state.
+  tEchoPointer = (tEsa * 0x100 + echoOffset) & 0xFFFC;
   echoRead(0);
   tEchoIn[0] = echoFir(0, 0);
   tEchoIn[1] = echoFir(0, 1);

@@ -36,8 +36,9 @@ inline constexpr bool v2ToV5Together = (Whole && V != 0);
 template <int V, bool Whole>
 KANTELO_DSP_STEP int Dsp::sourceAddress(int offset) const {
   const int srcn = Whole && V != 1 && V != 2 ? regs[V * 0x10 + dspreg::kSrcn] : tDirSrcn;
-  const int entry = tDir * 0x100 + srcn * 4 + offset;
-  return ram[entry & 0xFFFF] | ram[(entry + 1) & 0xFFFF] << 8;
+  // Entries are 2-byte aligned, so an entry's two bytes never wrap apart.
+  const int entry = (tDir * 0x100 + srcn * 4 + offset) & 0xFFFF;
+  return ram[entry] | ram[entry + 1] << 8;
 }
 
 template <int V, bool Whole>

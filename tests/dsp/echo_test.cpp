@@ -66,6 +66,18 @@ TEST(Echo, TapsFromALoadedImageAndAfterAnotherIsCleared) {
   }
 }
 
+// A buffer that runs past $FFFF goes on at $0000: from $FC00, its 257th sample is read at $0000.
+TEST(Echo, BufferRunsOnPastTheTopOfRam) {
+  DspFixture f;
+  setUpImpulse(f, 0, 0x20);
+  f.ram[kEsa * 0x100 + 1] = 0;
+  f.dsp.write(dspreg::kEsa, 0xFC);
+  f.dsp.write(7 * 0x10 + dspreg::kFir, 64);
+  f.samples(1);  // the first sample still reads through the ESA latch from before
+  f.ram[0x0001] = 0x10;
+  EXPECT_EQ(nonZeroLeft(f.samples(300), 0x800 * 127 >> 7), std::vector<int>{255});
+}
+
 TEST(Echo, WritesReplaceTheBufferUnlessDisabled) {
   DspFixture f;
   setUpImpulse(f, 10, 0x00);  // echo writes on, nothing to write but silence
