@@ -70,7 +70,7 @@ class Apu {
   void runPausing(std::uint64_t end);  // runTo, pausing for passWaitLoop
   // apu_wait_loop.cpp: where the run pauses, looks for a wait loop at the PC and passes over the
   // rounds of it that are bound to repeat (see wait_loop.h); sets when to look again.
-  void passWaitLoop(std::uint64_t end);
+  KANTELO_FLATTEN void passWaitLoop(std::uint64_t end);
   // Calls action(cpu, bus) with the CPU on its bus as locals of the caller (see ApuBusRun), the
   // CPU's state taken from and given back to regs_ and halted_.
   template <class Action>

@@ -54,13 +54,16 @@ void Apu::passWaitLoop(std::uint64_t end) {
   Spc700<WaitLoopRecorder> cpu(recorder, regs_, false);
   const std::uint64_t start = bus.cycles();
   bool closed = false;
-  for (int i = 0; i < kMaxRoundInstructions && recorder.repeats() && bus.continueTo(end); ++i) {
-    cpu.step();
-    if (cpu.halted() || cpu.r.pc == regs_.pc) {
+  int steps = 0;
+  // One loop around the opcode switch, the recorder's state in locals, as in Apu::runTo: stepping
+  // the recorder an instruction a call cost several times more.
+  cpu.runWhile([&] {
+    if (steps > 0 && (cpu.halted() || cpu.r.pc == regs_.pc)) {
       closed = !cpu.halted();
-      break;
+      return false;
     }
-  }
+    return steps++ < kMaxRoundInstructions && recorder.repeats() && bus.continueTo(end);
+  });
   const Spc700Regs& r = cpu.r;
   const bool same =
       closed && r.a == regs_.a && r.x == regs_.x && r.y == regs_.y && r.sp == regs_.sp && r.psw == regs_.psw;
