@@ -70,7 +70,9 @@ class WaitLoopRecorder {
 
   ApuBusRun& bus_;
   bool repeats_ = true;
-  std::array<std::uint16_t, 64> addresses_{};  // every address read or written outside the I/O page
+  // Every address read or written outside the I/O page; left uninitialised past touched_, as a round
+  // is recorded thousands of times a second.
+  std::array<std::uint16_t, 64> addresses_;
   std::size_t touched_ = 0;
   unsigned timersRead_ = 0;                     // bit n: timer n's counter was read
   std::array<std::uint64_t, 3> timerReadAt_{};  // the cycle count of each counter's last read
