@@ -42,7 +42,8 @@ struct Timer {
   // The state at cycles without changing this one (for inspection).
   Timer at(std::uint64_t cycles) const;
   // While the counter reads 0: the first cycle count at which it no longer would (UINT64_MAX while
-  // the timer is off).
+  // the timer is off). Counted from the state as last brought up to date, so the caller syncs the
+  // timer to the current cycle first (a counter read does).
   std::uint64_t firstCountAt() const;
 
  private:
