@@ -181,10 +181,11 @@ KANTELO_DSP_STEP void Dsp::voice4() {
 
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice5() {
-  if constexpr (!v2ToV5Together<V, Whole>) voiceOutput<V>(1, 1);
-  // endxBuf holds ENDX as it stands except from here to V7, so most samples leave it alone.
-  // Within a whole sample nothing reads the register before V7, so it is set here at once.
+  // Voices 1-7 within a whole sample mixed both channels and set their ENDX bit at V4.
   if constexpr (!v2ToV5Together<V, Whole>) {
+    voiceOutput<V>(1, 1);
+    // endxBuf holds ENDX as it stands except from here to V7, so most samples leave it alone.
+    // Within a whole sample nothing reads the register before V7, so it is set here at once.
     if (tLooped || voices[V].konDelay == 5) {
       int endx = regs[dspreg::kEndx] | tLooped;
       if (voices[V].konDelay == 5) endx &= ~(1 << V);
@@ -194,14 +195,14 @@ KANTELO_DSP_STEP void Dsp::voice5() {
   }
 }
 
-// OUTX and ENVX travel through outxBuf and envxBuf from V6 and V7 to the registers at V8 and V9:
-// a CPU write to any voice's OUTX or ENVX in between reaches the voice whose V8 or V9 comes next,
-// as on the chip. Within a whole sample no write falls between, and the buffers, which carry
-// nothing past V9, are passed by.
 KANTELO_DSP_STEP void Dsp::setEndx(int value) {
   endxBuf = regs[dspreg::kEndx] = static_cast<std::uint8_t>(value);
 }
 
+// OUTX and ENVX travel through outxBuf and envxBuf from V6 and V7 to the registers at V8 and V9:
+// a CPU write to any voice's OUTX or ENVX in between reaches the voice whose V8 or V9 comes next,
+// as on the chip. Within a whole sample no write falls between, and the buffers, which carry
+// nothing past V9, are passed by.
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::voice6() {
   if constexpr (!Whole) outxBuf = static_cast<std::uint8_t>(tOutput >> 8);
