@@ -31,7 +31,7 @@ constexpr std::uint64_t kLatelyCycles = 512 * kCyclesPerSample;
 
 }  // namespace
 
-std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint64_t room) const {
+std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint64_t room) {
   if (!repeats_ || length == 0) return 0;
   ApuBus& bus = bus_.bus();
   for (std::size_t i = 0; i < touched_; ++i)
@@ -41,6 +41,11 @@ std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint
   for (unsigned t = 0; t < bus.timers.size(); ++t)
     if (timersRead_ & (1u << t))
       rounds = std::min(rounds, (bus.timers[t].firstCountAt() - 1 - timerReadAt_[t]) / length);
+  if (dspReads_ > 0)
+    for (std::uint64_t round = 1; round <= rounds; ++round) {
+      bus.syncDspTo(dspReadAt_ + round * length);
+      if (bus.dsp.read(dspRegister_) != dspValue_) return round - 1;
+    }
   return rounds;
 }
 

@@ -7,15 +7,23 @@
 //
 // A round is bound to repeat when
 //  - it ends at the PC it began at, every register as it was (Apu::passWaitLoop checks this);
-//  - it changes nothing: each write stores the byte that is there already, none goes to the I/O
-//    page (those have effects whatever the value);
+//  - it changes nothing: each write stores the byte that is there already, and the only I/O
+//    registers it writes are the S-DSP's address ($F2) and the output ports, with the value they
+//    hold (the others have effects whatever the value);
 //  - what it reads stays: RAM, which the CPU does not change (above) and the S-DSP changes only by
 //    its echo writes, so no byte of the round may lie where those can reach; the ports, which the
-//    host writes only between two runs; the plain I/O registers; and the timer counters, for as
-//    long as they read 0. A read of the S-DSP's registers ($F3) can see them change, and ends the
-//    recording.
+//    host writes only between two runs; the plain I/O registers; the timer counters, for as long as
+//    they read 0; and one S-DSP register read through $F3 (ENDX, say), for as long as it holds the
+//    value the round read. The S-DSP changes its registers as it runs, so that register is checked
+//    round by round, with the S-DSP run up to the cycle of each round's read.
 // The S-DSP's samples that come due meanwhile are made as usual: it reads RAM that the CPU does not
-// change, and the CPU does not touch its registers.
+// change, and the CPU does not write its registers.
+//
+// The check of a round's S-DSP read runs the S-DSP up to that read, a few cycles past the end of
+// the round before. Where the check fails, the CPU resumes at the start of that round; it runs the
+// same instructions up to the read, none of which touches the S-DSP, so the S-DSP being ahead
+// changes nothing, and the read then sees the value it would have seen. Only rounds that end before
+// the run does are checked, so the CPU always catches up with the S-DSP before the run ends.
 
 #include <algorithm>
 #include <array>
@@ -37,7 +45,10 @@ class WaitLoopRecorder {
     if ((address & 0xFFF0) != 0x00F0) {
       touch(address);
     } else if ((address & 0x0F) == 0x03) {
-      repeats_ = false;
+      if (dspReads_++ > 0) repeats_ = false;
+      dspReadAt_ = bus_.cycles();
+      dspRegister_ = bus_.bus().io.dspAddress & 0x7F;
+      dspValue_ = value;
     } else if ((address & 0x0F) >= 0x0D) {
       const unsigned timer = (address & 0x0F) - 0x0Du;
       if (value != 0) repeats_ = false;
@@ -47,7 +58,8 @@ class WaitLoopRecorder {
     return value;
   }
   void write(std::uint16_t address, std::uint8_t value) {
-    if ((address & 0xFFF0) == 0x00F0 || bus_.bus().ram[address] != value) repeats_ = false;
+    if (bus_.bus().ram[address] != value || ((address & 0xFFF0) == 0x00F0 && !ioHolds(address & 0x0F, value)))
+      repeats_ = false;
     touch(address);
     bus_.write(address, value);
   }
@@ -56,10 +68,18 @@ class WaitLoopRecorder {
   // So far, nothing stands against the round repeating.
   bool repeats() const { return repeats_; }
   // Of the rounds of length cycles that follow a round just recorded, how many in a row are bound
-  // to repeat it and end within room cycles.
-  std::uint64_t roundsThatRepeat(std::uint64_t length, std::uint64_t room) const;
+  // to repeat it and end within room cycles. Runs the S-DSP on where the round read one of its
+  // registers.
+  std::uint64_t roundsThatRepeat(std::uint64_t length, std::uint64_t room);
 
  private:
+  // Whether writing value to the I/O register $F0 + reg is bound to leave everything as it is.
+  bool ioHolds(unsigned reg, std::uint8_t value) const {
+    const IoRegisters& io = bus_.bus().io;
+    if (reg == 0x02) return io.dspAddress == value;
+    if (reg - 0x04u < io.output.size()) return io.output[reg - 0x04u] == value;
+    return false;
+  }
   void touch(std::uint16_t address) {
     if (touched_ == addresses_.size()) {
       repeats_ = false;
@@ -74,8 +94,11 @@ class WaitLoopRecorder {
   // is recorded thousands of times a second.
   std::array<std::uint16_t, 64> addresses_;
   std::size_t touched_ = 0;
-  unsigned timersRead_ = 0;                     // bit n: timer n's counter was read
-  std::array<std::uint64_t, 3> timerReadAt_{};  // the cycle count of each counter's last read
+  unsigned timersRead_ = 0;                      // bit n: timer n's counter was read
+  std::array<std::uint64_t, 3> timerReadAt_{};   // the cycle count of each counter's last read
+  int dspReads_ = 0;                             // reads of $F3
+  std::uint64_t dspReadAt_ = 0;                  // the cycle count of the one read of $F3
+  std::uint8_t dspRegister_ = 0, dspValue_ = 0;  // the S-DSP register it read and the value
 };
 
 }  // namespace kantelo::emu

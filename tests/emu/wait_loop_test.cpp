@@ -82,6 +82,49 @@ const WaitProgram kEchoPoll{"byte the echo writes polled",
                             {{dspreg::kEsa, 0x30}, {dspreg::kEdl, 0x01}, {dspreg::kFlg, 0x00}},
                             {{0x3400, 0x55}}};
 
+// Voice 0 plays a one-block looping sample (directory at $3000, the block at $3100) at the pitch
+// and level given, so that the S-DSP's status registers change as the programs below poll them.
+std::vector<std::pair<std::uint8_t, std::uint8_t>> playingVoice(std::uint8_t adsr0) {
+  return {{dspreg::kDir, 0x30},    {dspreg::kPitchH, 0x10}, {dspreg::kVolL, 0x40},  {dspreg::kVolR, 0x40},
+          {dspreg::kAdsr0, adsr0}, {dspreg::kGain, 0x7F},   {dspreg::kMvolL, 0x40}, {dspreg::kMvolR, 0x40},
+          {dspreg::kFlg, 0x20},    {dspreg::kKon, 0x01}};
+}
+const std::vector<std::pair<std::uint16_t, std::uint8_t>> kLoopingBlock{
+    {0x3000, 0x00}, {0x3001, 0x31}, {0x3002, 0x00}, {0x3003, 0x31}, {0x3100, 0xB3},
+    {0x3101, 0x17}, {0x3102, 0x2F}, {0x3103, 0x7E}, {0x3104, 0x91}, {0x3105, 0x08},
+    {0x3106, 0xC4}, {0x3107, 0x5A}, {0x3108, 0xF3}};
+
+// ENDX polled through $F2/$F3 until the voice's block ends, then cleared by a write and counted at
+// $20, as a driver waiting for a sample to finish does.
+const WaitProgram kEndxPoll{"ENDX polled and cleared",
+                            {
+                                0x8F, 0x7C, 0xF2,  // MOV $F2,#$7C
+                                0xE8, 0x7C,        // loop: MOV A,#$7C
+                                0xC4, 0xF2,        // MOV $F2,A
+                                0xE4, 0xF3,        // MOV A,$F3
+                                0x28, 0x01,        // AND A,#$01
+                                0xF0, 0xF6,        // BEQ loop
+                                0xC4, 0xF3,        // MOV $F3,A
+                                0xAB, 0x20,        // INC $20
+                                0x2F, 0xF0,        // BRA loop
+                            },
+                            playingVoice(0x00),
+                            kLoopingBlock};
+
+// ENVX polled while the voice's attack raises it; each new value is kept at $21 and counted at $22.
+const WaitProgram kEnvxPoll{"ENVX polled during an attack",
+                            {
+                                0x8F, 0x08, 0xF2,  // MOV $F2,#$08
+                                0xE4, 0xF3,        // loop: MOV A,$F3
+                                0x64, 0x21,        // CMP A,$21
+                                0xF0, 0xFA,        // BEQ loop
+                                0xC4, 0x21,        // MOV $21,A
+                                0xAB, 0x22,        // INC $22
+                                0x2F, 0xF4,        // BRA loop
+                            },
+                            playingVoice(0x85),
+                            kLoopingBlock};
+
 // A loop that stores a new value each round is no wait loop.
 const WaitProgram kCounting{"loop that counts in memory",
                             {
@@ -133,7 +176,8 @@ void expectSameState(const Apu& a, const Apu& b) {
 }
 
 TEST(WaitLoop, PassingOverRoundsLeavesTheStateSteppingGives) {
-  for (const WaitProgram* program : {&kTimerPoll, &kPortPoll, &kEchoPoll, &kCounting, &kSleepAfterWait}) {
+  for (const WaitProgram* program :
+       {&kTimerPoll, &kPortPoll, &kEchoPoll, &kEndxPoll, &kEnvxPoll, &kCounting, &kSleepAfterWait}) {
     SCOPED_TRACE(program->name);
     Apu plain;
     Apu stepped;
