@@ -21,7 +21,7 @@ bool echoMayWrite(const Dsp& dsp, std::uint16_t address) {
 }
 
 // The rounds the run loop records: a few instructions, at most.
-constexpr int kMaxRoundInstructions = 16;
+constexpr int kMaxRoundInstructions = 32;
 // How often the run loop looks for a wait loop, in samples: at every sample while it finds one, less
 // often each time it finds none, down to once in kNearLoopInterval while it found one lately (the
 // song will soon wait again), and once in kFarInterval in code that seldom or never waits.

@@ -92,7 +92,7 @@ class WaitLoopRecorder {
   bool repeats_ = true;
   // Every address read or written outside the I/O page; left uninitialised past touched_, as a round
   // is recorded thousands of times a second.
-  std::array<std::uint16_t, 64> addresses_;
+  std::array<std::uint16_t, 128> addresses_;
   std::size_t touched_ = 0;
   unsigned timersRead_ = 0;                      // bit n: timer n's counter was read
   std::array<std::uint64_t, 3> timerReadAt_{};   // the cycle count of each counter's last read
