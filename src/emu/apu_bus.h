@@ -79,8 +79,9 @@ struct ApuBus {
   std::uint64_t dspCycles = 0;                   // the cycle count the S-DSP has been run up to
 
   std::size_t outFrames() const { return dsp.outputCount(); }  // frames stored since setOutput
-  // Runs the S-DSP up to now: before each of its register accesses, so that it sees them at the
-  // clock of its 32-clock schedule where they happen, and once a sample in between.
+  // Runs the S-DSP up to now: before each of its register accesses whose outcome depends on where
+  // it is (a read of a register it changes itself, a write that changes something), so that it
+  // sees them at the clock of its 32-clock schedule where they happen, and once a sample in between.
   void syncDsp() { syncDspTo(cycles); }
   void syncDspTo(std::uint64_t to) {  // nothing when the S-DSP is there already
     if (to > dspCycles) runDsp(to);

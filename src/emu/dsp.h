@@ -5,7 +5,8 @@
 // cycle. Each clock performs a few small tasks on some voice or on the echo unit, and every
 // register is read at its own clock. The model keeps that schedule, so register writes take
 // effect when the chip would see them: the system runs the DSP up to the current CPU cycle
-// before each register access, and runs it on in whole samples in between.
+// before each register access that depends on where the DSP is, and runs it on in whole samples
+// in between.
 //
 // The state is one plain struct; the methods are grouped by the file that defines them. The
 // step bodies live in .inl files that dsp.cpp includes, so the whole schedule compiles into
@@ -50,6 +51,22 @@ struct Dsp {
   // Register access as the CPU sees it through $F3; address is $00-$7F.
   std::uint8_t read(std::uint8_t address) const { return regs[address & 0x7F]; }
   void write(std::uint8_t address, std::uint8_t value);
+  // The registers the DSP changes as it runs: each voice's ENVX and OUTX, and ENDX. Reading any
+  // other gives what the CPU last wrote there, wherever the DSP is in its schedule.
+  static bool changesByItself(std::uint8_t address) {
+    const int low = address & 0x0F;
+    return low == dspreg::kEnvx || low == dspreg::kOutx || (address & 0x7F) == dspreg::kEndx;
+  }
+  // Whether write(address, value) would change nothing, now or at any later clock of the
+  // schedule: the register holds the value already and the write has no effect beyond it. Such
+  // a write need not wait for the DSP to catch up with the CPU. Writes to ENVX, OUTX and ENDX
+  // always count (they reach the values on their way to the registers, or clear ENDX), and to
+  // KON unless no key-on is pending: the DSP clears a polled KON at its own clock.
+  bool writeChangesNothing(std::uint8_t address, std::uint8_t value) const {
+    if (address >= 0x80) return true;  // read-only
+    if (regs[address] != value || changesByItself(address)) return false;
+    return address != dspreg::kKon || (value == 0 && newKon == 0);
+  }
   // Advances by clocks (SPC700 cycles). Each finished sample goes to the output buffer.
   void run(int clocks);
   // Where run() stores finished samples (interleaved left/right frames); samples beyond

@@ -4,7 +4,7 @@
 namespace kantelo::emu {
 
 std::uint8_t ApuBus::readOtherIo(std::uint8_t reg) {
-  if (reg == 0x03) syncDsp();
+  if (reg == 0x03 && Dsp::changesByItself(io.dspAddress)) syncDsp();
   return peekIo(reg);
 }
 
@@ -43,8 +43,10 @@ void ApuBus::writeIo(std::uint8_t reg, std::uint8_t value) {
       io.dspAddress = value;
       break;
     case 0x03:  // addresses $80-$FF are read-only
-      syncDsp();
-      if (io.dspAddress < 0x80) dsp.write(io.dspAddress, value);
+      if (!dsp.writeChangesNothing(io.dspAddress, value)) {
+        syncDsp();
+        dsp.write(io.dspAddress, value);
+      }
       break;
     case 0x04:
     case 0x05:

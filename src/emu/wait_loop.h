@@ -8,16 +8,17 @@
 // A round is bound to repeat when
 //  - it ends at the PC it began at, every register as it was (Apu::passWaitLoop checks this);
 //  - it changes nothing: each write stores the byte that is there already, and the only I/O
-//    registers it writes are the S-DSP's address ($F2) and the output ports, with the value they
-//    hold (the others have effects whatever the value);
+//    registers it writes are the S-DSP's address ($F2), the output ports and the S-DSP registers
+//    with the value they hold (see Dsp::writeChangesNothing; the others have effects whatever
+//    the value);
 //  - what it reads stays: RAM, which the CPU does not change (above) and the S-DSP changes only by
 //    its echo writes, so no byte of the round may lie where those can reach; the ports, which the
 //    host writes only between two runs; the plain I/O registers; the timer counters, for as long as
-//    they read 0; and one S-DSP register read through $F3 (ENDX, say), for as long as it holds the
-//    value the round read. The S-DSP changes its registers as it runs, so that register is checked
-//    round by round, with the S-DSP run up to the cycle of each round's read.
+//    they read 0; the S-DSP registers only the CPU changes; and one S-DSP register that the S-DSP
+//    changes itself (ENDX, say), read through $F3, for as long as it holds the value the round
+//    read: that one is checked round by round, with the S-DSP run up to the cycle of each read.
 // The S-DSP's samples that come due meanwhile are made as usual: it reads RAM that the CPU does not
-// change, and the CPU does not write its registers.
+// change, and the CPU writes none of its registers with a new value.
 //
 // The check of a round's S-DSP read runs the S-DSP up to that read, a few cycles past the end of
 // the round before. Where the check fails, the CPU resumes at the start of that round; it runs the
@@ -44,7 +45,7 @@ class WaitLoopRecorder {
     const std::uint8_t value = bus_.read(address);
     if ((address & 0xFFF0) != 0x00F0) {
       touch(address);
-    } else if ((address & 0x0F) == 0x03) {
+    } else if ((address & 0x0F) == 0x03 && Dsp::changesByItself(bus_.bus().io.dspAddress)) {
       if (dspReads_++ > 0) repeats_ = false;
       dspReadAt_ = bus_.cycles();
       dspRegister_ = bus_.bus().io.dspAddress & 0x7F;
@@ -77,6 +78,7 @@ class WaitLoopRecorder {
   bool ioHolds(unsigned reg, std::uint8_t value) const {
     const IoRegisters& io = bus_.bus().io;
     if (reg == 0x02) return io.dspAddress == value;
+    if (reg == 0x03) return bus_.bus().dsp.writeChangesNothing(io.dspAddress, value);
     if (reg - 0x04u < io.output.size()) return io.output[reg - 0x04u] == value;
     return false;
   }

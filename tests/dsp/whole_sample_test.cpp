@@ -139,5 +139,69 @@ TEST(WholeSample, KeyOnOnTheSampleABlockLoops) {
   }
 }
 
+// Reads of the registers the DSP does not change itself skip catching it up: running, clock by
+// clock, must leave them as they were written.
+TEST(WholeSample, OnlyStatusRegistersChangeByThemselves) {
+  DspFixture f;
+  busyScene(f);
+  f.dsp.write(dspreg::kKon, 0xFF);
+  const auto written = f.dsp.registers();
+  for (int c = 0; c < 900 * Dsp::kClocksPerSample; ++c) {
+    f.dsp.run(1);
+    for (int a = 0; a < 0x80; ++a) {
+      if (Dsp::changesByItself(static_cast<std::uint8_t>(a))) continue;
+      ASSERT_EQ(f.dsp.registers()[a], written[a])
+          << "register $" << std::hex << a << " at clock " << std::dec << c;
+    }
+  }
+}
+
+// The system skips catching the DSP up for a write that the DSP says changes nothing. Whatever the
+// DSP's state, such a write must leave everything as it is at whichever later clock it lands: in
+// the busy scene, just after a key-on (pending until polled, cleared at the DSP's own clock) and in
+// the middle of samples, for every register and for its value and another.
+TEST(WholeSample, WriteThatChangesNothingChangesNothingLater) {
+  DspFixture f;
+  busyScene(f);
+  f.dsp.write(dspreg::kKon, 0xFF);
+  struct Copy {
+    std::vector<std::uint8_t> ram;
+    Dsp dsp;
+    explicit Copy(const DspFixture& from) : ram(from.ram), dsp(from.dsp) { dsp.ram = ram.data(); }
+  };
+  int vouched = 0;
+  // Every clock of two samples, then a few later points.
+  std::vector<int> steps(64, 1);
+  steps.insert(steps.begin(), 0);
+  for (int more : {301, 1000, 4099}) steps.push_back(more);
+  for (int clocks : steps) {
+    f.dsp.run(clocks);
+    for (int address = 0; address < 0x80; ++address)
+      for (int flip : {0, 1}) {
+        const auto a = static_cast<std::uint8_t>(address);
+        const auto value = static_cast<std::uint8_t>(f.dsp.read(a) ^ flip);
+        if (!f.dsp.writeChangesNothing(a, value)) continue;
+        ++vouched;
+        for (int later : {0, 5, 40}) {
+          Copy written(f), left(f);
+          written.dsp.run(later);
+          left.dsp.run(later);
+          written.dsp.write(a, value);
+          constexpr int kSamples = 24;
+          std::vector<std::int16_t> outWritten(kSamples * 2), outLeft(kSamples * 2);
+          written.dsp.setOutput(outWritten.data(), kSamples);
+          left.dsp.setOutput(outLeft.data(), kSamples);
+          written.dsp.run(kSamples * Dsp::kClocksPerSample);
+          left.dsp.run(kSamples * Dsp::kClocksPerSample);
+          ASSERT_EQ(outWritten, outLeft)
+              << "register $" << std::hex << address << " after " << std::dec << later;
+          ASSERT_EQ(written.dsp.registers(), left.dsp.registers()) << "register $" << std::hex << address;
+          ASSERT_EQ(written.ram, left.ram) << "register $" << std::hex << address;
+        }
+      }
+  }
+  EXPECT_GT(vouched, 68 * 100);  // most registers, at each position
+}
+
 }  // namespace
 }  // namespace kantelo::emu
