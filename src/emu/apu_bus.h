@@ -86,6 +86,14 @@ struct ApuBus {
   void syncDspTo(std::uint64_t to) {  // nothing when the S-DSP is there already
     if (to > dspCycles) runDsp(to);
   }
+  // What the S-DSP register at address will read at cycle at (not before the cycle the S-DSP has
+  // been run up to), with the S-DSP run no further than at: in whole samples to the start of at's
+  // sample, and on to at itself only where the register may change within that sample.
+  std::uint8_t dspRegisterAt(std::uint64_t at, std::uint8_t address) {
+    syncDspTo(at - (at - (dspCycles - static_cast<std::uint64_t>(dsp.phase))) % kCyclesPerSample);
+    if (dsp.phase != 0 || !dsp.holdsThroughSample(address)) syncDspTo(at);
+    return dsp.read(address);
+  }
 
  private:
   void runDsp(std::uint64_t to);  // apu_bus.cpp

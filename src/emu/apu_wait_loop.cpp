@@ -42,10 +42,8 @@ std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint
     if (timersRead_ & (1u << t))
       rounds = std::min(rounds, (bus.timers[t].firstCountAt() - 1 - timerReadAt_[t]) / length);
   if (dspReads_ > 0)
-    for (std::uint64_t round = 1; round <= rounds; ++round) {
-      bus.syncDspTo(dspReadAt_ + round * length);
-      if (bus.dsp.read(dspRegister_) != dspValue_) return round - 1;
-    }
+    for (std::uint64_t round = 1; round <= rounds; ++round)
+      if (bus.dspRegisterAt(dspReadAt_ + round * length, dspRegister_) != dspValue_) return round - 1;
   return rounds;
 }
 

@@ -67,6 +67,9 @@ struct Dsp {
     if (regs[address] != value || changesByItself(address)) return false;
     return address != dspreg::kKon || (value == 0 && newKon == 0);
   }
+  // At clock 0 of a sample: whether the register reads the same at every clock of the sample
+  // (voice.inl, compiled in dsp.cpp). Errs on the side of a change.
+  bool holdsThroughSample(std::uint8_t address) const;
   // Advances by clocks (SPC700 cycles). Each finished sample goes to the output buffer.
   void run(int clocks);
   // Where run() stores finished samples (interleaved left/right frames); samples beyond

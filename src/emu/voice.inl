@@ -291,6 +291,25 @@ KANTELO_DSP_STEP void Dsp::runEnvelope() {
   if ((firing >> rate) & 1) v.env = env;
 }
 
+// A voice's ENDX bit reaches the register at its V7 (voice 0's at clock 2), from V5, where the
+// block V4 decoded ended in a loop or a key-on restarted the voice; for voice 0 both were decided
+// at the end of the sample before. A voice that is neither keyed on, in its key-on delay, nor
+// about to decode the last pair of a block with the end flag leaves its bit alone. ENVX and OUTX
+// change with nearly every sample a voice plays, and are not predicted.
+bool Dsp::holdsThroughSample(std::uint8_t address) const {
+  if (!changesByItself(address)) return true;
+  if ((address & 0x7F) != dspreg::kEndx) return false;
+  if ((tLooped & 1) || voices[0].konDelay == 5) return false;
+  for (int v = 1; v < 8; ++v) {
+    const Voice& voice = voices[static_cast<std::size_t>(v)];
+    const bool keyOn = everyOtherSample && (kon >> v & 1);
+    const bool blockEnds =
+        voice.brrOffset == kBrrBlockSize - 2 && voice.interpPos >= 0x4000 && (ram[voice.brrAddress] & 1);
+    if (keyOn || voice.konDelay || blockEnds) return false;
+  }
+  return true;
+}
+
 KANTELO_DSP_STEP void Dsp::misc27() {
   tPmon = regs[dspreg::kPmon] & 0xFE;  // voice 0 has no previous voice to follow
 }

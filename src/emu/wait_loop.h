@@ -16,7 +16,8 @@
 //    host writes only between two runs; the plain I/O registers; the timer counters, for as long as
 //    they read 0; the S-DSP registers only the CPU changes; and one S-DSP register that the S-DSP
 //    changes itself (ENDX, say), read through $F3, for as long as it holds the value the round
-//    read: that one is checked round by round, with the S-DSP run up to the cycle of each read.
+//    read: that one is checked round by round, with the S-DSP run up to the cycle of each read
+//    (or only to the start of its sample, where the register cannot change within the sample).
 // The S-DSP's samples that come due meanwhile are made as usual: it reads RAM that the CPU does not
 // change, and the CPU writes none of its registers with a new value.
 //

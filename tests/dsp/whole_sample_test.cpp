@@ -156,6 +156,33 @@ TEST(WholeSample, OnlyStatusRegistersChangeByThemselves) {
   }
 }
 
+// Where the DSP says at a sample's clock 0 that ENDX holds through the sample, it must read the
+// same at every clock of it: in the busy scene, with its loops and end, ENDX cleared now and then
+// early on so that the loops set it again, and then key-ons, which clear the bits the loops set:
+// voice 0's alone (decided in the sample before) and the others'.
+TEST(WholeSample, EndxHoldsWhereItSaysItWill) {
+  DspFixture f;
+  busyScene(f);
+  f.voiceReg(0, dspreg::kPitchH, 0x3F);  // voice 0 loops every 20 samples or so
+  int held = 0, changed = 0;
+  for (int s = 0; s < 1700; ++s) {
+    const int keyOn = s == 0 ? 0xFF : s == 1000 ? 0x01 : s == 1400 ? 0xFE : 0;
+    if (keyOn) f.dsp.write(dspreg::kKon, keyOn);
+    if (s == 2 || s == 1002 || s == 1402) f.dsp.write(dspreg::kKon, 0);
+    if (s % 37 == 20 && s < 600) f.dsp.write(dspreg::kEndx, 0);
+    const bool holds = f.dsp.holdsThroughSample(dspreg::kEndx);
+    const std::uint8_t before = f.dsp.read(dspreg::kEndx);
+    for (int c = 0; c < Dsp::kClocksPerSample; ++c) {
+      f.dsp.run(1);
+      ASSERT_TRUE(!holds || f.dsp.read(dspreg::kEndx) == before) << "sample " << s << ", clock " << c;
+    }
+    held += holds;
+    changed += f.dsp.read(dspreg::kEndx) != before;
+  }
+  EXPECT_GT(held, 1000);  // it does not say "may change" everywhere
+  EXPECT_GT(changed, 5);  // and the scene gives it changes to foresee
+}
+
 // The system skips catching the DSP up for a write that the DSP says changes nothing. Whatever the
 // DSP's state, such a write must leave everything as it is at whichever later clock it lands: in
 // the busy scene, just after a key-on (pending until polled, cleared at the DSP's own clock) and in

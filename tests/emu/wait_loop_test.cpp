@@ -82,36 +82,54 @@ const WaitProgram kEchoPoll{"byte the echo writes polled",
                             {{dspreg::kEsa, 0x30}, {dspreg::kEdl, 0x01}, {dspreg::kFlg, 0x00}},
                             {{0x3400, 0x55}}};
 
-// Voice 0 plays a one-block looping sample (directory at $3000, the block at $3100) at the pitch
-// and level given, so that the S-DSP's status registers change as the programs below poll them.
-std::vector<std::pair<std::uint8_t, std::uint8_t>> playingVoice(std::uint8_t adsr0) {
-  return {{dspreg::kDir, 0x30},    {dspreg::kPitchH, 0x10}, {dspreg::kVolL, 0x40},  {dspreg::kVolR, 0x40},
-          {dspreg::kAdsr0, adsr0}, {dspreg::kGain, 0x7F},   {dspreg::kMvolL, 0x40}, {dspreg::kMvolR, 0x40},
-          {dspreg::kFlg, 0x20},    {dspreg::kKon, 0x01}};
+// Voices 0 and 1 play a one-block looping sample (directory at $3000, the block at $3100) at two
+// pitches, so that the S-DSP's status registers change as the programs below poll them (voice 0's
+// ENDX bit is decided in the sample before the one it shows in, the others' in the same one).
+std::vector<std::pair<std::uint8_t, std::uint8_t>> playingVoices(std::uint8_t adsr0) {
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> regs{
+      {dspreg::kDir, 0x30}, {dspreg::kMvolL, 0x40}, {dspreg::kMvolR, 0x40}, {dspreg::kFlg, 0x20}};
+  for (std::uint8_t v : {0x00, 0x10})
+    for (auto [reg, value] : {std::pair{dspreg::kPitchH, v ? 0x0B : 0x10},
+                              {dspreg::kVolL, 0x40},
+                              {dspreg::kVolR, 0x40},
+                              {dspreg::kAdsr0, adsr0},
+                              {dspreg::kGain, 0x7F}})
+      regs.emplace_back(static_cast<std::uint8_t>(v + reg), static_cast<std::uint8_t>(value));
+  regs.emplace_back(dspreg::kKon, 0x03);
+  return regs;
 }
 const std::vector<std::pair<std::uint16_t, std::uint8_t>> kLoopingBlock{
     {0x3000, 0x00}, {0x3001, 0x31}, {0x3002, 0x00}, {0x3003, 0x31}, {0x3100, 0xB3},
     {0x3101, 0x17}, {0x3102, 0x2F}, {0x3103, 0x7E}, {0x3104, 0x91}, {0x3105, 0x08},
     {0x3106, 0xC4}, {0x3107, 0x5A}, {0x3108, 0xF3}};
 
-// ENDX polled through $F2/$F3 until the voice's block ends, then cleared by a write and counted at
-// $20, as a driver waiting for a sample to finish does.
+// ENDX polled through $F2/$F3 until it changes; the program keeps each new value at $20 and timer
+// 2's count at the change in $40+, and clears ENDX by a write once voice 0's block has ended, as a
+// driver waiting for a sample to finish does.
 const WaitProgram kEndxPoll{"ENDX polled and cleared",
                             {
+                                0x8F, 0x01, 0xFC,  // MOV $FC,#1
+                                0x8F, 0x04, 0xF1,  // MOV $F1,#4
                                 0x8F, 0x7C, 0xF2,  // MOV $F2,#$7C
-                                0xE8, 0x7C,        // loop: MOV A,#$7C
-                                0xC4, 0xF2,        // MOV $F2,A
-                                0xE4, 0xF3,        // MOV A,$F3
+                                0xE4, 0xF3,        // loop: MOV A,$F3
+                                0x64, 0x20,        // CMP A,$20
+                                0xF0, 0xFA,        // BEQ loop
+                                0xC4, 0x20,        // MOV $20,A
+                                0xE4, 0xFF,        // MOV A,$FF
+                                0xD4, 0x40,        // MOV $40+X,A
+                                0x3D,              // INC X
+                                0xE4, 0x20,        // MOV A,$20
                                 0x28, 0x01,        // AND A,#$01
-                                0xF0, 0xF6,        // BEQ loop
+                                0xF0, 0xED,        // BEQ loop
                                 0xC4, 0xF3,        // MOV $F3,A
-                                0xAB, 0x20,        // INC $20
-                                0x2F, 0xF0,        // BRA loop
+                                0x8F, 0x00, 0x20,  // MOV $20,#0
+                                0x2F, 0xE6,        // BRA loop
                             },
-                            playingVoice(0x00),
+                            playingVoices(0x00),
                             kLoopingBlock};
 
-// ENVX polled while the voice's attack raises it; each new value is kept at $21 and counted at $22.
+// Voice 0's ENVX polled while its attack raises it; each new value is kept at $21 and counted at
+// $22.
 const WaitProgram kEnvxPoll{"ENVX polled during an attack",
                             {
                                 0x8F, 0x08, 0xF2,  // MOV $F2,#$08
@@ -122,7 +140,7 @@ const WaitProgram kEnvxPoll{"ENVX polled during an attack",
                                 0xAB, 0x22,        // INC $22
                                 0x2F, 0xF4,        // BRA loop
                             },
-                            playingVoice(0x85),
+                            playingVoices(0x85),
                             kLoopingBlock};
 
 // A loop that stores a new value each round is no wait loop.
@@ -199,6 +217,10 @@ TEST(WaitLoop, PassingOverRoundsLeavesTheStateSteppingGives) {
         stepped.writePort(0, static_cast<std::uint8_t>(i));
       }
     }
+    // The S-DSP is run lazily, up to a sample behind the CPU, and not always to the same cycle on
+    // both ways: both are brought up to the CPU before they are compared.
+    plain.bus().syncDsp();
+    stepped.bus().syncDsp();
     expectSameState(plain, stepped);
     EXPECT_EQ(plainOut, steppedOut);
   }
