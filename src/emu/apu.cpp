@@ -40,10 +40,15 @@ inline void Apu::step() {
   withCpu([](Spc700<ApuBusRun>& cpu, ApuBusRun&) { cpu.step(); });
 }
 
-// Everything the loop calls is inlined into it, so that the CPU and its clock stay locals here.
-KANTELO_FLATTEN void Apu::runTo(std::uint64_t end) {
-  withCpu([end](Spc700<ApuBusRun>& cpu, ApuBusRun& bus) {
-    cpu.runWhile([&bus, end] { return bus.continueTo(end); });
+// Everything the loop calls is inlined into it, so that the CPU and its clock stay locals here. The
+// test of the PC costs code that never waits a few percent, so it has a loop of its own.
+template <bool StopAtPc>
+KANTELO_FLATTEN void Apu::runTo(std::uint64_t end, std::uint32_t stopPc) {
+  withCpu([end, stopPc](Spc700<ApuBusRun>& cpu, ApuBusRun& bus) {
+    if constexpr (StopAtPc)
+      cpu.runWhile([&bus, &cpu, end, stopPc] { return bus.continueTo(end) && cpu.r.pc != stopPc; });
+    else
+      cpu.runWhile([&bus, end] { return bus.continueTo(end); });
   });
 }
 
@@ -53,14 +58,20 @@ namespace {
 constexpr std::uint64_t kMinRoomAfterPause = 4 * kCyclesPerSample;
 }  // namespace
 
-// Now and then the run pauses to look for a wait loop it can pass over.
+// Now and then the run pauses to look for a wait loop it can pass over, and at once where it comes
+// back to the last wait loop it found.
 [[gnu::always_inline]] inline void Apu::runPausing(std::uint64_t end) {
-  for (;;) {
-    const bool pauses = waitCheckAt_ < end && end - waitCheckAt_ >= kMinRoomAfterPause;
-    runTo(pauses ? waitCheckAt_ : end);
-    if (!pauses || bus_.cycles >= end) return;
+  while (bus_.cycles < end && end - bus_.cycles >= kMinRoomAfterPause) {
+    const std::uint64_t lastPause = end - kMinRoomAfterPause;
+    const std::uint64_t to = std::min(waitCheckAt_, lastPause);
+    if (waitLoopPc_ == kNoPc)
+      runTo<false>(to, kNoPc);
+    else
+      runTo<true>(to, waitLoopPc_);
+    if (bus_.cycles < waitCheckAt_ && regs_.pc != waitLoopPc_) break;  // no pause due before lastPause
     passWaitLoop(end);
   }
+  runTo<false>(end, kNoPc);
 }
 
 void Apu::run(std::uint64_t cycles) {

@@ -65,8 +65,12 @@ class Apu {
   std::size_t outputFrames() const { return bus_.outFrames(); }
 
  private:
-  void step();                         // one instruction, or one cycle while the CPU is halted
-  void runTo(std::uint64_t end);       // whole instructions until the cycle count reaches end
+  void step();  // one instruction, or one cycle while the CPU is halted
+  // Whole instructions until the cycle count reaches end, or, with StopAtPc, the CPU is about to
+  // execute the one at stopPc.
+  template <bool StopAtPc>
+  void runTo(std::uint64_t end, std::uint32_t stopPc);
+  static constexpr std::uint32_t kNoPc = 0x10000;
   void runPausing(std::uint64_t end);  // runTo, pausing for passWaitLoop
   // apu_wait_loop.cpp: where the run pauses, looks for a wait loop at the PC and passes over the
   // rounds of it that are bound to repeat (see wait_loop.h); sets when to look again.
@@ -83,6 +87,8 @@ class Apu {
   std::uint64_t waitCheckAt_ = 0;        // the run pauses at the first instruction from here
   std::uint32_t waitCheckInterval_ = 1;  // samples from one pause to the next
   std::uint64_t waitFoundAt_ = 0;        // the cycle count when a wait loop was last found
+  std::uint32_t waitLoopPc_ = kNoPc;     // where that loop's round began, while the run pauses there
+  std::uint32_t waitLoopMisses_ = 0;     // pauses there in a row that found no loop
   std::function<void(const Apu&)> hook_;
 };
 

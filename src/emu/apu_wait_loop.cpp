@@ -28,6 +28,9 @@ constexpr int kMaxRoundInstructions = 32;
 constexpr std::uint32_t kNearLoopInterval = 8;
 constexpr std::uint32_t kFarInterval = 128;
 constexpr std::uint64_t kLatelyCycles = 512 * kCyclesPerSample;
+// The run pauses wherever the CPU comes back to the start of the last round it passed over; it stops
+// doing so after this many pauses there in a row find no round to pass over.
+constexpr std::uint32_t kMaxWaitLoopMisses = 8;
 
 }  // namespace
 
@@ -50,8 +53,10 @@ std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint
 void Apu::passWaitLoop(std::uint64_t end) {
   if (halted_) {
     waitCheckAt_ = bus_.cycles + kFarInterval * kCyclesPerSample;
+    waitLoopPc_ = kNoPc;  // a halted CPU stays at its PC
     return;
   }
+  const std::uint16_t startPc = regs_.pc;
   ApuBusRun bus(bus_);
   WaitLoopRecorder recorder(bus);
   Spc700<WaitLoopRecorder> cpu(recorder, regs_, false);
@@ -77,11 +82,14 @@ void Apu::passWaitLoop(std::uint64_t end) {
     bus.pass(recorder.roundsThatRepeat(length, end - bus.cycles()) * length);
     waitCheckInterval_ = 1;
     waitFoundAt_ = bus.cycles();
+    waitLoopPc_ = startPc;
+    waitLoopMisses_ = 0;
   } else {
+    if (startPc == waitLoopPc_ && ++waitLoopMisses_ >= kMaxWaitLoopMisses) waitLoopPc_ = kNoPc;
     const bool lately = bus.cycles() - waitFoundAt_ < kLatelyCycles;
     waitCheckInterval_ = std::min(2 * waitCheckInterval_, lately ? kNearLoopInterval : kFarInterval);
   }
-  waitCheckAt_ = bus.cycles() + waitCheckInterval_ * kCyclesPerSample;
+  waitCheckAt_ = bus.cycles() + (waitLoopPc_ != kNoPc ? kFarInterval : waitCheckInterval_) * kCyclesPerSample;
 }
 
 }  // namespace kantelo::emu
