@@ -64,12 +64,15 @@ constexpr std::uint64_t kMinRoomAfterPause = 4 * kCyclesPerSample;
   while (bus_.cycles < end && end - bus_.cycles >= kMinRoomAfterPause) {
     const std::uint64_t lastPause = end - kMinRoomAfterPause;
     const std::uint64_t to = std::min(waitCheckAt_, lastPause);
-    if (waitLoopPc_ == kNoPc)
-      runTo<false>(to, kNoPc);
-    else
+    const bool watching = waitLoopPc_ != kNoPc;
+    if (watching && bus_.cycles >= waitLoopFrom_)
       runTo<true>(to, waitLoopPc_);
-    if (bus_.cycles < waitCheckAt_ && regs_.pc != waitLoopPc_) break;  // no pause due before lastPause
-    passWaitLoop(end);
+    else
+      runTo<false>(watching ? std::min(to, waitLoopFrom_) : to, kNoPc);
+    if (bus_.cycles >= waitCheckAt_ || (watching && bus_.cycles >= waitLoopFrom_ && regs_.pc == waitLoopPc_))
+      passWaitLoop(end);
+    else if (bus_.cycles >= lastPause)
+      break;
   }
   runTo<false>(end, kNoPc);
 }

@@ -88,6 +88,7 @@ class Apu {
   std::uint32_t waitCheckInterval_ = 1;  // samples from one pause to the next
   std::uint64_t waitFoundAt_ = 0;        // the cycle count when a wait loop was last found
   std::uint32_t waitLoopPc_ = kNoPc;     // where that loop's round began, while the run pauses there
+  std::uint64_t waitLoopFrom_ = 0;       // from when on (not in the round that ends the loop)
   std::uint32_t waitLoopMisses_ = 0;     // pauses there in a row that found no loop
   std::function<void(const Apu&)> hook_;
 };

@@ -79,10 +79,14 @@ void Apu::passWaitLoop(std::uint64_t end) {
   halted_ = cpu.halted();
   if (same && bus.cycles() < end) {
     const std::uint64_t length = bus.cycles() - start;
-    bus.pass(recorder.roundsThatRepeat(length, end - bus.cycles()) * length);
+    const std::uint64_t room = end - bus.cycles();
+    const std::uint64_t rounds = recorder.roundsThatRepeat(length, room);
+    bus.pass(rounds * length);
     waitCheckInterval_ = 1;
     waitFoundAt_ = bus.cycles();
     waitLoopPc_ = startPc;
+    // Where a timer's tick or the S-DSP ended the rounds that repeat, the next round leaves the loop.
+    waitLoopFrom_ = bus.cycles() + (rounds < room / length ? length : 0);
     waitLoopMisses_ = 0;
   } else {
     if (startPc == waitLoopPc_ && ++waitLoopMisses_ >= kMaxWaitLoopMisses) waitLoopPc_ = kNoPc;
