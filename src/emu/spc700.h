@@ -47,6 +47,7 @@ class Spc700 {
   // Resumes a CPU whose state was kept elsewhere.
   Spc700(Bus& bus, const Spc700Regs& regs, bool halted) : r(regs), bus_(bus), halted_(halted) {}
 
+  // The registers as they stand between two calls of step, runWhile or reset.
   Spc700Regs r{};
 
   // True after SLEEP or STOP: nothing but a reset wakes the CPU in the APU.
@@ -91,6 +92,12 @@ class Spc700 {
   void loadPc(std::uint16_t address);
 
   // spc700_alu.inl: the arithmetic and the flags it leaves.
+  void unpackFlags();
+  void packFlags();
+  std::uint8_t psw() const;
+  void setPsw(std::uint8_t value);
+  bool flagN() const { return (nz_ & 0x180) != 0; }
+  bool flagZ() const { return (nz_ & 0xFF) == 0; }
   void setFlag(std::uint8_t flag, bool on);
   std::uint8_t nz(std::uint8_t value);
   void nz16(std::uint16_t value);
@@ -162,6 +169,14 @@ class Spc700 {
 
   Bus& bus_;
   bool halted_ = false;  // after SLEEP or STOP
+  // Nearly every instruction sets N and Z, and many set C, but few read them. While instructions
+  // run, these three live here instead of in r.psw, whose bits for them are stale meanwhile:
+  // unpackFlags and packFlags move them at the start and end of step and runWhile.
+  //   nz_: the last result that set N and Z. Z is set when its low byte is 0; N is its bit 7, or
+  //        bit 8 for a PSW loaded with N set (so that N and Z can both be set).
+  //   c_:  C, 0 or 1.
+  unsigned nz_ = 0;
+  unsigned c_ = 0;
 };
 
 }  // namespace kantelo::emu

@@ -19,10 +19,13 @@ void Spc700<Bus>::reset() {
 
 template <class Bus>
 void Spc700<Bus>::step() {
-  if (halted_)
+  if (halted_) {
     bus_.idle();
-  else
-    execute();
+    return;
+  }
+  unpackFlags();
+  execute();
+  packFlags();
 }
 
 template <class Bus>
@@ -30,11 +33,14 @@ template <class More>
 void Spc700<Bus>::runWhile(More more) {
   // Only SLEEP and STOP set halted_: tested right after the instruction, it stays a test in their
   // case of the switch alone.
-  if (!halted_)
+  if (!halted_) {
+    unpackFlags();
     while (more()) {
       execute();
       if (halted_) break;
     }
+    packFlags();
+  }
   if (halted_)
     while (more()) bus_.idle();
 }
@@ -104,14 +110,14 @@ inline void Spc700<Bus>::execute() {
 #undef KANTELO_SPC700_BIT_ROW
 
     // Branches.
-    case 0x10: branch(!(r.psw & kFlagN)); break;
-    case 0x30: branch(r.psw & kFlagN); break;
+    case 0x10: branch(!flagN()); break;
+    case 0x30: branch(flagN()); break;
     case 0x50: branch(!(r.psw & kFlagV)); break;
     case 0x70: branch(r.psw & kFlagV); break;
-    case 0x90: branch(!(r.psw & kFlagC)); break;
-    case 0xB0: branch(r.psw & kFlagC); break;
-    case 0xD0: branch(!(r.psw & kFlagZ)); break;
-    case 0xF0: branch(r.psw & kFlagZ); break;
+    case 0x90: branch(!c_); break;
+    case 0xB0: branch(c_); break;
+    case 0xD0: branch(!flagZ()); break;
+    case 0xF0: branch(flagZ()); break;
     case 0x2F: branch(true); break;
     case 0x2E: cbne(fetchDp()); break;
     case 0xDE: cbne(fetchDpIndexed(r.x)); break;
@@ -121,20 +127,20 @@ inline void Spc700<Bus>::execute() {
     // Flags.
     case 0x20: dummyRead(); setFlag(kFlagP, false); break;
     case 0x40: dummyRead(); setFlag(kFlagP, true); break;
-    case 0x60: dummyRead(); setFlag(kFlagC, false); break;
-    case 0x80: dummyRead(); setFlag(kFlagC, true); break;
+    case 0x60: dummyRead(); c_ = 0; break;
+    case 0x80: dummyRead(); c_ = 1; break;
     case 0xE0: dummyRead(); setFlag(kFlagV | kFlagH, false); break;
-    case 0xED: dummyRead(); idle(); r.psw ^= kFlagC; break;
+    case 0xED: dummyRead(); idle(); c_ ^= 1; break;
     case 0xA0: dummyRead(); idle(); setFlag(kFlagI, true); break;
     case 0xC0: dummyRead(); idle(); setFlag(kFlagI, false); break;
 
     // Carry and memory bits.
-    case 0x0A: { const bool b = readMemBit(); idle(); setFlag(kFlagC, (r.psw & kFlagC) || b); break; }
-    case 0x2A: { const bool b = readMemBit(); idle(); setFlag(kFlagC, (r.psw & kFlagC) || !b); break; }
-    case 0x4A: { const bool b = readMemBit(); setFlag(kFlagC, (r.psw & kFlagC) && b); break; }
-    case 0x6A: { const bool b = readMemBit(); setFlag(kFlagC, (r.psw & kFlagC) && !b); break; }
-    case 0x8A: { const bool b = readMemBit(); idle(); setFlag(kFlagC, bool(r.psw & kFlagC) != b); break; }
-    case 0xAA: { const bool b = readMemBit(); setFlag(kFlagC, b); break; }
+    case 0x0A: { const unsigned b = readMemBit(); idle(); c_ |= b; break; }
+    case 0x2A: { const unsigned b = readMemBit(); idle(); c_ |= b ^ 1; break; }
+    case 0x4A: { const unsigned b = readMemBit(); c_ &= b; break; }
+    case 0x6A: { const unsigned b = readMemBit(); c_ &= b ^ 1; break; }
+    case 0x8A: { const unsigned b = readMemBit(); idle(); c_ ^= b; break; }
+    case 0xAA: { const unsigned b = readMemBit(); c_ = b; break; }
     case 0xCA: storeCarryBit(); break;
     case 0xEA: notBit(); break;
     case 0x0E: testAndSet(true); break;
@@ -205,11 +211,11 @@ inline void Spc700<Bus>::execute() {
     case 0xBD: dummyRead(); r.sp = r.x; break;
 
     // Stack, calls and jumps.
-    case 0x0D: pushReg(r.psw); break;
+    case 0x0D: pushReg(psw()); break;
     case 0x2D: pushReg(r.a); break;
     case 0x4D: pushReg(r.x); break;
     case 0x6D: pushReg(r.y); break;
-    case 0x8E: popReg(r.psw); break;
+    case 0x8E: { std::uint8_t value; popReg(value); setPsw(value); break; }
     case 0xAE: popReg(r.a); break;
     case 0xCE: popReg(r.x); break;
     case 0xEE: popReg(r.y); break;
