@@ -40,11 +40,10 @@ inline void Apu::step() {
   withCpu([](Spc700<ApuBusRun>& cpu, ApuBusRun&) { cpu.step(); });
 }
 
-// Everything the loop calls is inlined into it, so that the CPU and its clock stay locals here.
-KANTELO_FLATTEN void Apu::runTo(std::uint64_t end) {
-  withCpu([end](Spc700<ApuBusRun>& cpu, ApuBusRun& bus) {
-    cpu.runWhile([&bus, end] { return bus.continueTo(end); });
-  });
+// The CPU and its clock are locals of Spc700::run, which inlines everything the loop calls.
+void Apu::runTo(std::uint64_t end) {
+  Spc700<ApuBusRun>::run(
+      regs_, halted_, [end](ApuBusRun& bus) { return bus.continueTo(end); }, bus_);
 }
 
 namespace {

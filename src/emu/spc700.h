@@ -58,6 +58,13 @@ class Spc700 {
   // opcode switch, for the long runs where a call per instruction would cost more than the work.
   template <class More>
   KANTELO_FLATTEN void runWhile(More more);
+  // spc700.inl: as runWhile, for the longest runs, with more(bus) asked before each step. The CPU
+  // is taken from and given back to regs and halted; the Bus is made from busArgs for the length of
+  // the call. Both are locals of this one function, so that their state stays in machine registers,
+  // and each opcode ends in a jump of its own to the next, which the branch predictor foresees
+  // better than the one jump of a switch: the CPU alone takes about a quarter less time.
+  template <class More, class... BusArgs>
+  KANTELO_FLATTEN static void run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs);
   // spc700.inl: loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and sets the other
   // registers to their power-on values: A = X = Y = 0, SP = $EF, PSW = $02 (only Z: direct page 0,
   // interrupts off). Software cannot rely on A, X, Y or SP; the boot ROM sets SP itself.
@@ -67,9 +74,10 @@ class Spc700 {
   using BinaryOp = std::uint8_t (Spc700::*)(std::uint8_t, std::uint8_t);
   using UnaryOp = std::uint8_t (Spc700::*)(std::uint8_t);
 
-  // spc700.inl: one instruction of a CPU that is not halted. Every helper and bus call is inlined
-  // into it: calls per instruction cost more than the larger switch.
-  [[gnu::always_inline]] void execute();
+  // spc700.inl: one instruction of a CPU that is not halted, its opcode fetched. Every helper and
+  // bus call is inlined into it: calls per instruction cost more than the larger switch. Called with
+  // a constant opcode, it folds to that opcode's case.
+  [[gnu::always_inline]] void execute(std::uint8_t opcode);
 
   // spc700_addressing.inl: bus cycles and effective addresses.
   std::uint8_t fetch();

@@ -1,6 +1,8 @@
 // Definitions of Spc700<Bus>: include this where the core is instantiated with a bus.
 #pragma once
 
+#include <utility>
+
 #include "emu/spc700.h"
 #include "emu/spc700_addressing.inl"
 #include "emu/spc700_alu.inl"
@@ -24,7 +26,7 @@ void Spc700<Bus>::step() {
     return;
   }
   unpackFlags();
-  execute();
+  execute(fetch());
   packFlags();
 }
 
@@ -36,7 +38,7 @@ void Spc700<Bus>::runWhile(More more) {
   if (!halted_) {
     unpackFlags();
     while (more()) {
-      execute();
+      execute(fetch());
       if (halted_) break;
     }
     packFlags();
@@ -45,13 +47,64 @@ void Spc700<Bus>::runWhile(More more) {
     while (more()) bus_.idle();
 }
 
+// The dispatch is threaded: every opcode has a label (GCC's labels as values) where it runs its
+// case of the switch and then jumps to the next opcode's label through a table. A switch ends all
+// cases in one indirect jump, which must guess the next opcode from the global branch history
+// alone; with a jump per opcode the guess also knows the opcode before, and songs run the same
+// sequences of instructions over and over. A function that takes labels' addresses cannot be
+// inlined, hence the CPU and the bus made here rather than passed in.
+template <class Bus>
+template <class More, class... BusArgs>
+void Spc700<Bus>::run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs) {
+  Bus bus(std::forward<BusArgs>(busArgs)...);
+  Spc700 cpu(bus, regs, halted);
+  if (!cpu.halted_) {
+    cpu.unpackFlags();
+    // clang-format off
+    // The 256 opcodes as 16 rows of 16: X(00) X(01) ... X(FF).
+#define KANTELO_SPC700_ROW(X, h)                                                       \
+    X(h##0) X(h##1) X(h##2) X(h##3) X(h##4) X(h##5) X(h##6) X(h##7)                    \
+    X(h##8) X(h##9) X(h##A) X(h##B) X(h##C) X(h##D) X(h##E) X(h##F)
+#define KANTELO_SPC700_OPCODES(X)                                                      \
+    KANTELO_SPC700_ROW(X, 0) KANTELO_SPC700_ROW(X, 1) KANTELO_SPC700_ROW(X, 2)         \
+    KANTELO_SPC700_ROW(X, 3) KANTELO_SPC700_ROW(X, 4) KANTELO_SPC700_ROW(X, 5)         \
+    KANTELO_SPC700_ROW(X, 6) KANTELO_SPC700_ROW(X, 7) KANTELO_SPC700_ROW(X, 8)         \
+    KANTELO_SPC700_ROW(X, 9) KANTELO_SPC700_ROW(X, A) KANTELO_SPC700_ROW(X, B)         \
+    KANTELO_SPC700_ROW(X, C) KANTELO_SPC700_ROW(X, D) KANTELO_SPC700_ROW(X, E)         \
+    KANTELO_SPC700_ROW(X, F)
+#define KANTELO_SPC700_LABEL_ADDRESS(n) &&op##n,
+    static const void* const kLabels[256] = {KANTELO_SPC700_OPCODES(KANTELO_SPC700_LABEL_ADDRESS)};
+#define KANTELO_SPC700_NEXT                                                            \
+    if (!more(bus)) goto stopped;                                                      \
+    goto *kLabels[cpu.fetch()];
+    // Only SLEEP and STOP set halted_: the test folds away in every other opcode's label.
+#define KANTELO_SPC700_LABEL(n)                                                        \
+  op##n:                                                                               \
+    cpu.execute(0x##n);                                                                \
+    if (cpu.halted_) goto stopped;                                                     \
+    KANTELO_SPC700_NEXT
+    KANTELO_SPC700_NEXT  // to the first opcode
+    KANTELO_SPC700_OPCODES(KANTELO_SPC700_LABEL)
+#undef KANTELO_SPC700_LABEL
+#undef KANTELO_SPC700_NEXT
+#undef KANTELO_SPC700_LABEL_ADDRESS
+#undef KANTELO_SPC700_OPCODES
+#undef KANTELO_SPC700_ROW
+        // clang-format on
+        stopped : cpu.packFlags();
+  }
+  if (cpu.halted_)
+    while (more(bus)) bus.idle();
+  regs = cpu.r;
+  halted = cpu.halted_;
+}
+
 // The opcode map, by groups of like instructions; spc700_table.cpp lists the same opcodes for the
 // disassembler. The single-step suite checks every bus cycle of every case against the hardware.
 // The switch is laid out as a table, one opcode a line, so clang-format keeps out of it.
 template <class Bus>
-inline void Spc700<Bus>::execute() {
+inline void Spc700<Bus>::execute(std::uint8_t opcode) {
   using S = Spc700;
-  const std::uint8_t opcode = fetch();
   // clang-format off
   switch (opcode) {
     // The ALU rows: OR $0x/$1x, AND $2x/$3x, EOR $4x/$5x, CMP $6x/$7x, ADC $8x/$9x, SBC $Ax/$Bx.
