@@ -177,14 +177,17 @@ class Spc700 {
 
   Bus& bus_;
   bool halted_ = false;  // after SLEEP or STOP
-  // Nearly every instruction sets N and Z, and many set C, but few read them. While instructions
-  // run, these three live here instead of in r.psw, whose bits for them are stale meanwhile:
-  // unpackFlags and packFlags move them at the start and end of step and runWhile.
-  //   nz_: the last result that set N and Z. Z is set when its low byte is 0; N is its bit 7, or
-  //        bit 8 for a PSW loaded with N set (so that N and Z can both be set).
-  //   c_:  C, 0 or 1.
+  // Nearly every instruction sets N and Z, and many set C, but few read them; every direct-page
+  // address is made from P. While instructions run, these four live here instead of in r.psw, whose
+  // bits for them are stale meanwhile: unpackFlags and packFlags move them at the start and end of
+  // step, runWhile and run.
+  //   nz_:         the last result that set N and Z. Z is set when its low byte is 0; N is its bit
+  //                7, or bit 8 for a PSW loaded with N set (so that N and Z can both be set).
+  //   c_:          C, 0 or 1.
+  //   directPage_: P as the direct page's base, $0000 or $0100.
   unsigned nz_ = 0;
   unsigned c_ = 0;
+  std::uint16_t directPage_ = 0;
 };
 
 }  // namespace kantelo::emu

@@ -178,8 +178,8 @@ inline void Spc700<Bus>::execute(std::uint8_t opcode) {
     case 0xFE: dbnzY(); break;
 
     // Flags.
-    case 0x20: dummyRead(); setFlag(kFlagP, false); break;
-    case 0x40: dummyRead(); setFlag(kFlagP, true); break;
+    case 0x20: dummyRead(); directPage_ = 0x0000; break;
+    case 0x40: dummyRead(); directPage_ = 0x0100; break;
     case 0x60: dummyRead(); c_ = 0; break;
     case 0x80: dummyRead(); c_ = 1; break;
     case 0xE0: dummyRead(); setFlag(kFlagV | kFlagH, false); break;

@@ -2,11 +2,13 @@
 
 namespace kantelo::emu {
 
-// N, Z and C from r.psw into nz_ and c_, where the instructions keep them (see spc700.h).
+// N, Z, C and P from r.psw into nz_, c_ and directPage_, where the instructions keep them (see
+// spc700.h).
 template <class Bus>
 inline void Spc700<Bus>::unpackFlags() {
   nz_ = (r.psw & kFlagN) << 1 | ((r.psw & kFlagZ) ? 0 : 1);
   c_ = r.psw & kFlagC;
+  directPage_ = (r.psw & kFlagP) ? 0x0100 : 0x0000;
 }
 
 template <class Bus>
@@ -17,8 +19,9 @@ inline void Spc700<Bus>::packFlags() {
 // The whole PSW, as PUSH PSW and BRK store it.
 template <class Bus>
 inline std::uint8_t Spc700<Bus>::psw() const {
-  const unsigned kept = r.psw & ~(kFlagN | kFlagZ | kFlagC);
-  return static_cast<std::uint8_t>(kept | (flagN() ? kFlagN : 0) | (flagZ() ? kFlagZ : 0) | c_);
+  const unsigned kept = r.psw & ~(kFlagN | kFlagZ | kFlagC | kFlagP);
+  const unsigned p = directPage_ != 0 ? kFlagP : 0;
+  return static_cast<std::uint8_t>(kept | (flagN() ? kFlagN : 0) | (flagZ() ? kFlagZ : 0) | c_ | p);
 }
 
 // A whole PSW loaded, as POP PSW and RETI do.
@@ -28,7 +31,7 @@ inline void Spc700<Bus>::setPsw(std::uint8_t value) {
   unpackFlags();
 }
 
-// For the flags kept in r.psw: not N, Z and C.
+// For the flags kept in r.psw: not N, Z, C and P.
 template <class Bus>
 inline void Spc700<Bus>::setFlag(std::uint8_t flag, bool on) {
   r.psw = static_cast<std::uint8_t>(on ? r.psw | flag : r.psw & ~flag);
