@@ -47,7 +47,7 @@ class Spc700 {
   // Resumes a CPU whose state was kept elsewhere.
   Spc700(Bus& bus, const Spc700Regs& regs, bool halted) : r(regs), bus_(bus), halted_(halted) {}
 
-  // The registers as they stand between two calls of step, runWhile or reset.
+  // The registers as they stand between two calls of step, runWhile, run or reset.
   Spc700Regs r{};
 
   // True after SLEEP or STOP: nothing but a reset wakes the CPU in the APU.
