@@ -40,16 +40,11 @@ inline void Apu::step() {
   withCpu([](Spc700<ApuBusRun>& cpu, ApuBusRun&) { cpu.step(); });
 }
 
-// Everything the loop calls is inlined into it, so that the CPU and its clock stay locals here. The
-// test of the PC costs code that never waits a few percent, so it has a loop of its own.
-template <bool StopAtPc>
-KANTELO_FLATTEN void Apu::runTo(std::uint64_t end, std::uint32_t stopPc) {
-  withCpu([end, stopPc](Spc700<ApuBusRun>& cpu, ApuBusRun& bus) {
-    if constexpr (StopAtPc)
-      cpu.runWhile([&bus, &cpu, end, stopPc] { return bus.continueTo(end) && cpu.r.pc != stopPc; });
-    else
-      cpu.runWhile([&bus, end] { return bus.continueTo(end); });
-  });
+// The CPU and its clock are locals of Spc700::run, which inlines everything the loop calls.
+void Apu::runTo(std::uint64_t end, std::uint32_t stopPc) {
+  Spc700<ApuBusRun>::run(
+      regs_, halted_,
+      [end, stopPc](ApuBusRun& bus, std::uint16_t pc) { return bus.continueTo(end) && pc != stopPc; }, bus_);
 }
 
 namespace {
@@ -66,15 +61,15 @@ constexpr std::uint64_t kMinRoomAfterPause = 4 * kCyclesPerSample;
     const std::uint64_t to = std::min(waitCheckAt_, lastPause);
     const bool watching = waitLoopPc_ != kNoPc;
     if (watching && bus_.cycles >= waitLoopFrom_)
-      runTo<true>(to, waitLoopPc_);
+      runTo(to, waitLoopPc_);
     else
-      runTo<false>(watching ? std::min(to, waitLoopFrom_) : to, kNoPc);
+      runTo(watching ? std::min(to, waitLoopFrom_) : to, kNoPc);
     if (bus_.cycles >= waitCheckAt_ || (watching && bus_.cycles >= waitLoopFrom_ && regs_.pc == waitLoopPc_))
       passWaitLoop(end);
     else if (bus_.cycles >= lastPause)
       break;
   }
-  runTo<false>(end, kNoPc);
+  runTo(end, kNoPc);
 }
 
 void Apu::run(std::uint64_t cycles) {

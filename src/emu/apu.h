@@ -66,9 +66,8 @@ class Apu {
 
  private:
   void step();  // one instruction, or one cycle while the CPU is halted
-  // Whole instructions until the cycle count reaches end, or, with StopAtPc, the CPU is about to
-  // execute the one at stopPc.
-  template <bool StopAtPc>
+  // Whole instructions until the cycle count reaches end, or the CPU is about to execute the one at
+  // stopPc (kNoPc: nowhere).
   void runTo(std::uint64_t end, std::uint32_t stopPc);
   static constexpr std::uint32_t kNoPc = 0x10000;
   void runPausing(std::uint64_t end);  // runTo, pausing for passWaitLoop

@@ -47,6 +47,7 @@ class Spc700 {
   // Resumes a CPU whose state was kept elsewhere.
   Spc700(Bus& bus, const Spc700Regs& regs, bool halted) : r(regs), bus_(bus), halted_(halted) {}
 
+  // The registers as they stand between two calls of step, runWhile, run or reset.
   Spc700Regs r{};
 
   // True after SLEEP or STOP: nothing but a reset wakes the CPU in the APU.
@@ -57,6 +58,13 @@ class Spc700 {
   // opcode switch, for the long runs where a call per instruction would cost more than the work.
   template <class More>
   KANTELO_FLATTEN void runWhile(More more);
+  // spc700.inl: as runWhile, for the longest runs, with more(bus, pc) asked before each step. The CPU
+  // is taken from and given back to regs and halted; the Bus is made from busArgs for the length of
+  // the call. Both are locals of this one function, so that their state stays in machine registers,
+  // and each opcode ends in a jump of its own to the next, which the branch predictor foresees
+  // better than the one jump of a switch: the CPU alone takes about a quarter less time.
+  template <class More, class... BusArgs>
+  KANTELO_FLATTEN static void run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs);
   // spc700.inl: loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and sets the other
   // registers to their power-on values: A = X = Y = 0, SP = $EF, PSW = $02 (only Z: direct page 0,
   // interrupts off). Software cannot rely on A, X, Y or SP; the boot ROM sets SP itself.
@@ -66,9 +74,10 @@ class Spc700 {
   using BinaryOp = std::uint8_t (Spc700::*)(std::uint8_t, std::uint8_t);
   using UnaryOp = std::uint8_t (Spc700::*)(std::uint8_t);
 
-  // spc700.inl: one instruction of a CPU that is not halted. Every helper and bus call is inlined
-  // into it: calls per instruction cost more than the larger switch.
-  [[gnu::always_inline]] void execute();
+  // spc700.inl: one instruction of a CPU that is not halted, its opcode fetched. Every helper and
+  // bus call is inlined into it: calls per instruction cost more than the larger switch. Called with
+  // a constant opcode, it folds to that opcode's case.
+  [[gnu::always_inline]] void execute(std::uint8_t opcode);
 
   // spc700_addressing.inl: bus cycles and effective addresses.
   std::uint8_t fetch();
@@ -91,6 +100,12 @@ class Spc700 {
   void loadPc(std::uint16_t address);
 
   // spc700_alu.inl: the arithmetic and the flags it leaves.
+  void unpackFlags();
+  void packFlags();
+  std::uint8_t psw() const;
+  void setPsw(std::uint8_t value);
+  bool flagN() const { return (nz_ & 0x180) != 0; }
+  bool flagZ() const { return (nz_ & 0xFF) == 0; }
   void setFlag(std::uint8_t flag, bool on);
   std::uint8_t nz(std::uint8_t value);
   void nz16(std::uint16_t value);
@@ -162,6 +177,17 @@ class Spc700 {
 
   Bus& bus_;
   bool halted_ = false;  // after SLEEP or STOP
+  // Nearly every instruction sets N and Z, and many set C, but few read them; every direct-page
+  // address is made from P. While instructions run, these four live here instead of in r.psw, whose
+  // bits for them are stale meanwhile: unpackFlags and packFlags move them at the start and end of
+  // step, runWhile and run.
+  //   nz_:         the last result that set N and Z. Z is set when its low byte is 0; N is its bit
+  //                7, or bit 8 for a PSW loaded with N set (so that N and Z can both be set).
+  //   c_:          C, 0 or 1.
+  //   directPage_: P as the direct page's base, $0000 or $0100.
+  unsigned nz_ = 0;
+  unsigned c_ = 0;
+  std::uint16_t directPage_ = 0;
 };
 
 }  // namespace kantelo::emu

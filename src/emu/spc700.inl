@@ -1,6 +1,8 @@
 // Definitions of Spc700<Bus>: include this where the core is instantiated with a bus.
 #pragma once
 
+#include <utility>
+
 #include "emu/spc700.h"
 #include "emu/spc700_addressing.inl"
 #include "emu/spc700_alu.inl"
@@ -19,10 +21,13 @@ void Spc700<Bus>::reset() {
 
 template <class Bus>
 void Spc700<Bus>::step() {
-  if (halted_)
+  if (halted_) {
     bus_.idle();
-  else
-    execute();
+    return;
+  }
+  unpackFlags();
+  execute(fetch());
+  packFlags();
 }
 
 template <class Bus>
@@ -30,22 +35,76 @@ template <class More>
 void Spc700<Bus>::runWhile(More more) {
   // Only SLEEP and STOP set halted_: tested right after the instruction, it stays a test in their
   // case of the switch alone.
-  if (!halted_)
+  if (!halted_) {
+    unpackFlags();
     while (more()) {
-      execute();
+      execute(fetch());
       if (halted_) break;
     }
+    packFlags();
+  }
   if (halted_)
     while (more()) bus_.idle();
+}
+
+// The dispatch is threaded: every opcode has a label (GCC's labels as values) where it runs its
+// case of the switch and then jumps to the next opcode's label through a table. A switch ends all
+// cases in one indirect jump, which must guess the next opcode from the global branch history
+// alone; with a jump per opcode the guess also knows the opcode before, and songs run the same
+// sequences of instructions over and over. A function that takes labels' addresses cannot be
+// inlined, hence the CPU and the bus made here rather than passed in.
+template <class Bus>
+template <class More, class... BusArgs>
+void Spc700<Bus>::run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs) {
+  Bus bus(std::forward<BusArgs>(busArgs)...);
+  Spc700 cpu(bus, regs, halted);
+  if (!cpu.halted_) {
+    cpu.unpackFlags();
+    // clang-format off
+    // The 256 opcodes as 16 rows of 16: X(00) X(01) ... X(FF).
+#define KANTELO_SPC700_ROW(X, h)                                                       \
+    X(h##0) X(h##1) X(h##2) X(h##3) X(h##4) X(h##5) X(h##6) X(h##7)                    \
+    X(h##8) X(h##9) X(h##A) X(h##B) X(h##C) X(h##D) X(h##E) X(h##F)
+#define KANTELO_SPC700_OPCODES(X)                                                      \
+    KANTELO_SPC700_ROW(X, 0) KANTELO_SPC700_ROW(X, 1) KANTELO_SPC700_ROW(X, 2)         \
+    KANTELO_SPC700_ROW(X, 3) KANTELO_SPC700_ROW(X, 4) KANTELO_SPC700_ROW(X, 5)         \
+    KANTELO_SPC700_ROW(X, 6) KANTELO_SPC700_ROW(X, 7) KANTELO_SPC700_ROW(X, 8)         \
+    KANTELO_SPC700_ROW(X, 9) KANTELO_SPC700_ROW(X, A) KANTELO_SPC700_ROW(X, B)         \
+    KANTELO_SPC700_ROW(X, C) KANTELO_SPC700_ROW(X, D) KANTELO_SPC700_ROW(X, E)         \
+    KANTELO_SPC700_ROW(X, F)
+#define KANTELO_SPC700_LABEL_ADDRESS(n) &&op##n,
+    static const void* const kLabels[256] = {KANTELO_SPC700_OPCODES(KANTELO_SPC700_LABEL_ADDRESS)};
+#define KANTELO_SPC700_NEXT                                                            \
+    if (!more(bus, cpu.r.pc)) goto stopped;                                            \
+    goto *kLabels[cpu.fetch()];
+    // Only SLEEP and STOP set halted_: the test folds away in every other opcode's label.
+#define KANTELO_SPC700_LABEL(n)                                                        \
+  op##n:                                                                               \
+    cpu.execute(0x##n);                                                                \
+    if (cpu.halted_) goto stopped;                                                     \
+    KANTELO_SPC700_NEXT
+    KANTELO_SPC700_NEXT  // to the first opcode
+    KANTELO_SPC700_OPCODES(KANTELO_SPC700_LABEL)
+#undef KANTELO_SPC700_LABEL
+#undef KANTELO_SPC700_NEXT
+#undef KANTELO_SPC700_LABEL_ADDRESS
+#undef KANTELO_SPC700_OPCODES
+#undef KANTELO_SPC700_ROW
+        // clang-format on
+        stopped : cpu.packFlags();
+  }
+  if (cpu.halted_)
+    while (more(bus, cpu.r.pc)) bus.idle();
+  regs = cpu.r;
+  halted = cpu.halted_;
 }
 
 // The opcode map, by groups of like instructions; spc700_table.cpp lists the same opcodes for the
 // disassembler. The single-step suite checks every bus cycle of every case against the hardware.
 // The switch is laid out as a table, one opcode a line, so clang-format keeps out of it.
 template <class Bus>
-inline void Spc700<Bus>::execute() {
+inline void Spc700<Bus>::execute(std::uint8_t opcode) {
   using S = Spc700;
-  const std::uint8_t opcode = fetch();
   // clang-format off
   switch (opcode) {
     // The ALU rows: OR $0x/$1x, AND $2x/$3x, EOR $4x/$5x, CMP $6x/$7x, ADC $8x/$9x, SBC $Ax/$Bx.
@@ -104,14 +163,14 @@ inline void Spc700<Bus>::execute() {
 #undef KANTELO_SPC700_BIT_ROW
 
     // Branches.
-    case 0x10: branch(!(r.psw & kFlagN)); break;
-    case 0x30: branch(r.psw & kFlagN); break;
+    case 0x10: branch(!flagN()); break;
+    case 0x30: branch(flagN()); break;
     case 0x50: branch(!(r.psw & kFlagV)); break;
     case 0x70: branch(r.psw & kFlagV); break;
-    case 0x90: branch(!(r.psw & kFlagC)); break;
-    case 0xB0: branch(r.psw & kFlagC); break;
-    case 0xD0: branch(!(r.psw & kFlagZ)); break;
-    case 0xF0: branch(r.psw & kFlagZ); break;
+    case 0x90: branch(!c_); break;
+    case 0xB0: branch(c_); break;
+    case 0xD0: branch(!flagZ()); break;
+    case 0xF0: branch(flagZ()); break;
     case 0x2F: branch(true); break;
     case 0x2E: cbne(fetchDp()); break;
     case 0xDE: cbne(fetchDpIndexed(r.x)); break;
@@ -119,22 +178,22 @@ inline void Spc700<Bus>::execute() {
     case 0xFE: dbnzY(); break;
 
     // Flags.
-    case 0x20: dummyRead(); setFlag(kFlagP, false); break;
-    case 0x40: dummyRead(); setFlag(kFlagP, true); break;
-    case 0x60: dummyRead(); setFlag(kFlagC, false); break;
-    case 0x80: dummyRead(); setFlag(kFlagC, true); break;
+    case 0x20: dummyRead(); directPage_ = 0x0000; break;
+    case 0x40: dummyRead(); directPage_ = 0x0100; break;
+    case 0x60: dummyRead(); c_ = 0; break;
+    case 0x80: dummyRead(); c_ = 1; break;
     case 0xE0: dummyRead(); setFlag(kFlagV | kFlagH, false); break;
-    case 0xED: dummyRead(); idle(); r.psw ^= kFlagC; break;
+    case 0xED: dummyRead(); idle(); c_ ^= 1; break;
     case 0xA0: dummyRead(); idle(); setFlag(kFlagI, true); break;
     case 0xC0: dummyRead(); idle(); setFlag(kFlagI, false); break;
 
     // Carry and memory bits.
-    case 0x0A: { const bool b = readMemBit(); idle(); setFlag(kFlagC, (r.psw & kFlagC) || b); break; }
-    case 0x2A: { const bool b = readMemBit(); idle(); setFlag(kFlagC, (r.psw & kFlagC) || !b); break; }
-    case 0x4A: { const bool b = readMemBit(); setFlag(kFlagC, (r.psw & kFlagC) && b); break; }
-    case 0x6A: { const bool b = readMemBit(); setFlag(kFlagC, (r.psw & kFlagC) && !b); break; }
-    case 0x8A: { const bool b = readMemBit(); idle(); setFlag(kFlagC, bool(r.psw & kFlagC) != b); break; }
-    case 0xAA: { const bool b = readMemBit(); setFlag(kFlagC, b); break; }
+    case 0x0A: { const unsigned b = readMemBit(); idle(); c_ |= b; break; }
+    case 0x2A: { const unsigned b = readMemBit(); idle(); c_ |= b ^ 1; break; }
+    case 0x4A: { const unsigned b = readMemBit(); c_ &= b; break; }
+    case 0x6A: { const unsigned b = readMemBit(); c_ &= b ^ 1; break; }
+    case 0x8A: { const unsigned b = readMemBit(); idle(); c_ ^= b; break; }
+    case 0xAA: { const unsigned b = readMemBit(); c_ = b; break; }
     case 0xCA: storeCarryBit(); break;
     case 0xEA: notBit(); break;
     case 0x0E: testAndSet(true); break;
@@ -205,11 +264,11 @@ inline void Spc700<Bus>::execute() {
     case 0xBD: dummyRead(); r.sp = r.x; break;
 
     // Stack, calls and jumps.
-    case 0x0D: pushReg(r.psw); break;
+    case 0x0D: pushReg(psw()); break;
     case 0x2D: pushReg(r.a); break;
     case 0x4D: pushReg(r.x); break;
     case 0x6D: pushReg(r.y); break;
-    case 0x8E: popReg(r.psw); break;
+    case 0x8E: { std::uint8_t value; popReg(value); setPsw(value); break; }
     case 0xAE: popReg(r.a); break;
     case 0xCE: popReg(r.x); break;
     case 0xEE: popReg(r.y); break;

@@ -25,7 +25,7 @@ inline void Spc700<Bus>::idles(int count) {
 // The direct page is $00xx, or $01xx while P is set; offsets wrap inside the page.
 template <class Bus>
 inline std::uint16_t Spc700<Bus>::dp(std::uint8_t offset) const {
-  return static_cast<std::uint16_t>((r.psw & kFlagP) << 3 | offset);
+  return static_cast<std::uint16_t>(directPage_ | offset);
 }
 
 template <class Bus>

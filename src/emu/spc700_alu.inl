@@ -2,6 +2,36 @@
 
 namespace kantelo::emu {
 
+// N, Z, C and P from r.psw into nz_, c_ and directPage_, where the instructions keep them (see
+// spc700.h).
+template <class Bus>
+inline void Spc700<Bus>::unpackFlags() {
+  nz_ = (r.psw & kFlagN) << 1 | ((r.psw & kFlagZ) ? 0 : 1);
+  c_ = r.psw & kFlagC;
+  directPage_ = (r.psw & kFlagP) ? 0x0100 : 0x0000;
+}
+
+template <class Bus>
+inline void Spc700<Bus>::packFlags() {
+  r.psw = psw();
+}
+
+// The whole PSW, as PUSH PSW and BRK store it.
+template <class Bus>
+inline std::uint8_t Spc700<Bus>::psw() const {
+  const unsigned kept = r.psw & ~(kFlagN | kFlagZ | kFlagC | kFlagP);
+  const unsigned p = directPage_ != 0 ? kFlagP : 0;
+  return static_cast<std::uint8_t>(kept | (flagN() ? kFlagN : 0) | (flagZ() ? kFlagZ : 0) | c_ | p);
+}
+
+// A whole PSW loaded, as POP PSW and RETI do.
+template <class Bus>
+inline void Spc700<Bus>::setPsw(std::uint8_t value) {
+  r.psw = value;
+  unpackFlags();
+}
+
+// For the flags kept in r.psw: not N, Z, C and P.
 template <class Bus>
 inline void Spc700<Bus>::setFlag(std::uint8_t flag, bool on) {
   r.psw = static_cast<std::uint8_t>(on ? r.psw | flag : r.psw & ~flag);
@@ -9,14 +39,14 @@ inline void Spc700<Bus>::setFlag(std::uint8_t flag, bool on) {
 
 template <class Bus>
 inline std::uint8_t Spc700<Bus>::nz(std::uint8_t value) {
-  r.psw = static_cast<std::uint8_t>((r.psw & ~(kFlagN | kFlagZ)) | (value & kFlagN) | (value ? 0 : kFlagZ));
+  nz_ = value;
   return value;
 }
 
+// N from bit 15, Z from the whole word: the high byte, with bit 0 set if the low byte is not 0.
 template <class Bus>
 inline void Spc700<Bus>::nz16(std::uint16_t value) {
-  nz(static_cast<std::uint8_t>(value >> 8));
-  setFlag(kFlagZ, value == 0);
+  nz_ = (value >> 8) | ((value & 0xFF) ? 1 : 0);
 }
 
 template <class Bus>
@@ -37,17 +67,17 @@ inline std::uint8_t Spc700<Bus>::opEor(std::uint8_t a, std::uint8_t b) {
 // Leaves its left operand as it was: the compare only sets flags.
 template <class Bus>
 inline std::uint8_t Spc700<Bus>::opCmp(std::uint8_t a, std::uint8_t b) {
-  setFlag(kFlagC, a >= b);
+  c_ = a >= b;
   nz(static_cast<std::uint8_t>(a - b));
   return a;
 }
 
 template <class Bus>
 inline std::uint8_t Spc700<Bus>::opAdc(std::uint8_t a, std::uint8_t b) {
-  const unsigned sum = a + b + (r.psw & kFlagC);
+  const unsigned sum = a + b + c_;
   setFlag(kFlagV, ~(a ^ b) & (a ^ sum) & 0x80);
   setFlag(kFlagH, (a ^ b ^ sum) & 0x10);
-  setFlag(kFlagC, sum > 0xFF);
+  c_ = sum >> 8;
   return nz(static_cast<std::uint8_t>(sum));
 }
 
@@ -64,27 +94,27 @@ inline std::uint8_t Spc700<Bus>::opLd(std::uint8_t, std::uint8_t b) {
 
 template <class Bus>
 inline std::uint8_t Spc700<Bus>::opAsl(std::uint8_t v) {
-  setFlag(kFlagC, v & 0x80);
+  c_ = v >> 7;
   return nz(static_cast<std::uint8_t>(v << 1));
 }
 
 template <class Bus>
 inline std::uint8_t Spc700<Bus>::opLsr(std::uint8_t v) {
-  setFlag(kFlagC, v & 0x01);
+  c_ = v & 0x01;
   return nz(static_cast<std::uint8_t>(v >> 1));
 }
 
 template <class Bus>
 inline std::uint8_t Spc700<Bus>::opRol(std::uint8_t v) {
-  const unsigned carry = r.psw & kFlagC;
-  setFlag(kFlagC, v & 0x80);
+  const unsigned carry = c_;
+  c_ = v >> 7;
   return nz(static_cast<std::uint8_t>(v << 1 | carry));
 }
 
 template <class Bus>
 inline std::uint8_t Spc700<Bus>::opRor(std::uint8_t v) {
-  const unsigned carry = r.psw & kFlagC;
-  setFlag(kFlagC, v & 0x01);
+  const unsigned carry = c_;
+  c_ = v & 0x01;
   return nz(static_cast<std::uint8_t>(v >> 1 | carry << 7));
 }
 
@@ -101,27 +131,27 @@ inline std::uint8_t Spc700<Bus>::opDec(std::uint8_t v) {
 // The word adds run the byte adder twice, so V and H come from the high byte; Z covers the word.
 template <class Bus>
 inline std::uint16_t Spc700<Bus>::addw(std::uint16_t a, std::uint16_t b) {
-  setFlag(kFlagC, false);
+  c_ = 0;
   const std::uint8_t low = opAdc(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b));
   const std::uint8_t high = opAdc(static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(b >> 8));
   const auto result = static_cast<std::uint16_t>(high << 8 | low);
-  setFlag(kFlagZ, result == 0);
+  nz16(result);
   return result;
 }
 
 template <class Bus>
 inline std::uint16_t Spc700<Bus>::subw(std::uint16_t a, std::uint16_t b) {
-  setFlag(kFlagC, true);
+  c_ = 1;
   const std::uint8_t low = opSbc(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b));
   const std::uint8_t high = opSbc(static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(b >> 8));
   const auto result = static_cast<std::uint16_t>(high << 8 | low);
-  setFlag(kFlagZ, result == 0);
+  nz16(result);
   return result;
 }
 
 template <class Bus>
 inline void Spc700<Bus>::cmpw(std::uint16_t a, std::uint16_t b) {
-  setFlag(kFlagC, a >= b);
+  c_ = a >= b;
   nz16(static_cast<std::uint16_t>(a - b));
 }
 
@@ -164,9 +194,9 @@ inline void Spc700<Bus>::div() {
 
 template <class Bus>
 inline void Spc700<Bus>::daa() {
-  if ((r.psw & kFlagC) || r.a > 0x99) {
+  if (c_ || r.a > 0x99) {
     r.a = static_cast<std::uint8_t>(r.a + 0x60);
-    setFlag(kFlagC, true);
+    c_ = 1;
   }
   if ((r.psw & kFlagH) || (r.a & 0x0F) > 9) r.a = static_cast<std::uint8_t>(r.a + 0x06);
   nz(r.a);
@@ -174,9 +204,9 @@ inline void Spc700<Bus>::daa() {
 
 template <class Bus>
 inline void Spc700<Bus>::das() {
-  if (!(r.psw & kFlagC) || r.a > 0x99) {
+  if (!c_ || r.a > 0x99) {
     r.a = static_cast<std::uint8_t>(r.a - 0x60);
-    setFlag(kFlagC, false);
+    c_ = 0;
   }
   if (!(r.psw & kFlagH) || (r.a & 0x0F) > 9) r.a = static_cast<std::uint8_t>(r.a - 0x06);
   nz(r.a);

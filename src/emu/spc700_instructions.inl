@@ -169,7 +169,7 @@ inline void Spc700<Bus>::storeCarryBit() {
   const std::uint8_t value = bus_.read(address);
   idle();
   const auto mask = static_cast<std::uint8_t>(1u << bit);
-  bus_.write(address, static_cast<std::uint8_t>((r.psw & kFlagC) ? value | mask : value & ~mask));
+  bus_.write(address, static_cast<std::uint8_t>(c_ ? value | mask : value & ~mask));
 }
 
 template <class Bus>
@@ -245,7 +245,7 @@ template <class Bus>
 inline void Spc700<Bus>::brk() {
   dummyRead();
   pushPc();
-  push(r.psw);
+  push(psw());
   idle();
   loadPc(0xFFDE);
   r.psw = static_cast<std::uint8_t>((r.psw | kFlagB) & ~kFlagI);
@@ -255,7 +255,7 @@ template <class Bus>
 inline void Spc700<Bus>::ret(bool restorePsw) {
   dummyRead();
   idle();
-  if (restorePsw) r.psw = pop();
+  if (restorePsw) setPsw(pop());
   const std::uint8_t low = pop();
   r.pc = static_cast<std::uint16_t>(pop() << 8 | low);
 }

@@ -1,6 +1,6 @@
 // The independent single-step suite: every case of every opcode, over a flat 64 KiB RAM. Each case
 // checks the registers and memory after one instruction and, cycle by cycle, the bus activity,
-// which proves the timing exact.
+// which proves the timing exact. Every case runs twice: by step, and by the threaded run loop.
 //
 // SLEEP ($EF) and STOP ($FF) halt the real chip; the suite's generator models them as a 7-cycle
 // no-op instead. For those two the case checks the start of the bus activity (the opcode fetch,
@@ -66,7 +66,6 @@ bool matches(const Cycle& expected, const Cycle& actual) {
          (expected.value < 0 || expected.value == actual.value);
 }
 
-// Runs one case; returns what differs, or "" when the core agrees with the hardware.
 // The opcode table must agree with the core: its base cycle count is what the instruction takes
 // unless a branch is taken (two more), and its length is how far PC moves unless control goes
 // elsewhere.
@@ -80,21 +79,44 @@ std::string checkTable(const Spc700Opcode& op, std::size_t cycles, std::uint16_t
   return {};
 }
 
-std::string runCase(const nlohmann::json& test, int opcode) {
+// The two ways the core runs instructions: step, one call each, and run, the threaded loop that
+// songs run on, whose every opcode has a dispatch of its own.
+enum class Runner { Step, Run };
+
+// run makes its bus from the arguments it is given: this one passes every cycle on to a FlatBus.
+// Not inlined: run inlines everything else into its 256 opcodes, and the FlatBus's recording in
+// each of their cycles took GCC minutes to compile.
+struct FlatBusRef {
+  FlatBus& bus;
+  [[gnu::noinline]] std::uint8_t read(std::uint16_t address) { return bus.read(address); }
+  [[gnu::noinline]] void write(std::uint16_t address, std::uint8_t value) { bus.write(address, value); }
+  [[gnu::noinline]] void idle() { bus.idle(); }
+};
+
+// Runs one case; returns what differs, or "" when the core agrees with the hardware.
+std::string runCase(const nlohmann::json& test, int opcode, Runner runner) {
   const bool halts = opcode == 0xEF || opcode == 0xFF;
   FlatBus bus;
-  Spc700<FlatBus> cpu(bus);
   const nlohmann::json& initial = test["initial"];
   const nlohmann::json& final = test["final"];
   for (const auto& cell : initial["ram"]) bus.ram[cell[0].get<std::uint16_t>()] = cell[1].get<std::uint8_t>();
   const Spc700Regs start = regsOf(initial);
-  cpu.r = start;
-  const std::string text = disassemble(cpu.r.pc, [&](std::uint16_t a) { return bus.ram[a]; });
-  cpu.step();
+  const std::string text = disassemble(start.pc, [&](std::uint16_t a) { return bus.ram[a]; });
+  Spc700Regs got = start;
+  bool halted = false;
+  if (runner == Runner::Step) {
+    Spc700<FlatBus> cpu(bus, start, false);
+    cpu.step();
+    got = cpu.r;
+    halted = cpu.halted();
+  } else {
+    int instructions = 0;
+    Spc700<FlatBusRef>::run(
+        got, halted, [&instructions](FlatBusRef&, std::uint16_t) { return instructions++ == 0; }, bus);
+  }
 
   std::ostringstream out;
   const Spc700Regs want = regsOf(final);
-  const Spc700Regs got = cpu.r;
   if (std::tie(want.pc, want.a, want.x, want.y, want.sp, want.psw) !=
       std::tie(got.pc, got.a, got.x, got.y, got.sp, got.psw))
     out << "  registers " << describe(got) << ", want " << describe(want) << "\n";
@@ -118,15 +140,18 @@ std::string runCase(const nlohmann::json& test, int opcode) {
   }
   out << checkTable(kSpc700Opcodes[opcode], bus.cycles.size(), static_cast<std::uint16_t>(got.pc - start.pc));
   if (halts) {
-    if (!cpu.halted()) out << "  not halted\n";
+    if (!halted) out << "  not halted\n";
     bus.cycles.clear();
+    Spc700<FlatBus> cpu(bus, got, halted);
     cpu.step();
     const bool stayed = bus.cycles.size() == 1 && bus.cycles[0].kind == CycleKind::Wait &&
                         cpu.r.pc == got.pc && cpu.r.psw == got.psw;
     if (!stayed) out << "  a halted step did more than wait\n";
   }
   if (out.tellp() == 0) return {};
-  return test["name"].get<std::string>() + "  " + describe(start) + "  " + text + "\n" + out.str();
+  const char* how = runner == Runner::Step ? "step" : "run";
+  return test["name"].get<std::string>() + " (" + how + ")  " + describe(start) + "  " + text + "\n" +
+         out.str();
 }
 
 class Opcode : public ::testing::TestWithParam<int> {};
@@ -141,11 +166,12 @@ TEST_P(Opcode, Suite) {
   ASSERT_EQ(tests.size(), 1000u);
   int failures = 0;
   std::string report;
-  for (const auto& test : tests) {
-    const std::string fault = runCase(test, GetParam());
-    if (fault.empty()) continue;
-    if (++failures <= 5) report += fault;
-  }
+  for (const auto& test : tests)
+    for (const Runner runner : {Runner::Step, Runner::Run}) {
+      const std::string fault = runCase(test, GetParam(), runner);
+      if (fault.empty()) continue;
+      if (++failures <= 5) report += fault;
+    }
   EXPECT_EQ(failures, 0) << "first failing cases:\n" << report;
 }
 
