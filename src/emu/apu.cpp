@@ -58,13 +58,15 @@ constexpr std::uint64_t kMinRoomAfterPause = 4 * kCyclesPerSample;
 [[gnu::always_inline]] inline void Apu::runPausing(std::uint64_t end) {
   while (bus_.cycles < end && end - bus_.cycles >= kMinRoomAfterPause) {
     const std::uint64_t lastPause = end - kMinRoomAfterPause;
-    const std::uint64_t to = std::min(waitCheckAt_, lastPause);
-    const bool watching = waitLoopPc_ != kNoPc;
-    if (watching && bus_.cycles >= waitLoopFrom_)
-      runTo(to, waitLoopPc_);
-    else
-      runTo(watching ? std::min(to, waitLoopFrom_) : to, kNoPc);
-    if (bus_.cycles >= waitCheckAt_ || (watching && bus_.cycles >= waitLoopFrom_ && regs_.pc == waitLoopPc_))
+    std::uint64_t to = std::min(waitCheckAt_, lastPause);
+    // The known loop is watched from waitLoopFrom_ on; before that the run stops there.
+    std::uint32_t stopPc = kNoPc;
+    if (waitLoopPc_ != kNoPc && bus_.cycles >= waitLoopFrom_)
+      stopPc = waitLoopPc_;
+    else if (waitLoopPc_ != kNoPc)
+      to = std::min(to, waitLoopFrom_);
+    runTo(to, stopPc);
+    if (bus_.cycles >= waitCheckAt_ || regs_.pc == stopPc)
       passWaitLoop(end);
     else if (bus_.cycles >= lastPause)
       break;
