@@ -145,7 +145,7 @@ class ApuBusRun {
 
   // Between two instructions.
   [[gnu::always_inline]] void endInstruction() {
-    while (cycles_ >= sampleAt_) produceSample();
+    if (cycles_ >= sampleAt_) produceSamples();
   }
   // Between two instructions of a run up to the cycle count end: endInstruction, and whether the
   // run goes on. One compare in most calls, against the nearer of the two points.
@@ -162,10 +162,13 @@ class ApuBusRun {
   ApuBus& bus() { return bus_; }
 
  private:
-  void produceSample() {
+  // Every sample that has come due, in one run of the S-DSP: after a wait loop was passed over,
+  // that is many.
+  void produceSamples() {
     bus_.cycles = cycles_;
-    bus_.syncDspTo(sampleAt_);
-    sampleAt_ += kCyclesPerSample;
+    const std::uint64_t due = sampleAt_ + (cycles_ - sampleAt_) / kCyclesPerSample * kCyclesPerSample;
+    bus_.syncDspTo(due);
+    sampleAt_ = due + kCyclesPerSample;
   }
 
   ApuBus& bus_;

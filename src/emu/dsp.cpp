@@ -1,6 +1,7 @@
 // Register access, snapshot load and the 32-clock schedule.
 #include "emu/dsp.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -249,14 +250,9 @@ KANTELO_DSP_STEP void Dsp::wholeSample(std::index_sequence<Job...>) {
   (perform<kSampleOrder[Job], true>(*this), ...);
 }
 
-// Whole samples from clock 0 run as one straight line. Register accesses split
-// samples at any clock: the rest enters the same schedule at the current phase and leaves after
-// the last clock asked for, with no call per clock.
-void Dsp::run(int clocks) {
-  if (phase == 0)
-    for (; clocks >= kClocksPerSample; clocks -= kClocksPerSample)
-      wholeSample(std::make_index_sequence<kSampleOrder.size()>{});
-  if (clocks <= 0) return;
+// The schedule from the current phase for clocks clocks (at least 1), entering it at that clock
+// and leaving after the last one, with no call per clock.
+void Dsp::runClocks(int clocks) {
   const int from = phase;
   phase = (from + clocks) & 31;
 #define KANTELO_DSP_CLOCK(n) \
@@ -280,6 +276,21 @@ void Dsp::run(int clocks) {
   }
 #undef KANTELO_DSP_CLOCK_ON
 #undef KANTELO_DSP_CLOCK
+}
+
+// Whole samples from clock 0 run as one straight line. Register accesses split samples at any
+// clock: a run from there finishes that sample clock by clock before whole samples go on.
+void Dsp::run(int clocks) {
+  if (clocks <= 0) return;
+  if (phase != 0) {
+    const int rest = std::min(clocks, kClocksPerSample - phase);
+    runClocks(rest);
+    clocks -= rest;
+  }
+  if (phase == 0)
+    for (; clocks >= kClocksPerSample; clocks -= kClocksPerSample)
+      wholeSample(std::make_index_sequence<kSampleOrder.size()>{});
+  if (clocks > 0) runClocks(clocks);
 }
 
 bool Dsp::anyFirBeyondTap0() const {

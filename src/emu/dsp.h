@@ -142,6 +142,7 @@ struct Dsp {
   void stepJobs(std::index_sequence<Job...>);
   template <std::size_t... Job>
   void wholeSample(std::index_sequence<Job...>);
+  [[gnu::noinline]] void runClocks(int clocks);  // part of a sample, clock by clock
   void emitSample(int left, int right);
 
   struct Voice {

@@ -139,6 +139,27 @@ TEST(WholeSample, KeyOnOnTheSampleABlockLoops) {
   }
 }
 
+// A run may start anywhere in a sample and end many samples later, as after a stretch in which
+// nothing touched the DSP: it finishes the sample it is in and goes on in whole samples. Runs of
+// several lengths, from clocks that leave each of them a different part of a sample to finish,
+// must leave what running clock by clock does.
+TEST(WholeSample, RunsAcrossSamplesFromAnyClock) {
+  constexpr int kClocks = 700 * Dsp::kClocksPerSample;
+  auto run = [](int first, int length) {
+    DspFixture f;
+    busyScene(f);
+    f.dsp.write(dspreg::kKon, 0xFF);
+    std::vector<std::int16_t> out(2 * 800);
+    f.dsp.setOutput(out.data(), 800);
+    f.dsp.run(first);
+    for (int done = first; done < kClocks; done += length) f.dsp.run(std::min(length, kClocks - done));
+    return std::tuple(out, f.ram, f.dsp.registers());
+  };
+  const auto byClock = run(1, 1);
+  for (const auto& [first, length] : {std::pair{0, 32 * 9}, {7, 45}, {13, 100}, {31, 33}, {20, 32 * 40 + 5}})
+    EXPECT_TRUE(run(first, length) == byClock) << "from clock " << first << " in runs of " << length;
+}
+
 // Reads of the registers the DSP does not change itself skip catching it up: running, clock by
 // clock, must leave them as they were written.
 TEST(WholeSample, OnlyStatusRegistersChangeByThemselves) {
