@@ -163,7 +163,7 @@ KANTELO_DSP_STEP void perform(Dsp& d) {
   else if constexpr (J.task == V9)
     d.voice9<v, Whole>();
   else if constexpr (J.task == Echo22)
-    d.echo22();
+    d.echo22<Whole>();
   else if constexpr (J.task == Echo23)
     d.echo23();
   else if constexpr (J.task == Echo24)

@@ -120,6 +120,7 @@ struct Dsp {
   void misc30();
 
   // echo.inl: the echo unit's steps, clocks 22-30.
+  template <bool Whole>
   void echo22();
   void echo23();
   void echo24();
@@ -172,6 +173,7 @@ struct Dsp {
   // Whether any of FIR taps 1-7 is non-zero, kept in step with the registers by write() and
   // load(). Most songs filter with tap 0 alone, and a zero tap adds exactly 0.
   bool firBeyondTap0 = false;
+  bool tEchoUnheard = false;  // set at clock 22 for the rest of the echo unit's steps (echo.inl)
 
   std::int32_t phase = 0;        // 0-31: next clock of the schedule
   std::int32_t counter = 0;      // rate counter, 0 .. kCounterRange - 1, counting down

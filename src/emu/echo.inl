@@ -36,18 +36,29 @@ KANTELO_DSP_STEP int Dsp::echoOutput(int channel) const {
   return clamp16(main + echo);
 }
 
+// Within a whole sample, where nothing changes the registers between the echo unit's steps, the
+// filtered echo goes unheard when both echo volumes are 0 and it cannot feed back into the buffer
+// (FLG keeps the echo from writing, or EFB is 0): the filter is then passed over, its sum taken as
+// 0. The buffer is still read into the history, which the filter takes up again when it is heard.
+template <bool Whole>
 KANTELO_DSP_STEP void Dsp::echo22() {
   echoHistoryPos = (echoHistoryPos + 1) & 7;
   // The offset steps by whole frames of 4 bytes from a page boundary, so the pointer is a multiple
   // of 4 and a frame's bytes never wrap past $FFFF; the mask keeps that true for any state.
   tEchoPointer = (tEsa * 0x100 + echoOffset) & 0xFFFC;
   echoRead(0);
+  tEchoUnheard = Whole && regs[dspreg::kEvolL] == 0 && regs[dspreg::kEvolR] == 0 &&
+                 ((regs[dspreg::kFlg] & 0x20) || regs[dspreg::kEfb] == 0);
+  if (tEchoUnheard) {
+    tEchoIn = {0, 0};
+    return;
+  }
   tEchoIn[0] = echoFir(0, 0);
   tEchoIn[1] = echoFir(0, 1);
 }
 
 KANTELO_DSP_STEP void Dsp::echo23() {
-  if (firBeyondTap0) {
+  if (firBeyondTap0 && !tEchoUnheard) {
     tEchoIn[0] += echoFir(1, 0) + echoFir(2, 0);
     tEchoIn[1] += echoFir(1, 1) + echoFir(2, 1);
   }
@@ -55,11 +66,12 @@ KANTELO_DSP_STEP void Dsp::echo23() {
 }
 
 KANTELO_DSP_STEP void Dsp::echo24() {
-  if (firBeyondTap0)
+  if (firBeyondTap0 && !tEchoUnheard)
     for (int ch = 0; ch < 2; ++ch) tEchoIn[ch] += echoFir(3, ch) + echoFir(4, ch) + echoFir(5, ch);
 }
 
 KANTELO_DSP_STEP void Dsp::echo25() {
+  if (tEchoUnheard) return;
   // The first seven taps' sum wraps at 16 bits; adding the last one saturates.
   for (int ch = 0; ch < 2; ++ch) {
     if (firBeyondTap0) {

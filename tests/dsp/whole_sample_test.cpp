@@ -80,6 +80,18 @@ Result play(int piece) {
     if (s == 700)
       for (int v = 0; v < 8; v += 2) f.voiceReg(v, dspreg::kGain, kGains[v / 2][1]);
     if (s % 97 == 0) f.dsp.write(dspreg::kEndx, 0);
+    // Two stretches with the echo unheard, which a whole sample passes the filter over: both echo
+    // volumes 0 with echo writes off, then with writes on but no feedback; when the echo is heard
+    // again, its filter takes up the history read meanwhile. And two where it is heard: through
+    // one volume only, and through the feedback alone.
+    if (s == 800 || s == 900 || s == 1100) f.dsp.write(dspreg::kEvolL, 0), f.dsp.write(dspreg::kEvolR, 0);
+    if (s == 1000) f.dsp.write(dspreg::kEvolL, 0);
+    if (s == 800 || s == 1000) f.dsp.write(dspreg::kFlg, 0x3A);
+    if (s == 900) f.dsp.write(dspreg::kEfb, 0);
+    if (s == 850 || s == 950 || s == 1050 || s == 1150)
+      f.dsp.write(dspreg::kEvolL, 0x40), f.dsp.write(dspreg::kEvolR, 0xC0);
+    if (s == 850 || s == 1050) f.dsp.write(dspreg::kFlg, 0x1A);
+    if (s == 950) f.dsp.write(dspreg::kEfb, 0x5A);
     // New sources between any two samples, through a key-on: voices 1 and 2 latch theirs in the
     // sample before.
     if (s > 590)
