@@ -131,7 +131,15 @@ void writeWav(const std::filesystem::path& path, std::span<const std::int16_t> s
   putLe(b, 16, 2);               // bits per sample
   for (char c : std::string_view("data")) b.push_back(c);
   putLe(b, dataBytes, 4);
-  for (std::int16_t s : stereo) putLe(b, static_cast<std::uint16_t>(s), 2);
+  // The samples in place, low byte first: a plain loop over the buffer, which the compiler turns
+  // into wide moves (putLe's push_back a byte at a time cost about 1% of a render).
+  const std::size_t at = b.size();
+  b.resize(at + dataBytes);
+  for (std::size_t i = 0; i < stereo.size(); ++i) {
+    const auto u = static_cast<std::uint16_t>(stereo[i]);
+    b[at + 2 * i] = static_cast<char>(u & 0xFF);
+    b[at + 2 * i + 1] = static_cast<char>(u >> 8);
+  }
   std::ofstream f(path, std::ios::binary);
   if (!f.write(b.data(), static_cast<std::streamsize>(b.size())))
     throw KanteloError(kErrPathFileAccess, "Path/File access error");
