@@ -145,7 +145,7 @@ class ApuBusRun {
 
   // Between two instructions.
   [[gnu::always_inline]] void endInstruction() {
-    if (cycles_ >= sampleAt_) produceSamples();
+    if (cycles_ >= sampleAt_) sampleAt_ = produceSamples(bus_, cycles_, sampleAt_);
   }
   // Between two instructions of a run up to the cycle count end: endInstruction, and whether the
   // run goes on. One compare in most calls, against the nearer of the two points.
@@ -164,11 +164,13 @@ class ApuBusRun {
  private:
   // Every sample that has come due, in one run of the S-DSP: after a wait loop was passed over,
   // that is many.
-  void produceSamples() {
-    bus_.cycles = cycles_;
-    const std::uint64_t due = sampleAt_ + (cycles_ - sampleAt_) / kCyclesPerSample * kCyclesPerSample;
-    bus_.syncDspTo(due);
-    sampleAt_ = due + kCyclesPerSample;
+  // Returns when the next sample comes due. Out of line: the call sits at the end of every opcode.
+  [[gnu::noinline]] static std::uint64_t produceSamples(ApuBus& bus, std::uint64_t cycles,
+                                                        std::uint64_t sampleAt) {
+    bus.cycles = cycles;
+    const std::uint64_t due = sampleAt + (cycles - sampleAt) / kCyclesPerSample * kCyclesPerSample;
+    bus.syncDspTo(due);
+    return due + kCyclesPerSample;
   }
 
   ApuBus& bus_;
