@@ -162,9 +162,9 @@ class ApuBusRun {
   ApuBus& bus() { return bus_; }
 
  private:
-  // Every sample that has come due, in one run of the S-DSP: after a wait loop was passed over,
-  // that is many.
-  // Returns when the next sample comes due. Out of line: the call sits at the end of every opcode.
+  // Every sample that has come due, in one run of the S-DSP (after a wait loop was passed over,
+  // that is many); returns when the next one comes due. Out of line, from the cycle counts passed
+  // in: inline at the end of every opcode, it made busy songs 3% slower.
   [[gnu::noinline]] static std::uint64_t produceSamples(ApuBus& bus, std::uint64_t cycles,
                                                         std::uint64_t sampleAt) {
     bus.cycles = cycles;

@@ -131,8 +131,7 @@ void writeWav(const std::filesystem::path& path, std::span<const std::int16_t> s
   putLe(b, 16, 2);               // bits per sample
   for (char c : std::string_view("data")) b.push_back(c);
   putLe(b, dataBytes, 4);
-  // The samples in place, low byte first: a plain loop over the buffer, which the compiler turns
-  // into wide moves (putLe's push_back a byte at a time cost about 1% of a render).
+  // The samples in place, low byte first: a push_back a byte at a time cost about 1% of a render.
   const std::size_t at = b.size();
   b.resize(at + dataBytes);
   for (std::size_t i = 0; i < stereo.size(); ++i) {
