@@ -1,6 +1,8 @@
 // Reset, side-effect-free reads and the S-DSP's sample clock.
 #include "emu/apu_bus.h"
 
+#include <algorithm>
+
 namespace kantelo::emu {
 
 void ApuBus::reset() {
@@ -32,6 +34,36 @@ void ApuBus::write(std::uint16_t address, std::uint8_t value) {
 
 void ApuBus::idle() {
   ApuBusRun(*this).idle();
+}
+
+std::uint8_t ApuBusRun::slowRead(ApuBus& bus, std::uint16_t address, std::int64_t rel) {
+  if ((address & 0xFFF0) == 0x00F0) {
+    bus.cycles = bus.runDeadline + static_cast<std::uint64_t>(rel);
+    return bus.readIo(address & 0x0F);
+  }
+  if (address >= kBootRomBase && bus.romEnabled()) return kBootRom[address - kBootRomBase];
+  return bus.ram[address];
+}
+
+void ApuBusRun::writeIo(ApuBus& bus, std::uint16_t address, std::uint8_t value, std::int64_t rel) {
+  bus.cycles = bus.runDeadline + static_cast<std::uint64_t>(rel);
+  bus.writeIo(address & 0x0F, value);
+}
+
+void ApuBusRun::produceSamples(ApuBus& bus, std::uint64_t cycles) {
+  bus.cycles = cycles;
+  const std::uint64_t due =
+      bus.runSampleAt + (cycles - bus.runSampleAt) / kCyclesPerSample * kCyclesPerSample;
+  bus.syncDspTo(due);
+  bus.runSampleAt = due + kCyclesPerSample;
+}
+
+std::int64_t ApuBusRun::reachDeadline(ApuBus& bus, std::int64_t rel, std::uint64_t end) {
+  const std::uint64_t cycles = bus.runDeadline + static_cast<std::uint64_t>(rel);
+  if (cycles >= bus.runSampleAt) produceSamples(bus, cycles);
+  if (cycles >= end) return rel;
+  bus.runDeadline = std::min(bus.runSampleAt, end);
+  return static_cast<std::int64_t>(cycles - bus.runDeadline);
 }
 
 void ApuBus::runDsp(std::uint64_t to) {

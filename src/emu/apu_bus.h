@@ -77,6 +77,10 @@ struct ApuBus {
   std::uint64_t cycles = 0;                      // SPC700 cycles since power-on
   std::uint32_t untilSample = kCyclesPerSample;  // cycles left until the S-DSP's next sample is made
   std::uint64_t dspCycles = 0;                   // the cycle count the S-DSP has been run up to
+  // In a run (ApuBusRun): the cycle counts at which the next sample is due, and at which the run
+  // stops to make it or to end.
+  std::uint64_t runSampleAt = 0;
+  std::uint64_t runDeadline = 0;
 
   std::size_t outFrames() const { return dsp.outputCount(); }  // frames stored since setOutput
   // Runs the S-DSP up to now: before each of its register accesses whose outcome depends on where
@@ -101,9 +105,9 @@ struct ApuBus {
 
 // The SPC700's bus for the length of a run. The CPU's byte stores into RAM could, as far as the
 // compiler knows, change any field of ApuBus, so a clock kept there would be reloaded and stored
-// around every cycle. This copy of the clock is a local of the run loop whose address never
-// escapes: it stays in a machine register, and is written back to the ApuBus before every call that
-// reads it (the I/O page, the timers, the S-DSP) and when the run ends.
+// around every cycle. The clock of a run lives here instead, in an object the run loop holds by
+// value and whose address never escapes: it stays in a machine register, and reaches the ApuBus
+// with every call that reads it (the I/O page, the timers, the S-DSP) and when the run ends.
 //
 // A cycle is then one increment. The S-DSP's sample that comes due inside an instruction is made
 // when the instruction ends (or earlier, by an access to its registers): the S-DSP runs up to the
@@ -111,11 +115,15 @@ struct ApuBus {
 // the CPU by.
 class ApuBusRun {
  public:
-  explicit ApuBusRun(ApuBus& bus) : bus_(bus), cycles_(bus.cycles), sampleAt_(bus.cycles + bus.untilSample) {}
+  explicit ApuBusRun(ApuBus& bus) : bus_(bus) {
+    bus.runSampleAt = bus.cycles + bus.untilSample;
+    bus.runDeadline = bus.cycles;
+  }
   ~ApuBusRun() {
-    endInstruction();
-    bus_.cycles = cycles_;
-    bus_.untilSample = static_cast<std::uint32_t>(sampleAt_ - cycles_);
+    const std::uint64_t now = cycles();
+    if (now >= bus_.runSampleAt) produceSamples(bus_, now);
+    bus_.cycles = now;
+    bus_.untilSample = static_cast<std::uint32_t>(bus_.runSampleAt - now);
   }
   ApuBusRun(const ApuBusRun&) = delete;
   ApuBusRun& operator=(const ApuBusRun&) = delete;
@@ -123,60 +131,54 @@ class ApuBusRun {
   // Reads of $F0-$FF see the registers, not RAM. Writes always reach RAM as well, also at $F0-$FF
   // and under the boot ROM.
   [[gnu::always_inline]] std::uint8_t read(std::uint16_t address) {
-    ++cycles_;
-    // One compare for the many reads between the I/O page and the boot ROM's range.
-    if (static_cast<std::uint16_t>(address - 0x0100) < kBootRomBase - 0x0100) return bus_.ram[address];
-    if ((address & 0xFFF0) == 0x00F0) {
-      bus_.cycles = cycles_;
-      return bus_.readIo(address & 0x0F);
-    }
-    if (address >= kBootRomBase && bus_.romEnabled()) return kBootRom[address - kBootRomBase];
-    return bus_.ram[address];
+    ++rel_;
+    // One compare for the many reads between the I/O page and the boot ROM's range, one more for
+    // the direct page below the I/O page.
+    if (static_cast<std::uint16_t>(address - 0x0100) < kBootRomBase - 0x0100 || address < 0x00F0) [[likely]]
+      return bus_.ram[address];
+    return slowRead(bus_, address, rel_);
   }
   [[gnu::always_inline]] void write(std::uint16_t address, std::uint8_t value) {
-    ++cycles_;
+    ++rel_;
     bus_.ram[address] = value;
-    if ((address & 0xFFF0) == 0x00F0) {
-      bus_.cycles = cycles_;
-      bus_.writeIo(address & 0x0F, value);
-    }
+    if ((address & 0xFFF0) == 0x00F0) [[unlikely]]
+      writeIo(bus_, address, value, rel_);
   }
-  [[gnu::always_inline]] void idle() { ++cycles_; }
+  [[gnu::always_inline]] void idle() { ++rel_; }
 
-  // Between two instructions.
-  [[gnu::always_inline]] void endInstruction() {
-    if (cycles_ >= sampleAt_) sampleAt_ = produceSamples(bus_, cycles_, sampleAt_);
-  }
-  // Between two instructions of a run up to the cycle count end: endInstruction, and whether the
-  // run goes on. One compare in most calls, against the nearer of the two points.
+  // Between two instructions of a run up to the cycle count end: whether the run goes on, with
+  // the samples that have come due made. One test in most calls, of the clock against the nearer
+  // of the next sample and end.
   [[gnu::always_inline]] bool continueTo(std::uint64_t end) {
-    if (cycles_ < deadline_) return true;
-    endInstruction();
-    deadline_ = std::min(sampleAt_, end);
-    return cycles_ < end;
+    if (rel_ < 0) [[likely]]
+      return true;
+    rel_ = reachDeadline(bus_, rel_, end);
+    return rel_ < 0;
   }
   // Lets cycles pass between two instructions with no bus activity, as a CPU stepping through a
   // wait loop that changes nothing would (see wait_loop.h): the S-DSP's samples come due on the way.
-  void pass(std::uint64_t cycles) { cycles_ += cycles; }
-  std::uint64_t cycles() const { return cycles_; }
+  void pass(std::uint64_t cycles) { rel_ += static_cast<std::int64_t>(cycles); }
+  std::uint64_t cycles() const { return bus_.runDeadline + static_cast<std::uint64_t>(rel_); }
   ApuBus& bus() { return bus_; }
 
  private:
-  // Every sample that has come due, in one run of the S-DSP (after a wait loop was passed over,
-  // that is many); returns when the next one comes due. Out of line, from the cycle counts passed
-  // in: inline at the end of every opcode, it made busy songs 3% slower.
-  [[gnu::noinline]] static std::uint64_t produceSamples(ApuBus& bus, std::uint64_t cycles,
-                                                        std::uint64_t sampleAt) {
-    bus.cycles = cycles;
-    const std::uint64_t due = sampleAt + (cycles - sampleAt) / kCyclesPerSample * kCyclesPerSample;
-    bus.syncDspTo(due);
-    return due + kCyclesPerSample;
-  }
+  // The paths off the fast one, out of line (apu_bus.cpp), each given the clock as rel_ holds it:
+  // an ordinary call clobbers half the machine registers, and at every one of them inline the
+  // compiler keeps the CPU's registers on the stack for the whole of the run loop instead.
+  //   slowRead:       a read outside plain RAM: the I/O page, the boot ROM's range.
+  //   writeIo:        the I/O page's part of a write.
+  //   produceSamples: every sample due by cycles, in one run of the S-DSP (after a wait loop was
+  //                   passed over, that is many), and when the next one comes due.
+  //   reachDeadline:  the work at the deadline; the new rel_, negative if the run goes on.
+  static std::uint8_t slowRead(ApuBus& bus, std::uint16_t address, std::int64_t rel);
+  static void writeIo(ApuBus& bus, std::uint16_t address, std::uint8_t value, std::int64_t rel);
+  static void produceSamples(ApuBus& bus, std::uint64_t cycles);
+  static std::int64_t reachDeadline(ApuBus& bus, std::int64_t rel, std::uint64_t end);
 
   ApuBus& bus_;
-  std::uint64_t cycles_;
-  std::uint64_t sampleAt_;      // the cycle count at which the S-DSP's next sample is due
-  std::uint64_t deadline_ = 0;  // the nearer of sampleAt_ and the end of the run
+  // The clock as the cycle count less bus_.runDeadline, the nearer of the next sample and the
+  // end of the run: one register, counting up to 0, in place of a clock and a deadline.
+  std::int64_t rel_ = 0;
 };
 
 }  // namespace kantelo::emu

@@ -11,6 +11,7 @@
 // switch; the definitions live in spc700.inl, included by whoever instantiates Spc700<TheirBus>.
 
 #include <cstdint>
+#include <utility>
 
 // The run loops inline every helper and bus call of the opcode switch. With the sanitizers'
 // checks in each of them that makes a function GCC takes many minutes to compile, so their builds
@@ -40,12 +41,18 @@ enum Spc700Flag : std::uint8_t {
   kFlagN = 0x80,  // negative
 };
 
-template <class Bus>
+// BusRef: how the core holds its bus, by reference by default. Spc700::run holds it by value (see
+// there).
+template <class Bus, class BusRef = Bus&>
 class Spc700 {
  public:
   explicit Spc700(Bus& bus) : bus_(bus) {}
   // Resumes a CPU whose state was kept elsewhere.
   Spc700(Bus& bus, const Spc700Regs& regs, bool halted) : r(regs), bus_(bus), halted_(halted) {}
+  // As above, with a bus of its own made from busArgs.
+  template <class... BusArgs>
+  Spc700(const Spc700Regs& regs, bool halted, std::in_place_t, BusArgs&&... busArgs)
+      : r(regs), bus_(std::forward<BusArgs>(busArgs)...), halted_(halted) {}
 
   // The registers as they stand between two calls of step, runWhile, run or reset.
   Spc700Regs r{};
@@ -175,7 +182,10 @@ class Spc700 {
   void ret(bool restorePsw);
   void halt();
 
-  Bus& bus_;
+  template <class, class>
+  friend class Spc700;
+
+  BusRef bus_;
   bool halted_ = false;  // after SLEEP or STOP
   // Nearly every instruction sets N and Z, and many set C, but few read them; every direct-page
   // address is made from P. While instructions run, these four live here instead of in r.psw, whose

@@ -10,8 +10,8 @@
 
 namespace kantelo::emu {
 
-template <class Bus>
-void Spc700<Bus>::reset() {
+template <class Bus, class BusRef>
+void Spc700<Bus, BusRef>::reset() {
   loadPc(0xFFFE);
   r.a = r.x = r.y = 0;
   r.sp = 0xEF;
@@ -19,8 +19,8 @@ void Spc700<Bus>::reset() {
   halted_ = false;
 }
 
-template <class Bus>
-void Spc700<Bus>::step() {
+template <class Bus, class BusRef>
+void Spc700<Bus, BusRef>::step() {
   if (halted_) {
     bus_.idle();
     return;
@@ -30,9 +30,9 @@ void Spc700<Bus>::step() {
   packFlags();
 }
 
-template <class Bus>
+template <class Bus, class BusRef>
 template <class More>
-void Spc700<Bus>::runWhile(More more) {
+void Spc700<Bus, BusRef>::runWhile(More more) {
   // Only SLEEP and STOP set halted_: tested right after the instruction, it stays a test in their
   // case of the switch alone.
   if (!halted_) {
@@ -53,11 +53,13 @@ void Spc700<Bus>::runWhile(More more) {
 // alone; with a jump per opcode the guess also knows the opcode before, and songs run the same
 // sequences of instructions over and over. A function that takes labels' addresses cannot be
 // inlined, hence the CPU and the bus made here rather than passed in.
-template <class Bus>
+template <class Bus, class BusRef>
 template <class More, class... BusArgs>
-void Spc700<Bus>::run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs) {
-  Bus bus(std::forward<BusArgs>(busArgs)...);
-  Spc700 cpu(bus, regs, halted);
+void Spc700<Bus, BusRef>::run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs) {
+  // The bus is a part of the CPU object rather than a local it refers to: a local whose address is
+  // held elsewhere stays in memory, clock and all, where a load and a store would go with every cycle.
+  Spc700<Bus, Bus> cpu(regs, halted, std::in_place, std::forward<BusArgs>(busArgs)...);
+  Bus& bus = cpu.bus_;
   if (!cpu.halted_) {
     cpu.unpackFlags();
     // clang-format off
@@ -102,8 +104,8 @@ void Spc700<Bus>::run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... bu
 // The opcode map, by groups of like instructions; spc700_table.cpp lists the same opcodes for the
 // disassembler. The single-step suite checks every bus cycle of every case against the hardware.
 // The switch is laid out as a table, one opcode a line, so clang-format keeps out of it.
-template <class Bus>
-inline void Spc700<Bus>::execute(std::uint8_t opcode) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::execute(std::uint8_t opcode) {
   using S = Spc700;
   // clang-format off
   switch (opcode) {

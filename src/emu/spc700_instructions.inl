@@ -3,22 +3,22 @@
 
 namespace kantelo::emu {
 
-template <class Bus>
-template <typename Spc700<Bus>::BinaryOp Op>
-inline void Spc700<Bus>::aluImm(std::uint8_t& reg) {
+template <class Bus, class BusRef>
+template <typename Spc700<Bus, BusRef>::BinaryOp Op>
+inline void Spc700<Bus, BusRef>::aluImm(std::uint8_t& reg) {
   reg = (this->*Op)(reg, fetch());
 }
 
-template <class Bus>
-template <typename Spc700<Bus>::BinaryOp Op>
-inline void Spc700<Bus>::aluRead(std::uint8_t& reg, std::uint16_t address) {
+template <class Bus, class BusRef>
+template <typename Spc700<Bus, BusRef>::BinaryOp Op>
+inline void Spc700<Bus, BusRef>::aluRead(std::uint8_t& reg, std::uint16_t address) {
   reg = (this->*Op)(reg, bus_.read(address));
 }
 
 // Memory as the left operand: read, operate, write back; a compare spends the write cycle idle.
-template <class Bus>
-template <typename Spc700<Bus>::BinaryOp Op, bool WriteBack>
-inline void Spc700<Bus>::aluMemory(std::uint16_t address, std::uint8_t operand) {
+template <class Bus, class BusRef>
+template <typename Spc700<Bus, BusRef>::BinaryOp Op, bool WriteBack>
+inline void Spc700<Bus, BusRef>::aluMemory(std::uint16_t address, std::uint8_t operand) {
   const std::uint8_t result = (this->*Op)(bus_.read(address), operand);
   if constexpr (WriteBack) {
     bus_.write(address, result);
@@ -28,117 +28,117 @@ inline void Spc700<Bus>::aluMemory(std::uint16_t address, std::uint8_t operand) 
 }
 
 // dp,dp: the source comes first in the instruction bytes.
-template <class Bus>
-template <typename Spc700<Bus>::BinaryOp Op, bool WriteBack>
-inline void Spc700<Bus>::aluDpDp() {
+template <class Bus, class BusRef>
+template <typename Spc700<Bus, BusRef>::BinaryOp Op, bool WriteBack>
+inline void Spc700<Bus, BusRef>::aluDpDp() {
   const std::uint8_t source = bus_.read(fetchDp());
   aluMemory<Op, WriteBack>(fetchDp(), source);
 }
 
-template <class Bus>
-template <typename Spc700<Bus>::BinaryOp Op, bool WriteBack>
-inline void Spc700<Bus>::aluDpImm() {
+template <class Bus, class BusRef>
+template <typename Spc700<Bus, BusRef>::BinaryOp Op, bool WriteBack>
+inline void Spc700<Bus, BusRef>::aluDpImm() {
   const std::uint8_t operand = fetch();
   aluMemory<Op, WriteBack>(fetchDp(), operand);
 }
 
 // (X),(Y): the source is (Y).
-template <class Bus>
-template <typename Spc700<Bus>::BinaryOp Op, bool WriteBack>
-inline void Spc700<Bus>::aluXY() {
+template <class Bus, class BusRef>
+template <typename Spc700<Bus, BusRef>::BinaryOp Op, bool WriteBack>
+inline void Spc700<Bus, BusRef>::aluXY() {
   dummyRead();
   const std::uint8_t source = bus_.read(dp(r.y));
   aluMemory<Op, WriteBack>(dp(r.x), source);
 }
 
 // The chip reads every byte it is about to store to.
-template <class Bus>
-inline void Spc700<Bus>::store(std::uint16_t address, std::uint8_t value) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::store(std::uint16_t address, std::uint8_t value) {
   bus_.read(address);
   bus_.write(address, value);
 }
 
 // [dp]+Y as a store waits after fetching the pointer; a load waits before (fetchIndirectY).
-template <class Bus>
-inline void Spc700<Bus>::storeIndirectY(std::uint8_t value) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::storeIndirectY(std::uint8_t value) {
   const std::uint16_t pointer = readPointer(fetch());
   idle();
   store(static_cast<std::uint16_t>(pointer + r.y), value);
 }
 
 // MOV dp,dp is the one store that does not read its target first.
-template <class Bus>
-inline void Spc700<Bus>::movDpDp() {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::movDpDp() {
   const std::uint8_t value = bus_.read(fetchDp());
   bus_.write(fetchDp(), value);
 }
 
-template <class Bus>
-inline void Spc700<Bus>::movDpImm() {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::movDpImm() {
   const std::uint8_t value = fetch();
   store(fetchDp(), value);
 }
 
-template <class Bus>
-template <typename Spc700<Bus>::UnaryOp Op>
-inline void Spc700<Bus>::modify(std::uint16_t address) {
+template <class Bus, class BusRef>
+template <typename Spc700<Bus, BusRef>::UnaryOp Op>
+inline void Spc700<Bus, BusRef>::modify(std::uint16_t address) {
   bus_.write(address, (this->*Op)(bus_.read(address)));
 }
 
-template <class Bus>
-template <typename Spc700<Bus>::UnaryOp Op>
-inline void Spc700<Bus>::modifyReg(std::uint8_t& reg) {
+template <class Bus, class BusRef>
+template <typename Spc700<Bus, BusRef>::UnaryOp Op>
+inline void Spc700<Bus, BusRef>::modifyReg(std::uint8_t& reg) {
   dummyRead();
   reg = (this->*Op)(reg);
 }
 
-template <class Bus>
-inline void Spc700<Bus>::transfer(std::uint8_t& to, std::uint8_t from) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::transfer(std::uint8_t& to, std::uint8_t from) {
   dummyRead();
   to = nz(from);
 }
 
 // A taken branch spends two more cycles.
-template <class Bus>
-inline void Spc700<Bus>::branch(bool taken) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::branch(bool taken) {
   const auto offset = static_cast<std::int8_t>(fetch());
   if (!taken) return;
   idles(2);
   r.pc = static_cast<std::uint16_t>(r.pc + offset);
 }
 
-template <class Bus>
-inline void Spc700<Bus>::branchOnBit(std::uint8_t bit, bool set) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::branchOnBit(std::uint8_t bit, bool set) {
   const std::uint8_t value = bus_.read(fetchDp());
   idle();
   branch(((value >> bit) & 1) == set);
 }
 
-template <class Bus>
-inline void Spc700<Bus>::cbne(std::uint16_t address) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::cbne(std::uint16_t address) {
   const std::uint8_t value = bus_.read(address);
   idle();
   branch(value != r.a);
 }
 
-template <class Bus>
-inline void Spc700<Bus>::dbnzDp() {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::dbnzDp() {
   const std::uint16_t address = fetchDp();
   const auto value = static_cast<std::uint8_t>(bus_.read(address) - 1);
   bus_.write(address, value);
   branch(value != 0);
 }
 
-template <class Bus>
-inline void Spc700<Bus>::dbnzY() {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::dbnzY() {
   dummyRead();
   idle();
   --r.y;
   branch(r.y != 0);
 }
 
-template <class Bus>
-inline void Spc700<Bus>::setBit(std::uint8_t bit, bool set) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::setBit(std::uint8_t bit, bool set) {
   const std::uint16_t address = fetchDp();
   const std::uint8_t value = bus_.read(address);
   const auto mask = static_cast<std::uint8_t>(1u << bit);
@@ -146,8 +146,8 @@ inline void Spc700<Bus>::setBit(std::uint8_t bit, bool set) {
 }
 
 // TSET1/TCLR1: flags as CMP A,value would set them, then the bits of A set or cleared in memory.
-template <class Bus>
-inline void Spc700<Bus>::testAndSet(bool set) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::testAndSet(bool set) {
   const std::uint16_t address = fetchAbs();
   const std::uint8_t value = bus_.read(address);
   nz(static_cast<std::uint8_t>(r.a - value));
@@ -155,15 +155,15 @@ inline void Spc700<Bus>::testAndSet(bool set) {
   bus_.write(address, static_cast<std::uint8_t>(set ? value | r.a : value & ~r.a));
 }
 
-template <class Bus>
-inline bool Spc700<Bus>::readMemBit() {
+template <class Bus, class BusRef>
+inline bool Spc700<Bus, BusRef>::readMemBit() {
   std::uint8_t bit;
   const std::uint16_t address = fetchMemBit(bit);
   return (bus_.read(address) >> bit) & 1;
 }
 
-template <class Bus>
-inline void Spc700<Bus>::storeCarryBit() {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::storeCarryBit() {
   std::uint8_t bit;
   const std::uint16_t address = fetchMemBit(bit);
   const std::uint8_t value = bus_.read(address);
@@ -172,16 +172,16 @@ inline void Spc700<Bus>::storeCarryBit() {
   bus_.write(address, static_cast<std::uint8_t>(c_ ? value | mask : value & ~mask));
 }
 
-template <class Bus>
-inline void Spc700<Bus>::notBit() {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::notBit() {
   std::uint8_t bit;
   const std::uint16_t address = fetchMemBit(bit);
   bus_.write(address, static_cast<std::uint8_t>(bus_.read(address) ^ (1u << bit)));
 }
 
 // INCW/DECW: the low byte is written back before the high byte is read.
-template <class Bus>
-inline void Spc700<Bus>::incw(int delta) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::incw(int delta) {
   const std::uint8_t offset = fetch();
   const std::uint8_t low = bus_.read(dp(offset));
   bus_.write(dp(offset), static_cast<std::uint8_t>(low + delta));
@@ -191,30 +191,30 @@ inline void Spc700<Bus>::incw(int delta) {
   nz16(word);
 }
 
-template <class Bus>
-inline void Spc700<Bus>::movwStore() {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::movwStore() {
   const std::uint8_t offset = fetch();
   bus_.read(dp(offset));
   bus_.write(dp(offset), r.a);
   bus_.write(dp(static_cast<std::uint8_t>(offset + 1)), r.y);
 }
 
-template <class Bus>
-inline void Spc700<Bus>::pushReg(std::uint8_t value) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::pushReg(std::uint8_t value) {
   dummyRead();
   push(value);
   idle();
 }
 
-template <class Bus>
-inline void Spc700<Bus>::popReg(std::uint8_t& reg) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::popReg(std::uint8_t& reg) {
   dummyRead();
   idle();
   reg = pop();
 }
 
-template <class Bus>
-inline void Spc700<Bus>::call() {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::call() {
   const std::uint16_t target = fetchAbs();
   idle();
   pushPc();
@@ -222,8 +222,8 @@ inline void Spc700<Bus>::call() {
   r.pc = target;
 }
 
-template <class Bus>
-inline void Spc700<Bus>::pcall() {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::pcall() {
   const std::uint8_t offset = fetch();
   idle();
   pushPc();
@@ -232,8 +232,8 @@ inline void Spc700<Bus>::pcall() {
 }
 
 // TCALL n takes its target from the table growing down from $FFDE.
-template <class Bus>
-inline void Spc700<Bus>::tcall(std::uint8_t n) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::tcall(std::uint8_t n) {
   dummyRead();
   idle();
   pushPc();
@@ -241,8 +241,8 @@ inline void Spc700<Bus>::tcall(std::uint8_t n) {
   loadPc(static_cast<std::uint16_t>(0xFFDE - 2 * n));
 }
 
-template <class Bus>
-inline void Spc700<Bus>::brk() {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::brk() {
   dummyRead();
   pushPc();
   push(psw());
@@ -251,8 +251,8 @@ inline void Spc700<Bus>::brk() {
   r.psw = static_cast<std::uint8_t>((r.psw | kFlagB) & ~kFlagI);
 }
 
-template <class Bus>
-inline void Spc700<Bus>::ret(bool restorePsw) {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::ret(bool restorePsw) {
   dummyRead();
   idle();
   if (restorePsw) setPsw(pop());
@@ -260,8 +260,8 @@ inline void Spc700<Bus>::ret(bool restorePsw) {
   r.pc = static_cast<std::uint16_t>(pop() << 8 | low);
 }
 
-template <class Bus>
-inline void Spc700<Bus>::halt() {
+template <class Bus, class BusRef>
+inline void Spc700<Bus, BusRef>::halt() {
   dummyRead();
   idle();
   halted_ = true;
