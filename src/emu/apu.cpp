@@ -41,10 +41,14 @@ inline void Apu::step() {
 }
 
 // The CPU and its clock are locals of Spc700::run, which inlines everything the loop calls.
+// An instruction the run leaves (one in the boot ROM or the direct page) is stepped here, with every
+// fetch checked.
 void Apu::runTo(std::uint64_t end, std::uint32_t stopPc) {
-  Spc700<ApuBusRun>::run(
-      regs_, halted_,
-      [end, stopPc](ApuBusRun& bus, std::uint16_t pc) { return bus.continueTo(end) && pc != stopPc; }, bus_);
+  const auto more = [end, stopPc](ApuBusRun& bus, std::uint16_t pc) {
+    return bus.continueTo(end) && pc != stopPc;
+  };
+  while (Spc700<ApuBusRun>::run(regs_, halted_, more, bus_))
+    withCpu([](Spc700<ApuBusRun>& cpu, ApuBusRun&) { cpu.step(); });
 }
 
 namespace {

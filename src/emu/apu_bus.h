@@ -145,6 +145,15 @@ class ApuBusRun {
       writeIo(bus_, address, value, rel_);
   }
   [[gnu::always_inline]] void idle() { ++rel_; }
+  // Whether the up to three bytes of an instruction at pc lie between the I/O page and the boot
+  // ROM's range, and a read there for fetchPlain.
+  static bool fetchesPlainRam(std::uint16_t pc) {
+    return static_cast<std::uint16_t>(pc - 0x0100) <= kBootRomBase - 3 - 0x0100;
+  }
+  [[gnu::always_inline]] std::uint8_t fetchPlain(std::uint16_t address) {
+    ++rel_;
+    return bus_.ram[address];
+  }
 
   // Between two instructions of a run up to the cycle count end: whether the run goes on, with
   // the samples that have come due made. One test in most calls, of the clock against the nearer

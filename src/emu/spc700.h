@@ -10,7 +10,9 @@
 // timers and the DSP from it. The bus is a template parameter so its calls inline into the opcode
 // switch; the definitions live in spc700.inl, included by whoever instantiates Spc700<TheirBus>.
 
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 // The run loops inline every helper and bus call of the opcode switch. With the sanitizers'
@@ -39,6 +41,14 @@ enum Spc700Flag : std::uint8_t {
   kFlagP = 0x20,  // direct page at $01xx instead of $00xx
   kFlagV = 0x40,  // signed overflow
   kFlagN = 0x80,  // negative
+};
+
+// A bus whose fetchesPlainRam(pc) tells whether the up to three bytes of an instruction at pc are
+// plain RAM, where a read has no effect but its cycle, and whose fetchPlain(address) is such a read.
+template <class Bus>
+concept PlainFetchBus = requires(Bus& bus, std::uint16_t address) {
+  { Bus::fetchesPlainRam(address) } -> std::same_as<bool>;
+  { bus.fetchPlain(address) } -> std::same_as<std::uint8_t>;
 };
 
 // BusRef: how the core holds its bus, by reference by default. Spc700::run holds it by value (see
@@ -70,8 +80,12 @@ class Spc700 {
   // the call. Both are locals of this one function, so that their state stays in machine registers,
   // and each opcode ends in a jump of its own to the next, which the branch predictor foresees
   // better than the one jump of a switch: the CPU alone takes about a quarter less time.
+  //
+  // On a bus with plain fetches (PlainFetchBus), the run reads each instruction's opcode and
+  // operands straight from RAM, and stops before any instruction that would fetch elsewhere (in
+  // the boot ROM or the direct page) to leave it to step: then it returns true.
   template <class More, class... BusArgs>
-  KANTELO_FLATTEN static void run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs);
+  KANTELO_FLATTEN static bool run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs);
   // spc700.inl: loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and sets the other
   // registers to their power-on values: A = X = Y = 0, SP = $EF, PSW = $02 (only Z: direct page 0,
   // interrupts off). Software cannot rely on A, X, Y or SP; the boot ROM sets SP itself.
@@ -184,6 +198,16 @@ class Spc700 {
 
   template <class, class>
   friend class Spc700;
+
+  // Whether fetch and dummyRead take the plain path: only in run, which checks where each
+  // instruction lies before it runs it.
+  static constexpr bool kPlainFetch = !std::is_reference_v<BusRef> && PlainFetchBus<Bus>;
+  bool fetchesElsewhere() const {
+    if constexpr (kPlainFetch)
+      return !Bus::fetchesPlainRam(r.pc);
+    else
+      return false;
+  }
 
   BusRef bus_;
   bool halted_ = false;  // after SLEEP or STOP

@@ -55,11 +55,12 @@ void Spc700<Bus, BusRef>::runWhile(More more) {
 // inlined, hence the CPU and the bus made here rather than passed in.
 template <class Bus, class BusRef>
 template <class More, class... BusArgs>
-void Spc700<Bus, BusRef>::run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs) {
+bool Spc700<Bus, BusRef>::run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs) {
   // The bus is a part of the CPU object rather than a local it refers to: a local whose address is
   // held elsewhere stays in memory, clock and all, where a load and a store would go with every cycle.
   Spc700<Bus, Bus> cpu(regs, halted, std::in_place, std::forward<BusArgs>(busArgs)...);
   Bus& bus = cpu.bus_;
+  bool leftToStep = false;
   if (!cpu.halted_) {
     cpu.unpackFlags();
     // clang-format off
@@ -78,6 +79,7 @@ void Spc700<Bus, BusRef>::run(Spc700Regs& regs, bool& halted, More more, BusArgs
     static const void* const kLabels[256] = {KANTELO_SPC700_OPCODES(KANTELO_SPC700_LABEL_ADDRESS)};
 #define KANTELO_SPC700_NEXT                                                            \
     if (!more(bus, cpu.r.pc)) goto stopped;                                            \
+    if (cpu.fetchesElsewhere()) [[unlikely]] goto notPlain;                            \
     goto *kLabels[cpu.fetch()];
     // Only SLEEP and STOP set halted_: the test folds away in every other opcode's label.
 #define KANTELO_SPC700_LABEL(n)                                                        \
@@ -92,13 +94,17 @@ void Spc700<Bus, BusRef>::run(Spc700Regs& regs, bool& halted, More more, BusArgs
 #undef KANTELO_SPC700_LABEL_ADDRESS
 #undef KANTELO_SPC700_OPCODES
 #undef KANTELO_SPC700_ROW
-        // clang-format on
-        stopped : cpu.packFlags();
+  notPlain:
+    leftToStep = true;
+  stopped:
+    cpu.packFlags();
+    // clang-format on
   }
   if (cpu.halted_)
     while (more(bus, cpu.r.pc)) bus.idle();
   regs = cpu.r;
   halted = cpu.halted_;
+  return leftToStep;
 }
 
 // The opcode map, by groups of like instructions; spc700_table.cpp lists the same opcodes for the

@@ -4,12 +4,20 @@ namespace kantelo::emu {
 
 template <class Bus, class BusRef>
 inline std::uint8_t Spc700<Bus, BusRef>::fetch() {
-  return bus_.read(r.pc++);
+  if constexpr (kPlainFetch)
+    return bus_.fetchPlain(r.pc++);
+  else
+    return bus_.read(r.pc++);
 }
 
 template <class Bus, class BusRef>
 inline void Spc700<Bus, BusRef>::dummyRead() {
-  bus_.read(r.pc);
+  // In plain RAM (past a plain instruction it is at most the boot ROM's first byte, which is no
+  // different) the read is a cycle and nothing else.
+  if constexpr (kPlainFetch)
+    bus_.idle();
+  else
+    bus_.read(r.pc);
 }
 
 template <class Bus, class BusRef>

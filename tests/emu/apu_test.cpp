@@ -1,6 +1,7 @@
 // Running and inspecting the virtual APU: run, run-until-PC, the instruction hook, SLEEP, samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "emu/apu.h"
+#include "emu/boot_rom.h"
 #include "emu/render.h"
 #include "support/shared_data.h"
 
@@ -120,6 +122,65 @@ TEST(Apu, RunsOfAnyLengthAndTheHookPathPlayTheSameSong) {
   EXPECT_EQ(a.regs().psw, b.regs().psw);
   EXPECT_EQ(a.ram(), b.ram());
   EXPECT_EQ(a.dspRegisters(), b.dspRegisters());
+}
+
+// The run loop fetches straight from RAM and leaves instructions that lie elsewhere to single
+// steps. Under the I/O page and the boot ROM the RAM holds other bytes than the CPU fetches there,
+// so a fetch from RAM where a register or the ROM is read would go astray: the routine in the
+// direct page runs on through the I/O page (whose registers all read 0 here: NOPs) to a RET at
+// $0100, and a branch before the ROM takes its offset from the ROM's first byte. Run at once or
+// step by step, all must come out the same.
+TEST(Apu, CodeOutsidePlainRamRunsAsStepByStep) {
+  const int branchTarget = kBootRomBase + 1 + static_cast<std::int8_t>(kBootRom[0]);
+  ASSERT_LT(branchTarget, kBootRomBase - 3);
+  ASSERT_GT(branchTarget, 0xFF00);
+  auto load = [&](Apu& apu) {
+    const std::uint8_t main[] = {
+        0x3F, 0xE8, 0x00,  // CALL $00E8
+        0x3F, 0xE8, 0x00,  // CALL $00E8
+        0x5F, 0xBB, 0xFF,  // JMP $FFBB
+    };
+    const std::uint8_t directPage[] = {
+        0xE4, 0xFD,  // $00E8: MOV A,$FD (a timer counter, 0 while the timer is off)
+        0xAB, 0x20,  // INC $20
+        0xCD, 0x34,  // MOV X,#$34
+        0x00,        // NOP
+        0xE8,        // $00EF: MOV A,#: the operand is TEST's 0
+    };
+    const std::uint8_t beforeRom[] = {
+        0x8F, 0x55, 0x10,  // $FFBB: MOV $10,#$55
+        0x00,              // NOP
+        0x2F,              // $FFBF: BRA, the offset at $FFC0
+    };
+    const std::uint8_t intoRom[] = {0x5F, 0xC0, 0xFF};                        // JMP $FFC0
+    std::fill(apu.ram().begin() + 0x00F0, apu.ram().begin() + 0x0100, 0xBC);  // INC A
+    std::fill(apu.ram().begin() + kBootRomBase, apu.ram().end(), 0x00);
+    std::copy(std::begin(main), std::end(main), apu.ram().begin() + 0x0200);
+    std::copy(std::begin(directPage), std::end(directPage), apu.ram().begin() + 0x00E8);
+    apu.ram()[0x0100] = 0x6F;  // RET
+    std::copy(std::begin(beforeRom), std::end(beforeRom), apu.ram().begin() + 0xFFBB);
+    std::copy(std::begin(intoRom), std::end(intoRom), apu.ram().begin() + branchTarget);
+    apu.regs().pc = 0x0200;
+  };
+  Apu run;
+  Apu stepped;
+  load(run);
+  load(stepped);
+  stepped.setInstructionHook([](const Apu&) {});
+  for (const std::uint64_t cycles : {3u, 40u, 1000u, 20000u}) {
+    run.run(cycles);
+    stepped.run(cycles);
+    EXPECT_EQ(run.cycles(), stepped.cycles());
+    EXPECT_EQ(run.regs().pc, stepped.regs().pc);
+    EXPECT_EQ(run.regs().a, stepped.regs().a);
+    EXPECT_EQ(run.regs().x, stepped.regs().x);
+    EXPECT_EQ(run.regs().sp, stepped.regs().sp);
+    EXPECT_EQ(run.regs().psw, stepped.regs().psw);
+    EXPECT_EQ(run.ram(), stepped.ram());
+  }
+  EXPECT_EQ(run.ram()[0x20], 2);           // both calls came back
+  EXPECT_EQ(run.ram()[0x10], 0x55);        // the last instruction before $FFBF ran
+  EXPECT_GE(run.regs().pc, kBootRomBase);  // in the boot ROM's wait for the host
 }
 
 }  // namespace
