@@ -1,4 +1,4 @@
-// Reset, side-effect-free reads and the S-DSP's sample clock.
+// Reset, side-effect-free reads, the S-DSP's sample clock, and the slow paths of a run.
 #include "emu/apu_bus.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@ void ApuBus::reset() {
   writeControl(kControlAtReset);
   dsp.reset();
   dspCycles = cycles;
-  untilSample = kCyclesPerSample;
+  sampleAt = cycles + kCyclesPerSample;
 }
 
 std::uint8_t ApuBus::peek(std::uint16_t address) const {
@@ -37,32 +37,28 @@ void ApuBus::idle() {
 }
 
 std::uint8_t ApuBusRun::slowRead(ApuBus& bus, std::uint16_t address, std::int64_t rel) {
-  if ((address & 0xFFF0) == 0x00F0) {
-    bus.cycles = bus.runDeadline + static_cast<std::uint64_t>(rel);
-    return bus.readIo(address & 0x0F);
-  }
-  if (address >= kBootRomBase && bus.romEnabled()) return kBootRom[address - kBootRomBase];
-  return bus.ram[address];
+  if ((address & 0xFFF0) != 0x00F0) return bus.peek(address);  // the boot ROM or the RAM under it
+  bus.cycles = clock(bus, rel);
+  return bus.readIo(address & 0x0F);
 }
 
 void ApuBusRun::writeIo(ApuBus& bus, std::uint16_t address, std::uint8_t value, std::int64_t rel) {
-  bus.cycles = bus.runDeadline + static_cast<std::uint64_t>(rel);
+  bus.cycles = clock(bus, rel);
   bus.writeIo(address & 0x0F, value);
 }
 
 void ApuBusRun::produceSamples(ApuBus& bus, std::uint64_t cycles) {
   bus.cycles = cycles;
-  const std::uint64_t due =
-      bus.runSampleAt + (cycles - bus.runSampleAt) / kCyclesPerSample * kCyclesPerSample;
+  const std::uint64_t due = bus.sampleAt + (cycles - bus.sampleAt) / kCyclesPerSample * kCyclesPerSample;
   bus.syncDspTo(due);
-  bus.runSampleAt = due + kCyclesPerSample;
+  bus.sampleAt = due + kCyclesPerSample;
 }
 
 std::int64_t ApuBusRun::reachDeadline(ApuBus& bus, std::int64_t rel, std::uint64_t end) {
-  const std::uint64_t cycles = bus.runDeadline + static_cast<std::uint64_t>(rel);
-  if (cycles >= bus.runSampleAt) produceSamples(bus, cycles);
+  const std::uint64_t cycles = clock(bus, rel);
+  if (cycles >= bus.sampleAt) produceSamples(bus, cycles);
   if (cycles >= end) return rel;
-  bus.runDeadline = std::min(bus.runSampleAt, end);
+  bus.runDeadline = std::min(bus.sampleAt, end);
   return static_cast<std::int64_t>(cycles - bus.runDeadline);
 }
 

@@ -74,13 +74,10 @@ struct ApuBus {
   IoRegisters io;
   std::array<Timer, 3> timers{Timer{.divider = 7}, Timer{.divider = 7}, Timer{.divider = 4}};
   Dsp dsp{ram.data()};
-  std::uint64_t cycles = 0;                      // SPC700 cycles since power-on
-  std::uint32_t untilSample = kCyclesPerSample;  // cycles left until the S-DSP's next sample is made
-  std::uint64_t dspCycles = 0;                   // the cycle count the S-DSP has been run up to
-  // In a run (ApuBusRun): the cycle counts at which the next sample is due, and at which the run
-  // stops to make it or to end.
-  std::uint64_t runSampleAt = 0;
-  std::uint64_t runDeadline = 0;
+  std::uint64_t cycles = 0;                   // SPC700 cycles since power-on
+  std::uint64_t sampleAt = kCyclesPerSample;  // the cycle count at which the S-DSP's next sample is made
+  std::uint64_t dspCycles = 0;                // the cycle count the S-DSP has been run up to
+  std::uint64_t runDeadline = 0;  // in a run (ApuBusRun): where it stops next, for a sample or its end
 
   std::size_t outFrames() const { return dsp.outputCount(); }  // frames stored since setOutput
   // Runs the S-DSP up to now: before each of its register accesses whose outcome depends on where
@@ -115,15 +112,11 @@ struct ApuBus {
 // the CPU by.
 class ApuBusRun {
  public:
-  explicit ApuBusRun(ApuBus& bus) : bus_(bus) {
-    bus.runSampleAt = bus.cycles + bus.untilSample;
-    bus.runDeadline = bus.cycles;
-  }
+  explicit ApuBusRun(ApuBus& bus) : bus_(bus) { bus.runDeadline = bus.cycles; }
   ~ApuBusRun() {
     const std::uint64_t now = cycles();
-    if (now >= bus_.runSampleAt) produceSamples(bus_, now);
+    if (now >= bus_.sampleAt) produceSamples(bus_, now);
     bus_.cycles = now;
-    bus_.untilSample = static_cast<std::uint32_t>(bus_.runSampleAt - now);
   }
   ApuBusRun(const ApuBusRun&) = delete;
   ApuBusRun& operator=(const ApuBusRun&) = delete;
@@ -167,13 +160,17 @@ class ApuBusRun {
   // Lets cycles pass between two instructions with no bus activity, as a CPU stepping through a
   // wait loop that changes nothing would (see wait_loop.h): the S-DSP's samples come due on the way.
   void pass(std::uint64_t cycles) { rel_ += static_cast<std::int64_t>(cycles); }
-  std::uint64_t cycles() const { return bus_.runDeadline + static_cast<std::uint64_t>(rel_); }
+  std::uint64_t cycles() const { return clock(bus_, rel_); }
   ApuBus& bus() { return bus_; }
 
  private:
-  // The paths off the fast one, out of line (apu_bus.cpp), each given the clock as rel_ holds it:
-  // an ordinary call clobbers half the machine registers, and at every one of them inline the
-  // compiler keeps the CPU's registers on the stack for the whole of the run loop instead.
+  // The cycle count for rel, a value of rel_.
+  static std::uint64_t clock(const ApuBus& bus, std::int64_t rel) {
+    return bus.runDeadline + static_cast<std::uint64_t>(rel);
+  }
+  // The paths off the fast one, out of line (apu_bus.cpp), each given the clock as rel_ holds it.
+  // Inline at every bus access of every opcode they made the run loop twice the size, and the
+  // instruction cache missed twice as often.
   //   slowRead:       a read outside plain RAM: the I/O page, the boot ROM's range.
   //   writeIo:        the I/O page's part of a write.
   //   produceSamples: every sample due by cycles, in one run of the S-DSP (after a wait loop was

@@ -108,7 +108,7 @@ void putFileState(Apu& apu, std::span<const std::uint8_t> file, std::int32_t ech
   bus.cycles += (127 - bus.cycles % 128 + 128) % 128;
   for (Timer& t : bus.timers) t.ticksSeen = bus.cycles >> t.divider;
   bus.dspCycles = bus.cycles;
-  bus.untilSample = kCyclesPerSample;
+  bus.sampleAt = bus.cycles + kCyclesPerSample;
 }
 
 std::vector<std::int16_t> renderSong(const std::filesystem::path& file, const RenderOptions& options) {

@@ -108,7 +108,7 @@ void loadState(Apu& apu, const ApuState& s) {
   // The S-DSP resumes from its registers with its inner state cleared, at the first clock of a sample.
   bus.dsp.load(s.dsp);
   bus.dspCycles = bus.cycles;
-  bus.untilSample = kCyclesPerSample;
+  bus.sampleAt = bus.cycles + kCyclesPerSample;
 }
 
 }  // namespace kantelo::emu

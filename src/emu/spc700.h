@@ -83,7 +83,7 @@ class Spc700 {
   //
   // On a bus with plain fetches (PlainFetchBus), the run reads each instruction's opcode and
   // operands straight from RAM, and stops before any instruction that would fetch elsewhere (in
-  // the boot ROM or the direct page) to leave it to step: then it returns true.
+  // page 0, which holds the I/O page, or in the boot ROM) to leave it to step: then it returns true.
   template <class More, class... BusArgs>
   KANTELO_FLATTEN static bool run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs);
   // spc700.inl: loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and sets the other
