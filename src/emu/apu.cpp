@@ -45,7 +45,7 @@ inline void Apu::step() {
 // checked.
 void Apu::runTo(std::uint64_t end, std::uint32_t stopPc) {
   const auto more = [end, stopPc](ApuBusRun& bus, std::uint16_t pc) {
-    return bus.continueTo(end) && pc != stopPc;
+    return bus.continueRunTo(end, pc, stopPc);
   };
   while (Spc700<ApuBusRun>::run(regs_, halted_, more, bus_))
     withCpu([](Spc700<ApuBusRun>& cpu, ApuBusRun&) { cpu.step(); });

@@ -78,6 +78,7 @@ struct ApuBus {
   std::uint64_t sampleAt = kCyclesPerSample;  // the cycle count at which the S-DSP's next sample is made
   std::uint64_t dspCycles = 0;                // the cycle count the S-DSP has been run up to
   std::uint64_t runDeadline = 0;  // in a run (ApuBusRun): where it stops next, for a sample or its end
+  bool stepRequested = false;     // by ApuBusRun::continueRunTo, for Spc700::run to return
 
   std::size_t outFrames() const { return dsp.outputCount(); }  // frames stored since setOutput
   // Runs the S-DSP up to now: before each of its register accesses whose outcome depends on where
@@ -138,14 +139,36 @@ class ApuBusRun {
       writeIo(bus_, address, value, rel_);
   }
   [[gnu::always_inline]] void idle() { ++rel_; }
-  // Whether the up to three bytes of an instruction at pc lie between the I/O page and the boot
-  // ROM's range, and a read there for fetchPlain.
-  static bool fetchesPlainRam(std::uint16_t pc) {
-    return static_cast<std::uint16_t>(pc - 0x0100) <= kBootRomBase - 3 - 0x0100;
+  // Plain fetches for Spc700::run (see PlainFetchBus): RAM between the I/O page and the boot ROM's
+  // range is plain. From pc at most kPlainRunMargin short of the boot ROM, code that does not jump
+  // stays in it until the next deadline: that is never more than a sample's 32 cycles ahead, no
+  // instruction fetches more bytes than it takes cycles, and the last one to start before the
+  // deadline fetches 3 bytes at most.
+  static constexpr std::uint16_t kPlainRunMargin = 0x40;
+  static_assert(kPlainRunMargin >= kCyclesPerSample + 3);
+  static bool runsPlainFrom(std::uint16_t pc) {
+    return static_cast<std::uint16_t>(pc - 0x0100) <= kBootRomBase - kPlainRunMargin - 0x0100;
   }
   [[gnu::always_inline]] std::uint8_t fetchPlain(std::uint16_t address) {
     ++rel_;
     return bus_.ram[address];
+  }
+  // As continueTo, between two instructions of Spc700::run, which stops where pc is stopPc (see
+  // Apu::runTo). At a deadline it also asks where the code is, and stops it with a step request
+  // where it is no longer sure to run on in plain RAM.
+  [[gnu::always_inline]] bool continueRunTo(std::uint64_t end, std::uint16_t pc, std::uint32_t stopPc) {
+    if (rel_ < 0) [[likely]]
+      return pc != stopPc;
+    rel_ = reachDeadline(bus_, rel_, end);
+    if (rel_ >= 0 || pc == stopPc) return false;
+    if (runsPlainFrom(pc)) return true;
+    bus_.stepRequested = true;
+    return false;
+  }
+  bool takeStepRequest() {
+    const bool requested = bus_.stepRequested;
+    bus_.stepRequested = false;
+    return requested;
   }
 
   // Between two instructions of a run up to the cycle count end: whether the run goes on, with

@@ -43,12 +43,27 @@ enum Spc700Flag : std::uint8_t {
   kFlagN = 0x80,  // negative
 };
 
-// A bus whose fetchesPlainRam(pc) tells whether the up to three bytes of an instruction at pc are
-// plain RAM, where a read has no effect but its cycle, and whose fetchPlain(address) is such a read.
+// Whether the opcode may go on elsewhere than at the next instruction: the branches (BBS, BBC,
+// CBNE and DBNZ among them), JMP, CALL, PCALL, TCALL, BRK, RET and RETI.
+constexpr bool spc700Jumps(std::uint8_t opcode) {
+  constexpr std::uint8_t kOthers[] = {0x0F, 0x1F, 0x2E, 0x2F, 0x3F, 0x4F, 0x5F, 0x6E, 0x6F, 0x7F, 0xDE, 0xFE};
+  for (const std::uint8_t other : kOthers)
+    if (opcode == other) return true;
+  // TCALL n, BBS and BBC, and the eight conditional branches.
+  return (opcode & 0x0F) == 0x01 || (opcode & 0x0F) == 0x03 || (opcode & 0x1F) == 0x10;
+}
+
+// A bus with plain fetches: where its RAM is plain (a read has no effect but its cycle), the run
+// fetches through fetchPlain(address). runsPlainFrom(pc) says whether the code from pc on can run
+// so for a while: whether every instruction up to the next time the run asks more() lies in plain
+// RAM as long as none of them jumps. The run asks it where it starts and after each jump, and the
+// bus where more() finds the clock at its deadline: there it answers false and leaves
+// takeStepRequest() true for the run to return.
 template <class Bus>
 concept PlainFetchBus = requires(Bus& bus, std::uint16_t address) {
-  { Bus::fetchesPlainRam(address) } -> std::same_as<bool>;
+  { Bus::runsPlainFrom(address) } -> std::same_as<bool>;
   { bus.fetchPlain(address) } -> std::same_as<std::uint8_t>;
+  { bus.takeStepRequest() } -> std::same_as<bool>;
 };
 
 // BusRef: how the core holds its bus, by reference by default. Spc700::run holds it by value (see
@@ -82,8 +97,8 @@ class Spc700 {
   // better than the one jump of a switch: the CPU alone takes about a quarter less time.
   //
   // On a bus with plain fetches (PlainFetchBus), the run reads each instruction's opcode and
-  // operands straight from RAM, and stops before any instruction that would fetch elsewhere (in
-  // page 0, which holds the I/O page, or in the boot ROM) to leave it to step: then it returns true.
+  // operands straight from RAM, and stops where the code may come to fetch elsewhere (in page 0,
+  // which holds the I/O page, or in the boot ROM) to leave it to step: then it returns true.
   template <class More, class... BusArgs>
   KANTELO_FLATTEN static bool run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs);
   // spc700.inl: loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and sets the other
@@ -199,12 +214,12 @@ class Spc700 {
   template <class, class>
   friend class Spc700;
 
-  // Whether fetch and dummyRead take the plain path: only in run, which checks where each
-  // instruction lies before it runs it.
+  // Whether fetch and dummyRead take the plain path: only in run, which checks where the code it
+  // runs lies (see PlainFetchBus).
   static constexpr bool kPlainFetch = !std::is_reference_v<BusRef> && PlainFetchBus<Bus>;
   bool fetchesElsewhere() const {
     if constexpr (kPlainFetch)
-      return !Bus::fetchesPlainRam(r.pc);
+      return !Bus::runsPlainFrom(r.pc);
     else
       return false;
   }

@@ -60,6 +60,13 @@ bool Spc700<Bus, BusRef>::run(Spc700Regs& regs, bool& halted, More more, BusArgs
   // held elsewhere stays in memory, clock and all, where a load and a store would go with every cycle.
   Spc700<Bus, Bus> cpu(regs, halted, std::in_place, std::forward<BusArgs>(busArgs)...);
   Bus& bus = cpu.bus_;
+  // Whether more() said no for a step rather than for the end of the run (see PlainFetchBus).
+  const auto stepRequested = [&bus] {
+    if constexpr (Spc700<Bus, Bus>::kPlainFetch)
+      return bus.takeStepRequest();
+    else
+      return false;
+  };
   bool leftToStep = false;
   if (!cpu.halted_) {
     cpu.unpackFlags();
@@ -77,17 +84,20 @@ bool Spc700<Bus, BusRef>::run(Spc700Regs& regs, bool& halted, More more, BusArgs
     KANTELO_SPC700_ROW(X, F)
 #define KANTELO_SPC700_LABEL_ADDRESS(n) &&op##n,
     static const void* const kLabels[256] = {KANTELO_SPC700_OPCODES(KANTELO_SPC700_LABEL_ADDRESS)};
-#define KANTELO_SPC700_NEXT                                                            \
+    // Where the code lies is asked at the start and after jumps; between them the bus asks it at
+    // its deadlines, which come often enough that straight-line code cannot get past the margin of
+    // runsPlainFrom in between.
+#define KANTELO_SPC700_NEXT(checked)                                                   \
     if (!more(bus, cpu.r.pc)) goto stopped;                                            \
-    if (cpu.fetchesElsewhere()) [[unlikely]] goto notPlain;                            \
+    if ((checked) && cpu.fetchesElsewhere()) [[unlikely]] goto notPlain;               \
     goto *kLabels[cpu.fetch()];
     // Only SLEEP and STOP set halted_: the test folds away in every other opcode's label.
 #define KANTELO_SPC700_LABEL(n)                                                        \
   op##n:                                                                               \
     cpu.execute(0x##n);                                                                \
     if (cpu.halted_) goto stopped;                                                     \
-    KANTELO_SPC700_NEXT
-    KANTELO_SPC700_NEXT  // to the first opcode
+    KANTELO_SPC700_NEXT(spc700Jumps(0x##n))
+    KANTELO_SPC700_NEXT(true)  // to the first opcode
     KANTELO_SPC700_OPCODES(KANTELO_SPC700_LABEL)
 #undef KANTELO_SPC700_LABEL
 #undef KANTELO_SPC700_NEXT
@@ -97,11 +107,16 @@ bool Spc700<Bus, BusRef>::run(Spc700Regs& regs, bool& halted, More more, BusArgs
   notPlain:
     leftToStep = true;
   stopped:
+    if (stepRequested()) leftToStep = true;
     cpu.packFlags();
     // clang-format on
   }
-  if (cpu.halted_)
-    while (more(bus, cpu.r.pc)) bus.idle();
+  // A halted CPU fetches nothing: it idles on through any step request.
+  if (cpu.halted_) {
+    do {
+      while (more(bus, cpu.r.pc)) bus.idle();
+    } while (stepRequested());
+  }
   regs = cpu.r;
   halted = cpu.halted_;
   return leftToStep;

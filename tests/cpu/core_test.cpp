@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "emu/disassembler.h"
@@ -67,6 +68,21 @@ INSTANTIATE_TEST_SUITE_P(SleepAndStop, Halt, ::testing::Values(0xEF, 0xFF),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(kSpc700Opcodes[info.param].mnemonic);
                          });
+
+// The run loop asks where the code lies only after the opcodes spc700Jumps names: those that may go
+// on elsewhere than at the next instruction, as the opcode table tells them by a branch offset among
+// their operands or by name.
+TEST(Spc700, JumpsAreTheOpcodesThatMayGoOnElsewhere) {
+  for (int opcode = 0; opcode < 256; ++opcode) {
+    const Spc700Opcode& op = kSpc700Opcodes[static_cast<std::size_t>(opcode)];
+    const std::string_view name = op.mnemonic;
+    const bool branches = std::string_view(op.operands).find('r') != std::string_view::npos;
+    const bool jumps = name == "JMP" || name == "CALL" || name == "PCALL" || name == "TCALL" ||
+                       name == "BRK" || name == "RET" || name == "RETI";
+    EXPECT_EQ(spc700Jumps(static_cast<std::uint8_t>(opcode)), branches || jumps)
+        << name << " " << op.operands;
+  }
+}
 
 TEST(Disassembler, RendersEveryKindOfOperand) {
   struct Case {

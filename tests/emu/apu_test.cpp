@@ -130,6 +130,28 @@ TEST(Apu, RunsOfAnyLengthAndTheHookPathPlayTheSameSong) {
 // direct page runs on through the I/O page (whose registers all read 0 here: NOPs) to a RET at
 // $0100, and a branch before the ROM takes its offset from the ROM's first byte. Run at once or
 // step by step, all must come out the same.
+// Runs two copies of the APU as load sets them up, one as it runs normally and one step by step
+// with every fetch checked, and compares them after each of a few runs.
+template <class Load>
+void expectRunsAsStepByStep(Load load) {
+  Apu run;
+  Apu stepped;
+  load(run);
+  load(stepped);
+  stepped.setInstructionHook([](const Apu&) {});
+  for (const std::uint64_t cycles : {3u, 40u, 1000u, 20000u}) {
+    run.run(cycles);
+    stepped.run(cycles);
+    EXPECT_EQ(run.cycles(), stepped.cycles());
+    EXPECT_EQ(run.regs().pc, stepped.regs().pc);
+    EXPECT_EQ(run.regs().a, stepped.regs().a);
+    EXPECT_EQ(run.regs().x, stepped.regs().x);
+    EXPECT_EQ(run.regs().sp, stepped.regs().sp);
+    EXPECT_EQ(run.regs().psw, stepped.regs().psw);
+    EXPECT_EQ(run.ram(), stepped.ram());
+  }
+}
+
 TEST(Apu, CodeOutsidePlainRamRunsAsStepByStep) {
   const int branchTarget = kBootRomBase + 1 + static_cast<std::int8_t>(kBootRom[0]);
   ASSERT_LT(branchTarget, kBootRomBase - 3);
@@ -162,25 +184,33 @@ TEST(Apu, CodeOutsidePlainRamRunsAsStepByStep) {
     std::copy(std::begin(intoRom), std::end(intoRom), apu.ram().begin() + branchTarget);
     apu.regs().pc = 0x0200;
   };
-  Apu run;
-  Apu stepped;
-  load(run);
-  load(stepped);
-  stepped.setInstructionHook([](const Apu&) {});
-  for (const std::uint64_t cycles : {3u, 40u, 1000u, 20000u}) {
-    run.run(cycles);
-    stepped.run(cycles);
-    EXPECT_EQ(run.cycles(), stepped.cycles());
-    EXPECT_EQ(run.regs().pc, stepped.regs().pc);
-    EXPECT_EQ(run.regs().a, stepped.regs().a);
-    EXPECT_EQ(run.regs().x, stepped.regs().x);
-    EXPECT_EQ(run.regs().sp, stepped.regs().sp);
-    EXPECT_EQ(run.regs().psw, stepped.regs().psw);
-    EXPECT_EQ(run.ram(), stepped.ram());
+  expectRunsAsStepByStep(load);
+  Apu apu;
+  load(apu);
+  apu.run(20000);
+  EXPECT_EQ(apu.ram()[0x20], 2);           // both calls came back
+  EXPECT_EQ(apu.ram()[0x10], 0x55);        // the last instruction before $FFBF ran
+  EXPECT_GE(apu.regs().pc, kBootRomBase);  // in the boot ROM's wait for the host
+}
+
+// Straight-line code that climbs into the boot ROM, with no jump to look at on the way: only the
+// run's deadlines see it come near. MOV A,#imm fetches a byte a cycle, as fast as code can; the
+// RAM under the boot ROM holds NOPs, which a plain fetch would run instead of the ROM.
+TEST(Apu, StraightLineCodeRunsIntoTheBootRomAsStepByStep) {
+  // Starts a byte apart meet the run's deadlines at every distance from the boot ROM.
+  for (int start = kBootRomBase - 0x80; start < kBootRomBase - 0x20; ++start) {
+    SCOPED_TRACE(start);
+    const auto load = [start](Apu& apu) {
+      std::fill(apu.ram().begin() + start, apu.ram().begin() + kBootRomBase, 0xE8);  // MOV A,#$E8
+      std::fill(apu.ram().begin() + kBootRomBase, apu.ram().end(), 0x00);
+      apu.regs().pc = static_cast<std::uint16_t>(start);
+    };
+    expectRunsAsStepByStep(load);
+    Apu apu;
+    load(apu);
+    apu.run(0x10000 * 2);
+    EXPECT_GE(apu.regs().pc, kBootRomBase);  // in the boot ROM's wait for the host
   }
-  EXPECT_EQ(run.ram()[0x20], 2);           // both calls came back
-  EXPECT_EQ(run.ram()[0x10], 0x55);        // the last instruction before $FFBF ran
-  EXPECT_GE(run.regs().pc, kBootRomBase);  // in the boot ROM's wait for the host
 }
 
 }  // namespace
