@@ -41,8 +41,8 @@ inline void Apu::step() {
 }
 
 // The CPU and its clock are locals of Spc700::run, which inlines everything the loop calls.
-// An instruction the run leaves (one in page 0 or in the boot ROM) is stepped here, with every fetch
-// checked.
+// An instruction the run leaves (one in page 0, in the boot ROM or just below it) is stepped here,
+// with every fetch checked.
 void Apu::runTo(std::uint64_t end, std::uint32_t stopPc) {
   const auto more = [end, stopPc](ApuBusRun& bus, std::uint16_t pc) {
     return bus.continueRunTo(end, pc, stopPc);

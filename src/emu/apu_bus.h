@@ -159,8 +159,7 @@ class ApuBusRun {
   [[gnu::always_inline]] bool continueRunTo(std::uint64_t end, std::uint16_t pc, std::uint32_t stopPc) {
     if (rel_ < 0) [[likely]]
       return pc != stopPc;
-    rel_ = reachDeadline(bus_, rel_, end);
-    if (rel_ >= 0 || pc == stopPc) return false;
+    if (!continueTo(end) || pc == stopPc) return false;
     if (runsPlainFrom(pc)) return true;
     bus_.stepRequested = true;
     return false;
