@@ -11,6 +11,7 @@
 #include "emu/apu.h"
 #include "emu/boot_rom.h"
 #include "emu/render.h"
+#include "support/apu_state.h"
 #include "support/shared_data.h"
 
 namespace kantelo::emu {
@@ -142,13 +143,7 @@ void expectRunsAsStepByStep(Load load) {
   for (const std::uint64_t cycles : {3u, 40u, 1000u, 20000u}) {
     run.run(cycles);
     stepped.run(cycles);
-    EXPECT_EQ(run.cycles(), stepped.cycles());
-    EXPECT_EQ(run.regs().pc, stepped.regs().pc);
-    EXPECT_EQ(run.regs().a, stepped.regs().a);
-    EXPECT_EQ(run.regs().x, stepped.regs().x);
-    EXPECT_EQ(run.regs().sp, stepped.regs().sp);
-    EXPECT_EQ(run.regs().psw, stepped.regs().psw);
-    EXPECT_EQ(run.ram(), stepped.ram());
+    kantelo::testing::expectSameState(run, stepped);
   }
 }
 

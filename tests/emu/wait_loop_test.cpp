@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emu/apu.h"
+#include "support/apu_state.h"
 
 namespace kantelo::emu {
 namespace {
@@ -175,24 +176,6 @@ void load(Apu& apu, const WaitProgram& program) {
   apu.regs().pc = kProgram;
 }
 
-void expectSameState(const Apu& a, const Apu& b) {
-  EXPECT_EQ(a.cycles(), b.cycles());
-  EXPECT_EQ(a.regs().pc, b.regs().pc);
-  EXPECT_EQ(a.regs().a, b.regs().a);
-  EXPECT_EQ(a.regs().x, b.regs().x);
-  EXPECT_EQ(a.regs().y, b.regs().y);
-  EXPECT_EQ(a.regs().sp, b.regs().sp);
-  EXPECT_EQ(a.regs().psw, b.regs().psw);
-  EXPECT_EQ(a.halted(), b.halted());
-  EXPECT_EQ(a.ram(), b.ram());
-  EXPECT_EQ(a.io().output, b.io().output);
-  for (int t = 0; t < 3; ++t) {
-    EXPECT_EQ(a.timer(t).counter, b.timer(t).counter) << "timer " << t;
-    EXPECT_EQ(a.timer(t).stage2, b.timer(t).stage2) << "timer " << t;
-  }
-  EXPECT_EQ(a.dspRegisters(), b.dspRegisters());
-}
-
 TEST(WaitLoop, PassingOverRoundsLeavesTheStateSteppingGives) {
   for (const WaitProgram* program :
        {&kTimerPoll, &kPortPoll, &kEchoPoll, &kEndxPoll, &kEnvxPoll, &kCounting, &kSleepAfterWait}) {
@@ -221,7 +204,7 @@ TEST(WaitLoop, PassingOverRoundsLeavesTheStateSteppingGives) {
     // both ways: both are brought up to the CPU before they are compared.
     plain.bus().syncDsp();
     stepped.bus().syncDsp();
-    expectSameState(plain, stepped);
+    kantelo::testing::expectSameState(plain, stepped);
     EXPECT_EQ(plainOut, steppedOut);
   }
 }
