@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "apu/clock.h"
-#include "apu/counting_port.h"
-#include "emu/virtual_apu_port.h"
+#include "base/clock.h"
+#include "player/virtual_apu_port.h"
+#include "port/counting_port.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
 
@@ -18,7 +18,7 @@ void LoadApu(benchmark::State& st, const char* name) {
     st.SkipWithError("corpus file not found");
     return;
   }
-  kantelo::emu::VirtualApuPort apu;
+  kantelo::player::VirtualApuPort apu;
   kantelo::CountingPort port(apu);
   kantelo::HeadlessHost host;
   kantelo::MainState state;

@@ -13,7 +13,7 @@
 
 #include "emu/apu.h"
 #include "emu/dsp.h"
-#include "emu/render.h"
+#include "player/recording.h"
 
 namespace {
 
@@ -49,12 +49,12 @@ void reportRate(benchmark::State& state, std::size_t files) {
 
 void BM_VirtualApu(benchmark::State& state) {
   const auto files = audibleFiles();
-  kantelo::emu::RenderOptions options;
+  kantelo::player::RenderOptions options;
   options.seconds = kSeconds;
   options.echoClear = kantelo::kEchoClearAuto;
   options.direct = true;
   for (auto _ : state)
-    for (const auto& f : files) benchmark::DoNotOptimize(kantelo::emu::renderSong(f, options).data());
+    for (const auto& f : files) benchmark::DoNotOptimize(kantelo::player::renderSong(f, options).data());
   reportRate(state, files.size());
 }
 BENCHMARK(BM_VirtualApu)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -85,7 +85,7 @@ namespace {
 void BM_DspOnly(benchmark::State& state) {
   std::vector<std::uint8_t> ram(0x10000, 0);
   kantelo::emu::Dsp dsp(ram.data());
-  using namespace kantelo::emu::dspreg;
+  using namespace kantelo::dspreg;
   ram[0x0200] = 0x00;
   ram[0x0201] = 0x03;
   ram[0x0202] = 0x00;
@@ -135,7 +135,7 @@ void BM_DspSong(benchmark::State& state, const char* name) {
   std::ifstream in(corpus() / name, std::ios::binary);
   const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   kantelo::emu::Apu apu;
-  kantelo::emu::putFileState(apu, file, kantelo::kEchoClearAuto);
+  kantelo::player::putFileState(apu, file, kantelo::kEchoClearAuto);
   apu.run(2 * kantelo::emu::kSpc700ClockHz);
   const auto ramAt = apu.ram();
   std::vector<std::uint8_t> ram(ramAt.begin(), ramAt.end());

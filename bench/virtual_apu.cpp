@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../tests/emu/ipl_host.h"
-#include "emu/virtual_apu_port.h"
+#include "player/virtual_apu_port.h"
 
 namespace kantelo::emu {
 namespace {
@@ -24,7 +24,7 @@ std::vector<std::uint8_t> image() {
 // calls, $FFC0-$FFFF one byte a call, then the jump kick.
 void BM_BootRomUpload(benchmark::State& state) {
   const auto ram = image();
-  VirtualApuPort port;
+  player::VirtualApuPort port;
   for (auto _ : state) {
     port.ResetAPU();
     testing::IplHost host(port);

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "apu/counting_port.h"
-#include "apu/dynamic_port_library.h"
-#include "apu/error.h"
-#include "emu/snapshot.h"
-#include "emu/virtual_apu_port.h"
+#include "base/error.h"
+#include "player/snapshot_file.h"
+#include "player/virtual_apu_port.h"
+#include "port/counting_port.h"
+#include "port/dynamic_port_library.h"
 #include "subcommands.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
@@ -25,14 +25,11 @@ namespace {
 struct LoadOptions {
   std::string file;
   bool json = false;
-  std::string echoClear = "no";
+  std::int32_t echoClear = kEchoClearNo;
   std::vector<int> volumes{-1, -1, -1, -1};
   std::string resumeSnapshot;
   std::string portLibrary;
 };
-
-constexpr std::array<std::pair<const char*, std::int32_t>, 3> kEchoClearNames = {
-    {{"auto", kEchoClearAuto}, {"yes", kEchoClearYes}, {"no", kEchoClearNo}}};
 
 // The stub's RETI is its byte 76; the song's own code starts with the instruction after it.
 constexpr std::uint16_t kStubRetiOffset = 76;
@@ -46,7 +43,7 @@ struct TrafficWatch {
   bool topSent = false;                    // the byte-by-byte top of RAM has begun
   int jumpHigh = 0, jumpLow = 0;           // the jump's target, as written to ports 3 and 2
 
-  void observe(const emu::VirtualApuPort* apu, CountingPort::Function f, std::int32_t port,
+  void observe(const player::VirtualApuPort* apu, CountingPort::Function f, std::int32_t port,
                std::int32_t value) {
     const auto now = [&] { return apu ? std::optional(apu->apu().cycles()) : std::nullopt; };
     switch (f) {
@@ -83,7 +80,7 @@ void resumeAndSave(emu::Apu& apu, std::uint16_t stubAddress, const std::string& 
       },
       kResumeCycleLimit);
   if (!inSong) throw KanteloError(kErrLoad, "Error Loading SPC: the boot stub did not return into the song");
-  emu::saveSnapshot(apu, path);
+  player::saveSnapshot(apu, path);
 }
 
 std::string tagOf(const HeadlessHost& host, TagLabel label) {
@@ -95,16 +92,15 @@ std::string tagOf(const HeadlessHost& host, TagLabel label) {
 
 int runLoad(const LoadOptions& o) {
   MainState state;
-  for (auto [name, mode] : kEchoClearNames)
-    if (o.echoClear == name) state.EchoClearMode = mode;
+  state.EchoClearMode = o.echoClear;
   HeadlessHost host;
   std::copy(o.volumes.begin(), o.volumes.end(), host.sliders.begin());
   SteadyClock clock;
 
-  std::unique_ptr<emu::VirtualApuPort> virtualApu;
+  std::unique_ptr<player::VirtualApuPort> virtualApu;
   std::unique_ptr<DynamicPortLibrary> library;
   if (o.portLibrary.empty())
-    virtualApu = std::make_unique<emu::VirtualApuPort>();
+    virtualApu = std::make_unique<player::VirtualApuPort>();
   else
     library = std::make_unique<DynamicPortLibrary>(o.portLibrary);
   CountingPort port(virtualApu ? static_cast<ApuPortLibrary&>(*virtualApu) : *library);
@@ -180,8 +176,7 @@ Runner addLoad(CLI::App& app) {
       app.add_subcommand("load", "Load an SPC file into the virtual APU (or a port library) and start it");
   sub->add_option("FILE", o->file, "The SPC file")->required();
   sub->add_flag("--json", o->json, "Print one JSON object");
-  sub->add_option("--echo-clear", o->echoClear, "Echo region clearing: no (default), yes or auto")
-      ->check(CLI::IsMember({"no", "yes", "auto"}));
+  addEchoClearOption(*sub, o->echoClear);
   sub->add_option("--volumes", o->volumes, "Volume overrides L,R,EL,ER (-1 = as the file has it)")
       ->delimiter(',')
       ->expected(4)

@@ -2,7 +2,7 @@
 #include <iostream>
 #include <vector>
 
-#include "apu/error.h"
+#include "base/error.h"
 #include "subcommands.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "emu/render.h"
+#include "player/recording.h"
 #include "subcommands.h"
 
 namespace kantelo::cli {
@@ -14,7 +14,7 @@ Runner addRender(CLI::App& app) {
     std::string file;
     std::string output;
     double seconds = 10.0;
-    std::string echoClear = "no";
+    std::int32_t echoClear = kEchoClearNo;
     bool direct = false;
   };
   auto args = std::make_shared<Args>();
@@ -24,20 +24,16 @@ Runner addRender(CLI::App& app) {
   sub->add_option("-o,--output", args->output, "WAV file to write (32 kHz, stereo, 16-bit)")->required();
   sub->add_option("--seconds", args->seconds, "Seconds to record (default 10)")
       ->check(CLI::Range(0.0, 3600.0));
-  sub->add_option("--echo-clear", args->echoClear,
-                  "Clear the echo region: no, yes or auto (when FLG allows echo writes)")
-      ->check(CLI::IsMember({"no", "yes", "auto"}));
+  addEchoClearOption(*sub, args->echoClear);
   sub->add_flag("--direct", args->direct,
                 "Put the file's state straight into the APU instead of uploading it");
   return [args] {
-    static const std::map<std::string, std::int32_t> modes = {
-        {"auto", kEchoClearAuto}, {"yes", kEchoClearYes}, {"no", kEchoClearNo}};
-    emu::RenderOptions options;
+    player::RenderOptions options;
     options.seconds = args->seconds;
-    options.echoClear = modes.at(args->echoClear);
+    options.echoClear = args->echoClear;
     options.direct = args->direct;
-    const auto stereo = emu::renderSong(args->file, options);
-    emu::writeWav(args->output, stereo);
+    const auto stereo = player::renderSong(args->file, options);
+    player::writeWav(args->output, stereo);
     std::cout << "wrote " << stereo.size() / 2 << " frames to " << args->output << "\n";
     return 0;
   };

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
-#include "apu/clock.h"
-#include "apu/dynamic_port_library.h"
+#include "base/clock.h"
+#include "port/dynamic_port_library.h"
 #include "ui/form1.h"
 
 int main(int argc, char** argv) {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "apu/clock.h"
-#include "apu/error.h"
-#include "apu/port_library.h"
+#include "base/clock.h"
+#include "base/error.h"
+#include "port/port_library.h"
 
 namespace kantelo {
 

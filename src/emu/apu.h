@@ -28,6 +28,10 @@ class Apu {
   void reset();
   // Sets the CPU registers and wakes a halted CPU (to start from a recorded state).
   void resume(const Spc700Regs& regs);
+  // Moves the cycle count to at, with every clock of the machine restarting there: the timers'
+  // dividers and the S-DSP's 32-clock schedule (see ApuBus::restartClocks). A recorded state
+  // holds none of them, so whoever puts one into the APU says where they start.
+  void restartClocksAt(std::uint64_t at) { bus_.restartClocks(at); }
 
   // The host side of the four ports.
   std::uint8_t readPort(int port) const { return bus_.io.output[port & 3]; }

@@ -7,11 +7,17 @@ namespace kantelo::emu {
 
 void ApuBus::reset() {
   io = IoRegisters{};
-  for (Timer& t : timers) t = Timer{.divider = t.divider, .ticksSeen = cycles >> t.divider};
+  for (Timer& t : timers) t = Timer{.divider = t.divider};
+  restartClocks(cycles);
   writeControl(kControlAtReset);
   dsp.reset();
-  dspCycles = cycles;
-  sampleAt = cycles + kCyclesPerSample;
+}
+
+void ApuBus::restartClocks(std::uint64_t at) {
+  cycles = at;
+  for (Timer& t : timers) t.ticksSeen = at >> t.divider;
+  dspCycles = at;
+  sampleAt = at + kCyclesPerSample;
 }
 
 std::uint8_t ApuBus::peek(std::uint16_t address) const {

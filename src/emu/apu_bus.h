@@ -52,6 +52,9 @@ struct ApuBus {
   // apu_bus.cpp
   // The reset line: I/O registers, timers and the S-DSP take their reset values; RAM is kept.
   void reset();
+  // Sets the cycle count to at, with the timers' dividers and the S-DSP's schedule starting afresh
+  // there: its next sample is made a whole sample later.
+  void restartClocks(std::uint64_t at);
   // What the CPU would read at address now, without a cycle and without clearing a timer counter.
   std::uint8_t peek(std::uint16_t address) const;
   // Where the S-DSP's stereo frames go: up to frames of them are stored at stereo (left, right, ...),

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/dsp_registers.h"
 #include "emu/envelope.h"
 
 // The step bodies are small and called from one place each; forcing them inline keeps a sample's
@@ -25,17 +26,6 @@
 #define KANTELO_DSP_STEP [[gnu::always_inline]] inline
 
 namespace kantelo::emu {
-
-// Register addresses. Voice registers are at voice * $10 + offset.
-namespace dspreg {
-inline constexpr int kVolL = 0x0, kVolR = 0x1, kPitchL = 0x2, kPitchH = 0x3, kSrcn = 0x4, kAdsr0 = 0x5,
-                     kAdsr1 = 0x6, kGain = 0x7, kEnvx = 0x8, kOutx = 0x9;
-inline constexpr int kMvolL = 0x0C, kMvolR = 0x1C, kEvolL = 0x2C, kEvolR = 0x3C, kKon = 0x4C, kKoff = 0x5C,
-                     kFlg = 0x6C, kEndx = 0x7C;
-inline constexpr int kEfb = 0x0D, kPmon = 0x2D, kNon = 0x3D, kEon = 0x4D, kDir = 0x5D, kEsa = 0x6D,
-                     kEdl = 0x7D;
-inline constexpr int kFir = 0x0F;  // coefficient i at $i F
-}  // namespace dspreg
 
 struct Dsp {
   static constexpr int kClocksPerSample = 32;

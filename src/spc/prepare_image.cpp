@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "apu/error.h"
+#include "base/error.h"
 #include "resources/resources.h"
 #include "spc/free_run.h"
 

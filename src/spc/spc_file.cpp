@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "apu/error.h"
+#include "base/error.h"
 
 namespace kantelo {
 
@@ -13,12 +13,12 @@ SpcFile::SpcFile(const std::filesystem::path& path) {
     throw KanteloError(kErrFileNotFound, "File not found");
   // A folder opens on some systems and then fails every read; refuse it as the open failure it is.
   if (ec || std::filesystem::is_directory(status))
-    throw KanteloError(kErrPathAccess, "Path/File access error");
+    throw KanteloError(kErrPathFileAccess, "Path/File access error");
   stream_.open(path, std::ios::in | std::ios::binary);
-  if (!stream_) throw KanteloError(kErrPathAccess, "Path/File access error");
+  if (!stream_) throw KanteloError(kErrPathFileAccess, "Path/File access error");
   stream_.seekg(0, std::ios::end);
   const auto end = stream_.tellg();
-  if (end < 0) throw KanteloError(kErrPathAccess, "Path/File access error");
+  if (end < 0) throw KanteloError(kErrPathFileAccess, "Path/File access error");
   size_ = static_cast<std::uint64_t>(end);
 }
 

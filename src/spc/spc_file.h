@@ -10,11 +10,6 @@
 
 namespace kantelo {
 
-// A path that exists but cannot be opened or read as a file (a folder, no permission).
-inline constexpr std::int32_t kErrPathAccess = 75;
-// A read that the system itself failed.
-inline constexpr std::int32_t kErrDeviceIO = 57;
-
 class SpcFile {
  public:
   // Opens path for reading only, so a missing file is never created: throws KanteloError

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "apu/error.h"
+#include "base/error.h"
 #include "spc/prepare_image.h"
 #include "spc/spc_image.h"
 

@@ -3,16 +3,12 @@
 #include <algorithm>
 
 #include "spc/spc_file.h"
+#include "spc/spc_layout.h"
 #include "spc/tag_reader.h"
 
 namespace kantelo {
 
 namespace {
-
-constexpr std::uint64_t kRegisters = 0x25;
-constexpr std::uint64_t kRam = 0x100;
-constexpr std::uint64_t kDspRegs = 0x10100;
-constexpr std::uint64_t kExtraRam = 0x101C0;
 
 struct Caption {
   TagLabel label;
@@ -28,8 +24,8 @@ void ReadSPCFile(const std::filesystem::path& strSPCFile, TagCaptions& labels, S
   const SpcFile file(strSPCFile);
   for (const Caption& c : kCaptions) labels.setTagCaption(c.label, "  " + GetTag(file, c.tagID) + "  ");
 
-  std::array<std::uint8_t, 7> registers{};
-  file.readAt(kRegisters, registers);
+  std::array<std::uint8_t, spc_layout::kRegisterCount> registers{};
+  file.readAt(spc_layout::kRegisters, registers);
   image.PCL = registers[0];
   image.PCH = registers[1];
   image.A = registers[2];
@@ -37,11 +33,11 @@ void ReadSPCFile(const std::filesystem::path& strSPCFile, TagCaptions& labels, S
   image.Y = registers[4];
   image.PSW = registers[5];
   image.SP = registers[6];
-  file.readAt(kRam, image.RAM);
+  file.readAt(spc_layout::kRam, image.RAM);
   std::array<std::uint8_t, 128> dsp{};
-  const std::size_t dspRead = file.readAt(kDspRegs, dsp);
+  const std::size_t dspRead = file.readAt(spc_layout::kDspRegisters, dsp);
   std::copy_n(dsp.begin(), dspRead, DSPRegs.begin());
-  file.readAt(kExtraRam, image.ExtraRAM);
+  file.readAt(spc_layout::kExtraRam, image.ExtraRAM);
 }
 
 }  // namespace kantelo

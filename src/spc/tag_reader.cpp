@@ -5,23 +5,25 @@
 #include <span>
 #include <vector>
 
+#include "spc/spc_layout.h"
 #include "spc/windows1252.h"
 
 namespace kantelo {
 
 namespace {
 
-constexpr std::uint64_t kChunkId = 0x10200;
-constexpr std::uint64_t kChunkData = 0x10208;
+constexpr std::uint64_t kChunkId = spc_layout::kExtendedTag;
+constexpr std::uint64_t kChunkData = spc_layout::kExtendedTagItems;
 constexpr std::array<std::uint8_t, 4> kXid6 = {'x', 'i', 'd', '6'};
 constexpr std::int64_t kItemHeader = 4;
 
 struct FixedField {
   std::int16_t tagID;
-  std::uint64_t offset;  // the artist's field starts one byte after 0xB0, which is never text
+  std::uint64_t offset;
 };
-constexpr std::array<FixedField, 3> kFixedFields = {{{1, 0x2E}, {2, 0x4E}, {3, 0xB1}}};
-constexpr std::size_t kFixedLength = 32;
+constexpr std::array<FixedField, 3> kFixedFields = {
+    {{1, spc_layout::kSongTitle}, {2, spc_layout::kGameTitle}, {3, spc_layout::kArtist}}};
+constexpr std::size_t kFixedLength = spc_layout::kTagTextLength;
 
 // The characters of bytes, ending before the first zero byte.
 std::string textOf(std::span<const std::uint8_t> bytes) {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "apu/text_format.h"
+#include "base/text_format.h"
 #include "tools/hex_digit.h"
 
 namespace kantelo {

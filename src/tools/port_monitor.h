@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "apu/port_library.h"
+#include "port/port_library.h"
 
 namespace kantelo {
 

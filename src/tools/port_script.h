@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "apu/clock.h"
-#include "apu/port_library.h"
+#include "base/clock.h"
+#include "port/port_library.h"
 
 namespace kantelo {
 

@@ -1,6 +1,6 @@
 #include "tools/soak_check.h"
 
-#include "apu/text_format.h"
+#include "base/text_format.h"
 
 namespace kantelo {
 

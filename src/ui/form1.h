@@ -12,9 +12,9 @@
 #include <functional>
 #include <memory>
 
-#include "apu/clock.h"
-#include "apu/port_library.h"
-#include "tools/main_commands.h"
+#include "base/clock.h"
+#include "control/main_commands.h"
+#include "port/port_library.h"
 #include "tools/soak_check.h"
 #include "ui/driver_panel_hook.h"
 #include "ui/interval_timer.h"

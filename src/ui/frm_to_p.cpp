@@ -13,8 +13,8 @@
 #include <QSlider>
 #include <QTimer>
 
-#include "apu/error.h"
-#include "tools/main_commands.h"
+#include "base/error.h"
+#include "control/main_commands.h"
 
 namespace kantelo {
 

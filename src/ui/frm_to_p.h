@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "apu/clock.h"
-#include "apu/port_library.h"
+#include "base/clock.h"
 #include "driver/panel_logic.h"
+#include "port/port_library.h"
 #include "ui/driver_panel_hook.h"
 
 class QAbstractSlider;

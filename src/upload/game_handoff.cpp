@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "apu/ipl_transfer.h"
-#include "apu/text_format.h"
+#include "base/text_format.h"
+#include "port/ipl_transfer.h"
 
 namespace kantelo {
 

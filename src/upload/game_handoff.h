@@ -1,8 +1,8 @@
 #pragma once
 // The game-specific steps around every upload, keyed on the game label's caption.
 
-#include "apu/clock.h"
-#include "apu/port_library.h"
+#include "base/clock.h"
+#include "port/port_library.h"
 #include "upload/main_state.h"
 #include "upload/main_window_host.h"
 

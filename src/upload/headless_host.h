@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apu/error.h"
+#include "base/error.h"
 #include "upload/main_window_host.h"
 
 namespace kantelo {

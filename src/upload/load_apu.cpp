@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "apu/error.h"
-#include "apu/ipl_transfer.h"
-#include "apu/text_format.h"
+#include "base/error.h"
+#include "base/text_format.h"
+#include "port/ipl_transfer.h"
 #include "spc/prepare_image.h"
 #include "spc/spc_reader.h"
 #include "upload/game_handoff.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "apu/clock.h"
-#include "apu/port_library.h"
+#include "base/clock.h"
+#include "port/port_library.h"
 #include "upload/main_state.h"
 #include "upload/main_window_host.h"
 

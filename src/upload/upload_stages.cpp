@@ -1,8 +1,8 @@
 // The stages of a load that talk to the APU through the boot ROM, the DSP loader and the stub.
 #include <cstddef>
 
-#include "apu/error.h"
-#include "apu/ipl_transfer.h"
+#include "base/error.h"
+#include "port/ipl_transfer.h"
 #include "spc/prepare_image.h"
 #include "spc/spc_image.h"
 #include "upload/load_apu.h"

@@ -1,11 +1,11 @@
-#include "apu/dynamic_port_library.h"
+#include "port/dynamic_port_library.h"
 
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>
 #include <algorithm>
 
-#include "apu/error.h"
+#include "base/error.h"
 
 namespace kantelo {
 namespace {

@@ -1,16 +1,16 @@
-#include "emu/audio/audio_out.h"
+#include "player/audio/audio_out.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "apu/clock.h"
+#include "base/clock.h"
 
 namespace kantelo::emu {
 namespace {
 
-std::uint64_t apuCycles(RealTimeApu& apu) {
+std::uint64_t apuCycles(player::RealTimeApu& apu) {
   return apu.withApu([](Apu& a) { return a.cycles(); });
 }
 
@@ -18,13 +18,13 @@ std::uint64_t apuCycles(RealTimeApu& apu) {
 // boot ROM answers on port 0, and closing the device stops it.
 TEST(AudioOut, DevicePullsTheApuAlongInRealTime) {
   SteadyClock clock;
-  RealTimeApu apu(clock);
+  player::RealTimeApu apu(clock);
   const std::uint64_t start = apuCycles(apu);
   const auto begun = std::chrono::steady_clock::now();
   double seconds = 0;
   std::uint64_t moved = 0;
   {
-    AudioOut out(apu);
+    player::AudioOut out(apu);
     ASSERT_TRUE(out.running());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     moved = apuCycles(apu) - start;
@@ -34,7 +34,7 @@ TEST(AudioOut, DevicePullsTheApuAlongInRealTime) {
   // Whole pulls of 512 frames (32 cycles each), never ahead of wall time by more than a buffer.
   // Only an upper bound on the rate: the dummy driver sleeps a buffer's time after each pull,
   // so a busy or sanitized machine makes it fall behind.
-  constexpr std::uint64_t kPullCycles = AudioOut::kBufferFrames * 32;
+  constexpr std::uint64_t kPullCycles = player::AudioOut::kBufferFrames * 32;
   EXPECT_GE(moved, kPullCycles);
   EXPECT_LT(moved, static_cast<std::uint64_t>(seconds * 1024000) + 2 * kPullCycles);
   const std::uint64_t afterClose = apuCycles(apu);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apu/fake_port.h"
+#include "support/fake_port.h"
 #include "test_view.h"
 
 namespace kantelo {

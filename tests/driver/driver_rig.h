@@ -13,7 +13,7 @@
 
 #include "driver/panel_logic.h"
 #include "driver_model.h"
-#include "emu/virtual_apu_port.h"
+#include "player/virtual_apu_port.h"
 #include "test_view.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
@@ -24,7 +24,7 @@ namespace kantelo::test {
 class PacedPort final : public ApuPortLibrary {
  public:
   static constexpr std::uint64_t kCyclesPerAccess = 64;
-  explicit PacedPort(emu::VirtualApuPort& link) : link_(link) {}
+  explicit PacedPort(player::VirtualApuPort& link) : link_(link) {}
 
   std::int32_t ReadSPC700(std::int32_t port) override {
     pace();
@@ -46,8 +46,8 @@ class PacedPort final : public ApuPortLibrary {
   double lastWriteAt = 0;
 
  private:
-  void pace() { link_.apu().run(kCyclesPerAccess - emu::VirtualApuPort::kCyclesPerAccess); }
-  emu::VirtualApuPort& link_;
+  void pace() { link_.apu().run(kCyclesPerAccess - player::VirtualApuPort::kCyclesPerAccess); }
+  player::VirtualApuPort& link_;
 };
 
 class ApuClock final : public Clock {
@@ -98,7 +98,7 @@ class DriverHost final : public HeadlessHost {
 };
 
 struct DriverRig {
-  emu::VirtualApuPort link;
+  player::VirtualApuPort link;
   PacedPort port{link};
   ApuClock clock{link.apu()};
   TestView view;

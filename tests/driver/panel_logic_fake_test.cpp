@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "apu/fake_port.h"
 #include "driver/panel_logic.h"
+#include "support/fake_port.h"
 #include "test_view.h"
 
 namespace kantelo {

@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "apu/fake_port.h"
+#include "support/fake_port.h"
 
 namespace kantelo {
 namespace {

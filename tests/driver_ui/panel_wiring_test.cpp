@@ -27,7 +27,7 @@ FrmToP* findPanel() {
 }
 
 struct PanelWiring : ::testing::Test {
-  emu::VirtualApuPort link;
+  player::VirtualApuPort link;
   test::PacedPort port{link};
   test::ApuClock clock{link.apu()};
   kantelo::testing::TempDir dir;

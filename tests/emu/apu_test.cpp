@@ -10,7 +10,7 @@
 
 #include "emu/apu.h"
 #include "emu/boot_rom.h"
-#include "emu/render.h"
+#include "player/recording.h"
 #include "support/apu_state.h"
 #include "support/shared_data.h"
 
@@ -98,8 +98,8 @@ TEST(Apu, RunsOfAnyLengthAndTheHookPathPlayTheSameSong) {
   std::vector<std::int16_t> once(2 * kFrames), pieces(2 * kFrames);
   Apu a;
   Apu b;
-  putFileState(a, file, kEchoClearAuto);
-  putFileState(b, file, kEchoClearAuto);
+  player::putFileState(a, file, kEchoClearAuto);
+  player::putFileState(b, file, kEchoClearAuto);
   a.setOutput(once.data(), kFrames);
   b.setOutput(pieces.data(), kFrames);
 

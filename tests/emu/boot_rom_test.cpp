@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "emu/boot_rom.h"
-#include "emu/virtual_apu_port.h"
 #include "ipl_host.h"
+#include "player/virtual_apu_port.h"
 
 namespace kantelo::emu {
 namespace {
@@ -37,7 +37,7 @@ std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed) {
 
 class BootRom : public ::testing::Test {
  protected:
-  VirtualApuPort port;
+  player::VirtualApuPort port;
   IplHost host{port};
   Apu& apu = port.apu();
 };
@@ -224,11 +224,11 @@ TEST_F(BootRom, HandshakesFailWithinTheirBoundWhenNoEchoComes) {
   port.SetPort0(0);
   std::uint64_t before = apu.cycles();
   EXPECT_EQ(port.Write16bytes(Block16{}), 1);
-  EXPECT_LE(apu.cycles() - before, VirtualApuPort::kEchoTimeoutCycles + 8);
+  EXPECT_LE(apu.cycles() - before, player::VirtualApuPort::kEchoTimeoutCycles + 8);
   EXPECT_EQ(port.runningIndex(), 0);
   before = apu.cycles();
   EXPECT_EQ(port.WriteSPC700_WP0I(1, 0x12), 1);
-  EXPECT_LE(apu.cycles() - before, VirtualApuPort::kEchoTimeoutCycles + 8);
+  EXPECT_LE(apu.cycles() - before, player::VirtualApuPort::kEchoTimeoutCycles + 8);
   EXPECT_EQ(port.runningIndex(), 0);
 }
 
@@ -244,13 +244,13 @@ TEST_F(BootRom, PortsAboveThreeAreIgnoredAndReadZero) {
 }
 
 TEST(VirtualApuPortDeterminism, SameCallsGiveTheSameStateBitForBit) {
-  auto session = [](VirtualApuPort& port) {
+  auto session = [](player::VirtualApuPort& port) {
     IplHost host(port);
     EXPECT_TRUE(host.upload(0x0200, pattern(700, 5), 0x0200));
     for (int i = 0; i < 50; ++i) port.ReadSPC700(i & 3);
   };
-  VirtualApuPort a;
-  VirtualApuPort b;
+  player::VirtualApuPort a;
+  player::VirtualApuPort b;
   session(a);
   session(b);
   EXPECT_EQ(a.apu().cycles(), b.apu().cycles());

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "apu/port_library.h"
+#include "port/port_library.h"
 
 namespace kantelo::testing {
 

@@ -5,8 +5,8 @@
 #include <future>
 #include <map>
 
-#include "emu/render.h"
 #include "oracle.h"
+#include "player/recording.h"
 #include "support/shared_data.h"
 
 namespace kantelo::emu {
@@ -35,16 +35,16 @@ const std::map<std::string, double> kBelowTarget = {
 };
 
 std::vector<std::int16_t> render(const std::string& name, bool direct) {
-  RenderOptions options;
+  player::RenderOptions options;
   options.seconds = kSeconds;
   options.echoClear = kEchoClearAuto;
   options.direct = direct;
-  return renderSong(kantelo::testing::corpusDir() / name, options);
+  return player::renderSong(kantelo::testing::corpusDir() / name, options);
 }
 
 Alignment againstGme(const std::string& name) {
-  const auto reference = kantelo::testing::gmeRender(kantelo::testing::corpusDir() / name,
-                                                     static_cast<std::size_t>(kSeconds * kOutputRate));
+  const auto reference = kantelo::testing::gmeRender(
+      kantelo::testing::corpusDir() / name, static_cast<std::size_t>(kSeconds * player::kOutputRate));
   return kantelo::testing::bestAlignment(reference, kantelo::testing::withGmeGain(render(name, true)),
                                          kMaxLag);
 }

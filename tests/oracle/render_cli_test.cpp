@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/render.h"
+#include "player/recording.h"
 #include "support/shared_data.h"
 
 namespace kantelo::emu {
@@ -63,11 +63,11 @@ TEST(RenderCli, WritesA32kHzStereo16BitWavOfTheSong) {
   EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
   EXPECT_EQ(le(b, 40, 4), 16000u * 4);
   // The same samples as the library renders, bit for bit: the virtual APU is deterministic.
-  RenderOptions options;
+  player::RenderOptions options;
   options.seconds = 0.5;
   options.echoClear = kEchoClearAuto;
   options.direct = true;
-  const auto expected = renderSong(song, options);
+  const auto expected = player::renderSong(song, options);
   ASSERT_EQ(expected.size(), 32000u);
   for (std::size_t i = 0; i < expected.size(); ++i)
     ASSERT_EQ(static_cast<std::int16_t>(le(b, 44 + i * 2, 2)), expected[i]) << i;
@@ -76,9 +76,9 @@ TEST(RenderCli, WritesA32kHzStereo16BitWavOfTheSong) {
 
 TEST(RenderCli, UploadedSongIsAudible) {
   KANTELO_REQUIRE_SHARED("corpus");
-  RenderOptions options;
+  player::RenderOptions options;
   options.seconds = 1.0;
-  const auto out = renderSong(kantelo::testing::corpusDir() / kSong, options);
+  const auto out = player::renderSong(kantelo::testing::corpusDir() / kSong, options);
   ASSERT_EQ(out.size(), 64000u);
   int loud = 0;
   for (std::int16_t s : out) loud += std::abs(s) > 1000;

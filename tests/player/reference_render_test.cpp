@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/render.h"
+#include "player/recording.h"
 #include "support/sha256.h"
 #include "support/shared_data.h"
 
@@ -47,11 +47,11 @@ std::vector<Row> referenceRows() {
 }
 
 std::string renderHash(const std::filesystem::path& file) {
-  RenderOptions options;
+  player::RenderOptions options;
   options.seconds = 10.0;
   options.echoClear = kEchoClearAuto;
   options.direct = true;
-  const std::vector<std::int16_t> stereo = renderSong(file, options);
+  const std::vector<std::int16_t> stereo = player::renderSong(file, options);
   std::vector<std::uint8_t> bytes;
   bytes.reserve(stereo.size() * 2);
   for (std::int16_t s : stereo) {

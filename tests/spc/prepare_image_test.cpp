@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "apu/error.h"
+#include "base/error.h"
 #include "resources/resources.h"
 #include "spc/free_run.h"
 

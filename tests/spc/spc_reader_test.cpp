@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "apu/error.h"
+#include "base/error.h"
 #include "spc/spc_file.h"
 #include "spc_bytes.h"
 
@@ -124,7 +124,7 @@ TEST(SpcReader, FolderIsAnOpenFailure) {
     ReadSPCFile(dir.path(), captions, image, dsp);
     FAIL() << "no error";
   } catch (const KanteloError& e) {
-    EXPECT_EQ(e.number(), kErrPathAccess);
+    EXPECT_EQ(e.number(), kErrPathFileAccess);
   }
   EXPECT_TRUE(captions.calls.empty());
 }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "apu/error.h"
-#include "apu/fake_port.h"
+#include "base/error.h"
 #include "fake_hosts.h"
+#include "support/fake_port.h"
 
 namespace kantelo {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "apu/text_format.h"
-#include "emu/virtual_apu_port.h"
+#include "base/text_format.h"
 #include "form1_fixture.h"
+#include "player/virtual_apu_port.h"
 #include "support/shared_data.h"
 
 namespace kantelo::testing {
@@ -34,7 +34,7 @@ TEST(TestForm1EndToEnd, ADroppedCorpusFileLoadsOnTheVirtualApu) {
   const std::string path = (corpusDir() / name).string();
   const auto info = expectedInfo(name);
 
-  emu::VirtualApuPort port;
+  player::VirtualApuPort port;
   FakeClock clock(0.0, 1e-6);
   Form1 window(port, clock);
   std::vector<std::string> messages;

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "apu/fake_port.h"
+#include "support/fake_port.h"
 #include "ui/form1.h"
 
 namespace kantelo::testing {

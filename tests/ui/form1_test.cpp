@@ -13,10 +13,10 @@
 #include <QTimer>
 #include <set>
 
-#include "apu/clock.h"
-#include "apu/dynamic_port_library.h"
-#include "apu/error.h"
+#include "base/clock.h"
+#include "base/error.h"
 #include "form1_fixture.h"
+#include "port/dynamic_port_library.h"
 #include "support/shared_data.h"
 
 namespace kantelo::testing {

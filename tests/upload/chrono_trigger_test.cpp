@@ -2,7 +2,7 @@
 // APU after a load, takes the command that sends it back to the boot ROM, and the next load goes on.
 #include <gtest/gtest.h>
 
-#include "apu/counting_port.h"
+#include "port/counting_port.h"
 #include "resume_check.h"
 #include "support/shared_data.h"
 
@@ -14,7 +14,7 @@ TEST(ChronoTrigger, RunningDriverReturnsToTheBootRomForTheNextLoad) {
   const auto ct = kantelo::testing::corpusDir() / "libsfx__chrono_trigger_robo.spc";
   const auto next = kantelo::testing::corpusDir() / "peterlemon__twinkle.spc";
 
-  emu::VirtualApuPort apu;
+  player::VirtualApuPort apu;
   CountingPort port(apu);
   struct Call {
     CountingPort::Function f;

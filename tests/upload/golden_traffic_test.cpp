@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "apu/fake_port.h"
 #include "load_fixture.h"
+#include "support/fake_port.h"
 #include "upload/load_apu.h"
 
 namespace kantelo {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "apu/fake_port.h"
 #include "load_fixture.h"
+#include "support/fake_port.h"
 
 namespace kantelo {
 namespace {

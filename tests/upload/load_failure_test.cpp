@@ -2,9 +2,9 @@
 // is kept, and a next load that succeeds.
 #include <gtest/gtest.h>
 
-#include "apu/error.h"
-#include "apu/fake_port.h"
+#include "base/error.h"
 #include "load_fixture.h"
+#include "support/fake_port.h"
 #include "upload/load_apu.h"
 
 namespace kantelo {

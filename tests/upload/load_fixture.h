@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "apu/fake_port.h"
+#include "support/fake_port.h"
 #include "upload/headless_host.h"
 
 namespace kantelo::testing {

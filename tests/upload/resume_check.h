@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "emu/snapshot.h"
-#include "emu/virtual_apu_port.h"
+#include "player/snapshot_file.h"
+#include "player/virtual_apu_port.h"
 #include "spc/spc_info.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
@@ -66,7 +66,7 @@ inline bool optionClears(std::int32_t mode, std::uint8_t fileFlg) {
 // A load on the virtual APU. The clock moves a little on every read, so any bounded wait ends
 // without real waiting.
 struct VirtualLoad {
-  emu::VirtualApuPort port;
+  player::VirtualApuPort port;
   HeadlessHost host;
   MainState state;
   FakeClock clock{0.0, 1e-5};

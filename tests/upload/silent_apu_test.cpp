@@ -2,8 +2,8 @@
 // its bound, on the injected clock, the failure is reported and the next load succeeds.
 #include <gtest/gtest.h>
 
-#include "apu/counting_port.h"
 #include "load_fixture.h"
+#include "port/counting_port.h"
 #include "resume_check.h"
 
 namespace kantelo {
@@ -55,7 +55,7 @@ TEST(SilentApu, EveryWaitEndsWithinItsBound) {
   first.fill(-1);
   std::int64_t afterTop = 0;
   {
-    emu::VirtualApuPort apu;
+    player::VirtualApuPort apu;
     CountingPort counting(apu);
     counting.onCall = [&](CountingPort::Function fn, std::int32_t, std::int32_t) {
       if (first[fn] < 0) first[fn] = total;
@@ -89,7 +89,7 @@ TEST(SilentApu, EveryWaitEndsWithinItsBound) {
 
   for (std::int64_t at : pullPoints) {
     SCOPED_TRACE("cable pulled at call " + std::to_string(at) + " of " + std::to_string(total));
-    emu::VirtualApuPort apu;
+    player::VirtualApuPort apu;
     PulledCable cable(apu);
     cable.pullAtCall = at;
     HeadlessHost host;

@@ -10,8 +10,8 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "apu/clock.h"
-#include "apu/dynamic_port_library.h"
+#include "base/clock.h"
+#include "port/dynamic_port_library.h"
 #include "ui/form1.h"
 
 int main(int argc, char** argv) {

@@ -1,0 +1,124 @@
+#include "control/main_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "base/error.h"
+#include "base/text_format.h"
+#include "tools/port_monitor.h"
+#include "upload/load_apu.h"
+
+namespace kantelo {
+
+namespace {
+
+struct VolumeSlider {
+  std::uint8_t dspRegister;
+  int maximum;
+};
+
+// Master left/right, echo left/right. The echo-left slider reaches 128, the others 127.
+constexpr std::array<VolumeSlider, 4> kVolumeSliders{{{0x0C, 127}, {0x1C, 127}, {0x2C, 128}, {0x3C, 127}}};
+
+bool endsInSpc(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return tail == ".spc";
+}
+
+}  // namespace
+
+MainCommands::MainCommands(ApuPortLibrary& port, Clock& clock, MainState& state, MainWindowHost& host,
+                           SoakCheckHost& soakHost, Load load)
+    : port_(port),
+      state_(state),
+      host_(host),
+      soakHost_(soakHost),
+      load_(std::move(load)),
+      script_(port, clock),
+      soak_(port, clock) {}
+
+MainCommands::Load MainCommands::loader(ApuPortLibrary& port, MainWindowHost& host, MainState& state,
+                                        Clock& clock) {
+  auto loader = std::make_shared<Loader>(port, host, state, clock);
+  return {[loader](const std::string& path) { loader->LoadAPU(path); }, [loader] { return loader->busy(); }};
+}
+
+void MainCommands::load(const std::string& path) {
+  soak_.stop();
+  load_.LoadAPU(path);
+}
+
+void MainCommands::loadChosenFile(const std::optional<std::string>& path) {
+  if (!path) return;
+  state_.strPrevSPCFile = *path;
+  load(*path);
+}
+
+void MainCommands::loadPrevious() {
+  load(state_.strPrevSPCFile);
+}
+
+void MainCommands::dropFiles(const std::vector<std::string>& paths) {
+  if (!paths.empty() && endsInSpc(paths.front())) load(paths.front());
+}
+
+void MainCommands::resetApu() {
+  reportFailures([&] { port_.ResetAPU(); });
+}
+
+std::array<SliderReading, 4> MainCommands::getVol() const {
+  std::array<SliderReading, 4> readings;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    const auto [reg, maximum] = kVolumeSliders[i];
+    const int value = state_.DSPRegs[reg];
+    if (value <= maximum) {
+      readings[i] = {value, ""};
+    } else {
+      // 129-255 are the negative volumes of the register's signed encoding, which no slider reaches.
+      readings[i] = {
+          maximum, "Register $" + hexText(reg) + " holds $" + hexText(static_cast<unsigned>(value)) +
+                       ", above this slider's range: shown as its maximum, " + std::to_string(maximum) + "."};
+    }
+  }
+  return readings;
+}
+
+bool MainCommands::monitorTick(const std::function<void(int port, const std::string& text)>& show) {
+  return reportFailures([&] { monitorStep(port_, state_.TransferCounter, show); });
+}
+
+int MainCommands::pokeKey(int index, const std::string& text, int k) {
+  int passed = k;
+  reportFailures([&] { passed = pokeKeyFilter(port_, index, text, k); });
+  return passed;
+}
+
+void MainCommands::scriptChanged(ScriptBox& box) {
+  if (load_.busy()) return;
+  reportFailures([&] { script_.run(box); });
+}
+
+void MainCommands::initialize() {
+  if (load_.busy()) return;
+  if (soak_.running()) {
+    soak_.stop();
+    return;
+  }
+  reportFailures([&] { soak_.run(soakHost_, state_.TransferCounter); });
+}
+
+bool MainCommands::reportFailures(const std::function<void()>& f) {
+  try {
+    f();
+    return true;
+  } catch (const KanteloError& e) {
+    host_.showMessage(kMessageTitle, e.what());
+    return false;
+  }
+}
+
+}  // namespace kantelo

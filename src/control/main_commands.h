@@ -1,0 +1,86 @@
+#pragma once
+// What the main window's controls do, kept free of Qt: each slot of the window calls one of these
+// and nothing else. Failures of a command with no handling of its own are shown as
+// "number - description" and the program goes on.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "port/port_library.h"
+#include "tools/port_script.h"
+#include "tools/rate_meter.h"
+#include "tools/soak_check.h"
+#include "upload/main_state.h"
+#include "upload/main_window_host.h"
+
+namespace kantelo {
+
+inline constexpr const char* kMessageTitle = "Kantelo win";
+
+// One volume slider as "Get Vol" sets it.
+struct SliderReading {
+  int value;            // what the slider shows
+  std::string toolTip;  // says why, when the register lies above the slider's range; else empty
+};
+
+class MainCommands {
+ public:
+  // The load operation and whether it is running (port tools refuse to start inside its yields).
+  struct Load {
+    std::function<void(const std::string& path)> LoadAPU;
+    std::function<bool()> busy;
+  };
+
+  MainCommands(ApuPortLibrary& port, Clock& clock, MainState& state, MainWindowHost& host,
+               SoakCheckHost& soakHost, Load load);
+
+  // "Load APU" after the file dialog: the chosen path, or nothing when it was cancelled.
+  void loadChosenFile(const std::optional<std::string>& path);
+  void loadPrevious();
+  // Files dropped on the window, in the drop's order.
+  void dropFiles(const std::vector<std::string>& paths);
+  void resetApu();
+  // "Get Vol": Slider1..Slider4 from the master and echo volume registers of the last file.
+  std::array<SliderReading, 4> getVol() const;
+  void setEchoClearMode(std::int32_t mode) { state_.EchoClearMode = mode; }
+
+  // The port monitor's tick; false when the port failed (the failure has been shown), so the
+  // window can park the monitor instead of reporting again on every tick.
+  bool monitorTick(const std::function<void(int port, const std::string& text)>& show);
+  // The key filter of poke box `index` (see pokeKeyFilter); returns the code the box should see.
+  int pokeKey(int index, const std::string& text, int k);
+  // The rate meter's tick: the text for txtReadSpeed.
+  std::string meterTick() { return meter_.tick(state_.TransferCounter); }
+  // The script box's text changed.
+  void scriptChanged(ScriptBox& box);
+  // "Initialize": starts the soak check, or stops the one that is running.
+  void initialize();
+  void hide() { soakHost_.hideSoakButtons(); }
+  void windowClosed() { soak_.stop(); }
+
+  bool soakRunning() const { return soak_.running(); }
+
+  // The program's load: one Loader on the window, its state and the port.
+  static Load loader(ApuPortLibrary& port, MainWindowHost& host, MainState& state, Clock& clock);
+
+ private:
+  void load(const std::string& path);
+  // Runs f, showing a numbered failure; true when f ran through.
+  bool reportFailures(const std::function<void()>& f);
+
+  ApuPortLibrary& port_;
+  MainState& state_;
+  MainWindowHost& host_;
+  SoakCheckHost& soakHost_;
+  Load load_;
+  RateMeter meter_;
+  PortScriptRunner script_;
+  SoakCheck soak_;
+};
+
+}  // namespace kantelo

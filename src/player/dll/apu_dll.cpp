@@ -1,0 +1,76 @@
+// APU_DLL on the virtual APU: the six functions of the port library, running the APU in real time.
+// One APU per loaded library, created at the first call; calls from any thread are serialised.
+#include <chrono>
+#include <type_traits>
+
+#include "base/clock.h"
+#include "player/audio/audio_out.h"
+#include "player/real_time_apu.h"
+#include "port/apu_dll_abi.h"
+
+#ifdef _WIN32
+#define APU_DLL_EXPORT extern "C" __attribute__((dllexport))  // MinGW-w64 and clang both take it
+#else
+#define APU_DLL_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+// How often the pacing thread brings APU time up to wall time: 1 ms is 1024 cycles, so a program
+// polling the ports never waits long for the APU to move.
+constexpr std::chrono::milliseconds kPacingPeriod{1};
+
+// The audio device pulls the APU along in real time; only when SDL can open no device at all
+// does the pacing thread keep time instead.
+struct Device {
+  kantelo::SteadyClock clock;
+  kantelo::player::RealTimeApu apu{clock};
+  kantelo::player::AudioOut audio{apu};
+  Device() {
+    if (!audio.running()) apu.startPacing(kPacingPeriod);
+  }
+};
+
+kantelo::player::RealTimeApu& device() {
+  static Device d;
+  return d.apu;
+}
+
+}  // namespace
+
+APU_DLL_EXPORT int APU_DLL_CALL ReadSPC700(int port) {
+  return device().ReadSPC700(port);
+}
+
+APU_DLL_EXPORT void APU_DLL_CALL WriteSPC700(int port, int value) {
+  device().WriteSPC700(port, value);
+}
+
+APU_DLL_EXPORT void APU_DLL_CALL ResetAPU(void) {
+  device().ResetAPU();
+}
+
+APU_DLL_EXPORT void APU_DLL_CALL SetPort0(int index) {
+  device().SetPort0(index);
+}
+
+APU_DLL_EXPORT int APU_DLL_CALL Write16bytes(unsigned char b0, unsigned char b1, unsigned char b2,
+                                             unsigned char b3, unsigned char b4, unsigned char b5,
+                                             unsigned char b6, unsigned char b7, unsigned char b8,
+                                             unsigned char b9, unsigned char b10, unsigned char b11,
+                                             unsigned char b12, unsigned char b13, unsigned char b14,
+                                             unsigned char b15) {
+  return device().Write16bytes({b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15});
+}
+
+APU_DLL_EXPORT int APU_DLL_CALL WriteSPC700_WP0I(int port, int value) {
+  return device().WriteSPC700_WP0I(port, value);
+}
+
+// The exports keep the signatures the binding looks up.
+static_assert(std::is_same_v<decltype(&ReadSPC700), ReadSPC700Fn>);
+static_assert(std::is_same_v<decltype(&WriteSPC700), WriteSPC700Fn>);
+static_assert(std::is_same_v<decltype(&ResetAPU), ResetAPUFn>);
+static_assert(std::is_same_v<decltype(&SetPort0), SetPort0Fn>);
+static_assert(std::is_same_v<decltype(&Write16bytes), Write16bytesFn>);
+static_assert(std::is_same_v<decltype(&WriteSPC700_WP0I), WriteSPC700_WP0IFn>);

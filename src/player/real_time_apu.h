@@ -1,0 +1,72 @@
+#pragma once
+// The virtual APU in real time, for the shared library: the port library of VirtualApuPort behind a
+// lock, with APU time kept up with wall time. Port calls still cost their fixed cycles, so the
+// handshakes and their bounds behave exactly as in-process; in between, a pacing thread (or, once
+// audio is played, the audio device pulling samples through render) runs the APU for the wall time
+// that passed.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "base/clock.h"
+#include "player/virtual_apu_port.h"
+#include "port/port_library.h"
+
+namespace kantelo::player {
+
+class RealTimeApu final : public ApuPortLibrary {
+ public:
+  // A pause of the host longer than this (a debugger, a suspended machine) is skipped, not caught up.
+  static constexpr double kMaxCatchUpSeconds = 0.1;
+
+  // clock: wall time. Pacing is off until startPacing.
+  explicit RealTimeApu(Clock& clock);
+  ~RealTimeApu() override;
+  RealTimeApu(const RealTimeApu&) = delete;
+  RealTimeApu& operator=(const RealTimeApu&) = delete;
+
+  // The six functions, each under the lock.
+  std::int32_t ReadSPC700(std::int32_t port) override;
+  void WriteSPC700(std::int32_t port, std::int32_t value) override;
+  void ResetAPU() override;
+  void SetPort0(std::int32_t index) override;
+  std::int32_t Write16bytes(const Block16& bytes) override;
+  std::int32_t WriteSPC700_WP0I(std::int32_t port, std::int32_t value) override;
+
+  // One pacing step: runs the APU for the wall time since the previous step, less the cycles that
+  // port calls and render ran meanwhile (those already moved APU time on).
+  void pace();
+  // A thread that paces every period until stopPacing or destruction.
+  void startPacing(std::chrono::milliseconds period);
+  void stopPacing();
+
+  // For an audio device that pulls samples (it then takes the pacing thread's place): runs the APU
+  // until frames stereo frames of S-DSP output are in stereo.
+  void render(std::int16_t* stereo, std::size_t frames);
+
+  // Runs f(Apu&) under the lock, for inspection.
+  template <class F>
+  decltype(auto) withApu(F&& f) {
+    std::lock_guard lock(mutex_);
+    return f(port_.apu());
+  }
+
+ private:
+  Clock& clock_;
+  std::mutex mutex_;  // guards everything below but the pacing thread's own state
+  VirtualApuPort port_;
+  double lastPace_;                 // wall time of the previous pacing step
+  double owedCycles_ = 0.0;         // the fraction of a cycle that wall time is ahead
+  std::uint64_t cyclesAtPace_ = 0;  // APU cycle count after the previous pacing step
+
+  std::mutex pacerMutex_;
+  std::condition_variable pacerWake_;
+  bool pacerStop_ = false;
+  std::thread pacer_;
+};
+
+}  // namespace kantelo::player

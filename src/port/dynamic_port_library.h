@@ -1,0 +1,42 @@
+#pragma once
+// The port library APU_DLL, bound by name at its first use: libAPU_DLL.so beside the executable,
+// then the loader's normal search (APU_DLL.DLL on Windows, whose own search starts beside the
+// executable). Each function is looked up at its first call, so a library that lacks one function
+// still serves the others; a library or function that cannot be bound fails the calling operation.
+
+#include <array>
+#include <string>
+
+#include "base/error.h"
+#include "port/port_library.h"
+
+namespace kantelo {
+
+class DynamicPortLibrary final : public ApuPortLibrary {
+ public:
+  // libraryPath: an explicit library to bind instead of the search; empty for the search.
+  explicit DynamicPortLibrary(std::string libraryPath = {});
+  ~DynamicPortLibrary() override;
+  DynamicPortLibrary(const DynamicPortLibrary&) = delete;
+  DynamicPortLibrary& operator=(const DynamicPortLibrary&) = delete;
+
+  std::int32_t ReadSPC700(std::int32_t port) override;
+  void WriteSPC700(std::int32_t port, std::int32_t value) override;
+  void ResetAPU() override;
+  void SetPort0(std::int32_t index) override;
+  std::int32_t Write16bytes(const Block16& bytes) override;
+  std::int32_t WriteSPC700_WP0I(std::int32_t port, std::int32_t value) override;
+
+ private:
+  enum Function { kRead, kWrite, kReset, kSetPort0, kWrite16, kWriteWP0I, kFunctionCount };
+  // The address of one function, binding the library and the function on first use; throws
+  // KanteloError 48 or 453.
+  void* bound(Function f);
+  void openLibrary();
+
+  std::string libraryPath_;
+  void* library_ = nullptr;
+  std::array<void*, kFunctionCount> functions_{};
+};
+
+}  // namespace kantelo
