@@ -33,8 +33,8 @@ void LoadApu(benchmark::State& st, const char* name) {
   }
   const double loads = static_cast<double>(st.iterations());
   st.counters["port_calls"] = static_cast<double>(port.total()) / loads;
-  st.counters["Write16bytes"] = static_cast<double>(port.count(kantelo::CountingPort::kWrite16)) / loads;
-  st.counters["ReadSPC700"] = static_cast<double>(port.count(kantelo::CountingPort::kRead)) / loads;
+  st.counters["Write16bytes"] = static_cast<double>(port.count(kantelo::PortFn::Write16)) / loads;
+  st.counters["ReadSPC700"] = static_cast<double>(port.count(kantelo::PortFn::Read)) / loads;
 }
 
 BENCHMARK_CAPTURE(LoadApu, chrono_trigger, "libsfx__chrono_trigger_robo.spc")->Unit(benchmark::kMillisecond);

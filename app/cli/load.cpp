@@ -43,22 +43,21 @@ struct TrafficWatch {
   bool topSent = false;                    // the byte-by-byte top of RAM has begun
   int jumpHigh = 0, jumpLow = 0;           // the jump's target, as written to ports 3 and 2
 
-  void observe(const player::VirtualApuPort* apu, CountingPort::Function f, std::int32_t port,
-               std::int32_t value) {
+  void observe(const player::VirtualApuPort* apu, PortFn f, std::int32_t port, std::int32_t value) {
     const auto now = [&] { return apu ? std::optional(apu->apu().cycles()) : std::nullopt; };
     switch (f) {
-      case CountingPort::kReset:
+      case PortFn::Reset:
         *this = {};
         resetAt = now();
         break;
-      case CountingPort::kWriteWP0I:
+      case PortFn::WriteWP0I:
         topSent = true;
         break;
-      case CountingPort::kWrite:
+      case PortFn::Write:
         if (topSent && !stubReady && port == 3) jumpHigh = value;
         if (topSent && !stubReady && port == 2) jumpLow = value;
         break;
-      case CountingPort::kRead:
+      case PortFn::Read:
         if (topSent && !stubReady && port == 0 && value == 0x53) stubReady = now().value_or(0);
         break;
       default:
@@ -105,9 +104,7 @@ int runLoad(const LoadOptions& o) {
     library = std::make_unique<DynamicPortLibrary>(o.portLibrary);
   CountingPort port(virtualApu ? static_cast<ApuPortLibrary&>(*virtualApu) : *library);
   TrafficWatch watch;
-  port.onCall = [&](CountingPort::Function f, std::int32_t p, std::int32_t v) {
-    watch.observe(virtualApu.get(), f, p, v);
-  };
+  port.onCall = [&](PortFn f, std::int32_t p, std::int32_t v) { watch.observe(virtualApu.get(), f, p, v); };
 
   Loader loader(port, host, state, clock);
   const auto started = std::chrono::steady_clock::now();
@@ -137,8 +134,8 @@ int runLoad(const LoadOptions& o) {
                  {"artist", tagOf(host, TagLabel::Artist)}};
     j["time_text"] = host.statusText.empty() ? nlohmann::json(nullptr) : nlohmann::json(host.statusText);
     nlohmann::json calls = nlohmann::json::object();
-    for (int f = 0; f < CountingPort::kFunctionCount; ++f)
-      calls[std::string(CountingPort::kNames[f])] = port.count(static_cast<CountingPort::Function>(f));
+    for (std::size_t f = 0; f < kPortFnCount; ++f)
+      calls[std::string(kPortFnNames[f])] = port.count(static_cast<PortFn>(f));
     j["port_calls"] = calls;
     j["port_calls_total"] = port.total();
     j["apu_cycles"] = apuCycles ? nlohmann::json(*apuCycles) : nlohmann::json(nullptr);
@@ -156,9 +153,8 @@ int runLoad(const LoadOptions& o) {
               << "  Artist: " << tagOf(host, TagLabel::Artist) << "\n"
               << "  " << host.statusText << "\n"
               << "  Port calls: " << port.total() << " (";
-    for (int f = 0; f < CountingPort::kFunctionCount; ++f)
-      std::cout << (f ? ", " : "") << CountingPort::kNames[f] << " "
-                << port.count(static_cast<CountingPort::Function>(f));
+    for (std::size_t f = 0; f < kPortFnCount; ++f)
+      std::cout << (f ? ", " : "") << kPortFnNames[f] << " " << port.count(static_cast<PortFn>(f));
     std::cout << ")\n";
     if (apuCycles) std::cout << "  APU cycles from reset to the stub's $53: " << *apuCycles << "\n";
     if (!o.resumeSnapshot.empty())

@@ -2,14 +2,14 @@
 
 #include <exception>
 
+#include "port/ipl_protocol.h"
+
 namespace kantelo {
 
 namespace {
 
 constexpr std::uint8_t kToggle = 0x80;
 // The boot ROM waiting for a transfer: the driver is gone.
-constexpr std::uint8_t kIplPort0 = 0xAA;
-constexpr std::uint8_t kIplPort1 = 0xBB;
 
 // Runs one step of the poll; its failure must not keep the next step from running.
 template <typename Step>
@@ -75,7 +75,7 @@ void DriverChannel::WaitforStatechange(std::uint8_t& portstate) {
     for (;;) {
       portstate = readPort(0);
       if (!(portstate & kToggle)) return;
-      if (portstate == kIplPort0 && readPort(1) == kIplPort1) {
+      if (portstate == ipl::kReadyPort0 && readPort(1) == ipl::kReadyPort1) {
         stopPoll();
         return;
       }

@@ -7,17 +7,13 @@
 #include <functional>
 #include <string_view>
 
+#include "port/port_functions.h"
 #include "port/port_library.h"
 
 namespace kantelo {
 
 class CountingPort final : public ApuPortLibrary {
  public:
-  enum Function { kRead, kWrite, kReset, kSetPort0, kWrite16, kWriteWP0I, kFunctionCount };
-  // The library's own names of the functions, by Function.
-  static constexpr std::array<std::string_view, kFunctionCount> kNames = {
-      "ReadSPC700", "WriteSPC700", "ResetAPU", "SetPort0", "Write16bytes", "WriteSPC700_WP0I"};
-
   explicit CountingPort(ApuPortLibrary& inner) : inner_(inner) {}
 
   std::int32_t ReadSPC700(std::int32_t port) override;
@@ -27,18 +23,18 @@ class CountingPort final : public ApuPortLibrary {
   std::int32_t Write16bytes(const Block16& bytes) override;
   std::int32_t WriteSPC700_WP0I(std::int32_t port, std::int32_t value) override;
 
-  std::uint64_t count(Function f) const { return counts_[f]; }
+  std::uint64_t count(PortFn f) const { return counts_[portFnIndex(f)]; }
   std::uint64_t total() const;
 
   // Called after each call with its port and value: a read's result, a write's value, the index
   // of SetPort0, the result of Write16bytes; 0 where there is none.
-  std::function<void(Function f, std::int32_t port, std::int32_t value)> onCall;
+  std::function<void(PortFn f, std::int32_t port, std::int32_t value)> onCall;
 
  private:
-  void note(Function f, std::int32_t port, std::int32_t value);
+  void note(PortFn f, std::int32_t port, std::int32_t value);
 
   ApuPortLibrary& inner_;
-  std::array<std::uint64_t, kFunctionCount> counts_{};
+  std::array<std::uint64_t, kPortFnCount> counts_{};
 };
 
 }  // namespace kantelo

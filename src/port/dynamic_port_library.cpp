@@ -16,9 +16,6 @@ namespace kantelo {
 
 namespace {
 
-constexpr std::array<const char*, 6> kFunctionNames = {"ReadSPC700", "WriteSPC700",  "ResetAPU",
-                                                       "SetPort0",   "Write16bytes", "WriteSPC700_WP0I"};
-
 #ifdef _WIN32
 
 constexpr const char* kLibraryName = "APU_DLL.DLL";
@@ -84,39 +81,39 @@ void DynamicPortLibrary::openLibrary() {
   if (!library_) throw KanteloError(kErrLoadingDll, "Error in loading DLL: " + path + ": " + error);
 }
 
-void* DynamicPortLibrary::bound(Function f) {
-  if (functions_[f]) return functions_[f];
+void* DynamicPortLibrary::bound(PortFn f) {
+  void*& function = functions_[portFnIndex(f)];
+  if (function) return function;
   if (!library_) openLibrary();
-  functions_[f] = findNative(library_, kFunctionNames[f]);
-  if (!functions_[f])
-    throw KanteloError(kErrDllEntryPoint,
-                       std::string("Can't find DLL entry point ") + kFunctionNames[f] + " in APU_DLL");
-  return functions_[f];
+  const std::string name(kPortFnNames[portFnIndex(f)]);
+  function = findNative(library_, name.c_str());
+  if (!function) throw KanteloError(kErrDllEntryPoint, "Can't find DLL entry point " + name + " in APU_DLL");
+  return function;
 }
 
 std::int32_t DynamicPortLibrary::ReadSPC700(std::int32_t port) {
-  return reinterpret_cast<ReadSPC700Fn>(bound(kRead))(port);
+  return reinterpret_cast<ReadSPC700Fn>(bound(PortFn::Read))(port);
 }
 
 void DynamicPortLibrary::WriteSPC700(std::int32_t port, std::int32_t value) {
-  reinterpret_cast<WriteSPC700Fn>(bound(kWrite))(port, value);
+  reinterpret_cast<WriteSPC700Fn>(bound(PortFn::Write))(port, value);
 }
 
 void DynamicPortLibrary::ResetAPU() {
-  reinterpret_cast<ResetAPUFn>(bound(kReset))();
+  reinterpret_cast<ResetAPUFn>(bound(PortFn::Reset))();
 }
 
 void DynamicPortLibrary::SetPort0(std::int32_t index) {
-  reinterpret_cast<SetPort0Fn>(bound(kSetPort0))(index);
+  reinterpret_cast<SetPort0Fn>(bound(PortFn::SetPort0))(index);
 }
 
 std::int32_t DynamicPortLibrary::Write16bytes(const Block16& b) {
-  return reinterpret_cast<Write16bytesFn>(bound(kWrite16))(
+  return reinterpret_cast<Write16bytesFn>(bound(PortFn::Write16))(
       b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
 }
 
 std::int32_t DynamicPortLibrary::WriteSPC700_WP0I(std::int32_t port, std::int32_t value) {
-  return reinterpret_cast<WriteSPC700_WP0IFn>(bound(kWriteWP0I))(port, value);
+  return reinterpret_cast<WriteSPC700_WP0IFn>(bound(PortFn::WriteWP0I))(port, value);
 }
 
 }  // namespace kantelo

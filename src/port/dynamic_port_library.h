@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "port/port_functions.h"
 #include "port/port_library.h"
 
 namespace kantelo {
@@ -28,15 +29,14 @@ class DynamicPortLibrary final : public ApuPortLibrary {
   std::int32_t WriteSPC700_WP0I(std::int32_t port, std::int32_t value) override;
 
  private:
-  enum Function { kRead, kWrite, kReset, kSetPort0, kWrite16, kWriteWP0I, kFunctionCount };
   // The address of one function, binding the library and the function on first use; throws
   // KanteloError 48 or 453.
-  void* bound(Function f);
+  void* bound(PortFn f);
   void openLibrary();
 
   std::string libraryPath_;
   void* library_ = nullptr;
-  std::array<void*, kFunctionCount> functions_{};
+  std::array<void*, kPortFnCount> functions_{};
 };
 
 }  // namespace kantelo

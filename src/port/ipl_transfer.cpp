@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/text_format.h"
+#include "port/ipl_protocol.h"
 
 namespace kantelo {
 
@@ -45,12 +46,12 @@ void awaitPort(ApuPortLibrary& port, Clock& clock, std::int32_t InPort, std::int
 }
 
 void InitSPC700(ApuPortLibrary& port, Clock& clock) {
-  awaitPort(port, clock, 0, 0xAA, "the APU's boot ROM");
+  awaitPort(port, clock, 0, ipl::kReadyPort0, "the APU's boot ROM");
   port.WriteSPC700(1, 1);
   port.WriteSPC700(2, 0x02);
   port.WriteSPC700(3, 0x00);
-  port.WriteSPC700(0, 0xCC);
-  awaitPort(port, clock, 0, 0xCC, "the boot ROM's opening handshake");
+  port.WriteSPC700(0, ipl::kOpenKick);
+  awaitPort(port, clock, 0, ipl::kOpenKick, "the boot ROM's opening handshake");
 }
 
 bool sendByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index) {

@@ -1,12 +1,13 @@
 #include "tools/soak_check.h"
 
 #include "base/text_format.h"
+#include "port/ipl_protocol.h"
 
 namespace kantelo {
 
 namespace {
 
-constexpr int kIplReady = 0xAA;
+constexpr int kIplReady = ipl::kReadyPort0;
 
 // Clears the running flag however the check ends, a port failure included.
 struct RunningFlag {

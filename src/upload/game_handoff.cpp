@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text_format.h"
+#include "port/ipl_protocol.h"
 #include "port/ipl_transfer.h"
 
 namespace kantelo {
@@ -42,7 +43,8 @@ void gameIPLsequence(ApuPortLibrary& port, MainWindowHost& host, Clock& clock) {
       std::find_if(table.begin(), table.end(), [&](const IplCommand& c) { return c.caption == caption; });
   if (row == table.end()) return;
   for (auto [p, value] : row->writes) port.WriteSPC700(p, value);
-  awaitPort(port, clock, 0, 0xAA, "the running sound driver of " + caption.substr(2, caption.size() - 4));
+  awaitPort(port, clock, 0, ipl::kReadyPort0,
+            "the running sound driver of " + caption.substr(2, caption.size() - 4));
 }
 
 void hackgame(MainWindowHost& host, const MainState& state, Clock& clock) {

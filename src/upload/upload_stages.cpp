@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "base/error.h"
+#include "port/ipl_protocol.h"
 #include "port/ipl_transfer.h"
 #include "spc/prepare_image.h"
 #include "spc/spc_image.h"
@@ -12,7 +13,7 @@ namespace kantelo {
 namespace {
 
 // The boot ROM's ready mark, and the sign that the boot stub runs.
-constexpr std::int32_t kIplReady = 0xAA;
+constexpr std::int32_t kIplReady = ipl::kReadyPort0;
 constexpr std::int32_t kStubReady = 0x53;
 
 // The low RAM block: $0000-$0001 hold the boot ROM's pointer and $00F0-$00FF are I/O registers.

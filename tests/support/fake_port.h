@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "port/port_functions.h"
 #include "port/port_library.h"
 
 namespace kantelo {
-
-enum class PortFn { Read, Write, Reset, SetPort0, Write16, WriteWP0I };
 
 struct PortCall {
   PortFn fn;

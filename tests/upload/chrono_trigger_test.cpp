@@ -17,11 +17,11 @@ TEST(ChronoTrigger, RunningDriverReturnsToTheBootRomForTheNextLoad) {
   player::VirtualApuPort apu;
   CountingPort port(apu);
   struct Call {
-    CountingPort::Function f;
+    PortFn f;
     std::int32_t port, value;
   };
   std::vector<Call> calls;
-  port.onCall = [&](CountingPort::Function f, std::int32_t p, std::int32_t v) { calls.push_back({f, p, v}); };
+  port.onCall = [&](PortFn f, std::int32_t p, std::int32_t v) { calls.push_back({f, p, v}); };
   HeadlessHost host;
   MainState state;
   FakeClock clock(0.0, 1e-5);
@@ -38,21 +38,19 @@ TEST(ChronoTrigger, RunningDriverReturnsToTheBootRomForTheNextLoad) {
   loader.LoadAPU(next.string());
   ASSERT_TRUE(host.messages.empty()) << host.messages[0].text;
   ASSERT_GE(calls.size(), 3u);
-  EXPECT_EQ(calls[0].f, CountingPort::kWrite);
+  EXPECT_EQ(calls[0].f, PortFn::Write);
   EXPECT_EQ(calls[0].port, 0);
   EXPECT_EQ(calls[0].value, 0xFF);
-  EXPECT_EQ(calls[1].f, CountingPort::kWrite);
+  EXPECT_EQ(calls[1].f, PortFn::Write);
   EXPECT_EQ(calls[1].port, 1);
   EXPECT_EQ(calls[1].value, 0xF0);
   // Then port 0 is read until the boot ROM's $AA, and only then is the APU reset.
   std::size_t i = 2;
-  while (i < calls.size() && calls[i].f == CountingPort::kRead && calls[i].port == 0 &&
-         calls[i].value != 0xAA)
-    ++i;
+  while (i < calls.size() && calls[i].f == PortFn::Read && calls[i].port == 0 && calls[i].value != 0xAA) ++i;
   ASSERT_LT(i, calls.size());
-  EXPECT_EQ(calls[i].f, CountingPort::kRead);
+  EXPECT_EQ(calls[i].f, PortFn::Read);
   EXPECT_EQ(calls[i].value, 0xAA);
-  EXPECT_EQ(calls[i + 1].f, CountingPort::kReset);
+  EXPECT_EQ(calls[i + 1].f, PortFn::Reset);
   std::cout << "[ info ] the driver answered after " << i - 1 << " reads\n";
   EXPECT_EQ(state.strPrevSPCFile, next.string());
   kantelo::testing::expectResumedAsRecorded(apu.apu(), next, state.EchoClearMode);

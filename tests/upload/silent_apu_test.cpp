@@ -51,15 +51,15 @@ TEST(SilentApu, EveryWaitEndsWithinItsBound) {
   // Where the library's own functions first come, and where the top bytes end, from one healthy
   // load.
   std::int64_t total = 0;
-  std::array<std::int64_t, CountingPort::kFunctionCount> first;
+  std::array<std::int64_t, kPortFnCount> first;
   first.fill(-1);
   std::int64_t afterTop = 0;
   {
     player::VirtualApuPort apu;
     CountingPort counting(apu);
-    counting.onCall = [&](CountingPort::Function fn, std::int32_t, std::int32_t) {
-      if (first[fn] < 0) first[fn] = total;
-      if (fn == CountingPort::kWriteWP0I) afterTop = total + 1;
+    counting.onCall = [&](PortFn fn, std::int32_t, std::int32_t) {
+      if (first[portFnIndex(fn)] < 0) first[portFnIndex(fn)] = total;
+      if (fn == PortFn::WriteWP0I) afterTop = total + 1;
       ++total;
     };
     HeadlessHost host;
@@ -79,10 +79,10 @@ TEST(SilentApu, EveryWaitEndsWithinItsBound) {
                                                 200,
                                                 500,
                                                 1000,
-                                                first[CountingPort::kSetPort0],
-                                                first[CountingPort::kWrite16],
+                                                first[portFnIndex(PortFn::SetPort0)],
+                                                first[portFnIndex(PortFn::Write16)],
                                                 total / 2,
-                                                first[CountingPort::kWriteWP0I],
+                                                first[portFnIndex(PortFn::WriteWP0I)],
                                                 afterTop,
                                                 afterTop + 3,
                                                 total - 5};
