@@ -23,7 +23,7 @@ void LoadApu(benchmark::State& st, const char* name) {
   kantelo::HeadlessHost host;
   kantelo::MainState state;
   kantelo::SteadyClock clock;
-  kantelo::Loader loader(port, host, state, clock);
+  kantelo::Loader loader(port, host, host, state, clock);
   for (auto _ : st) {
     loader.LoadAPU(path.string());
     if (!host.messages.empty()) {

@@ -106,7 +106,7 @@ int runLoad(const LoadOptions& o) {
   TrafficWatch watch;
   port.onCall = [&](PortFn f, std::int32_t p, std::int32_t v) { watch.observe(virtualApu.get(), f, p, v); };
 
-  Loader loader(port, host, state, clock);
+  Loader loader(port, host, host, state, clock);
   const auto started = std::chrono::steady_clock::now();
   loader.LoadAPU(o.file);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

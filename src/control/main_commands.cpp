@@ -31,19 +31,19 @@ bool endsInSpc(const std::string& path) {
 
 }  // namespace
 
-MainCommands::MainCommands(ApuPortLibrary& port, Clock& clock, MainState& state, MainWindowHost& host,
+MainCommands::MainCommands(ApuPortLibrary& port, Clock& clock, MainState& state, LoadView& view,
                            SoakCheckHost& soakHost, Load load)
     : port_(port),
       state_(state),
-      host_(host),
+      view_(view),
       soakHost_(soakHost),
       load_(std::move(load)),
       script_(port, clock),
       soak_(port, clock) {}
 
-MainCommands::Load MainCommands::loader(ApuPortLibrary& port, MainWindowHost& host, MainState& state,
-                                        Clock& clock) {
-  auto loader = std::make_shared<Loader>(port, host, state, clock);
+MainCommands::Load MainCommands::loader(ApuPortLibrary& port, LoadView& view, DriverHandover& driver,
+                                        MainState& state, Clock& clock) {
+  auto loader = std::make_shared<Loader>(port, view, driver, state, clock);
   return {[loader](const std::string& path) { loader->LoadAPU(path); }, [loader] { return loader->busy(); }};
 }
 
@@ -116,7 +116,7 @@ bool MainCommands::reportFailures(const std::function<void()>& f) {
     f();
     return true;
   } catch (const KanteloError& e) {
-    host_.showMessage(kMessageTitle, e.what());
+    view_.showMessage(kMessageTitle, e.what());
     return false;
   }
 }

@@ -15,8 +15,9 @@
 #include "tools/port_script.h"
 #include "tools/rate_meter.h"
 #include "tools/soak_check.h"
+#include "upload/driver_handover.h"
+#include "upload/load_view.h"
 #include "upload/main_state.h"
-#include "upload/main_window_host.h"
 
 namespace kantelo {
 
@@ -36,8 +37,8 @@ class MainCommands {
     std::function<bool()> busy;
   };
 
-  MainCommands(ApuPortLibrary& port, Clock& clock, MainState& state, MainWindowHost& host,
-               SoakCheckHost& soakHost, Load load);
+  MainCommands(ApuPortLibrary& port, Clock& clock, MainState& state, LoadView& view, SoakCheckHost& soakHost,
+               Load load);
 
   // "Load APU" after the file dialog: the chosen path, or nothing when it was cancelled.
   void loadChosenFile(const std::optional<std::string>& path);
@@ -65,8 +66,9 @@ class MainCommands {
 
   bool soakRunning() const { return soak_.running(); }
 
-  // The program's load: one Loader on the window, its state and the port.
-  static Load loader(ApuPortLibrary& port, MainWindowHost& host, MainState& state, Clock& clock);
+  // The program's load: one Loader on the window, its driver panel, its state and the port.
+  static Load loader(ApuPortLibrary& port, LoadView& view, DriverHandover& driver, MainState& state,
+                     Clock& clock);
 
  private:
   void load(const std::string& path);
@@ -75,7 +77,7 @@ class MainCommands {
 
   ApuPortLibrary& port_;
   MainState& state_;
-  MainWindowHost& host_;
+  LoadView& view_;
   SoakCheckHost& soakHost_;
   Load load_;
   RateMeter meter_;

@@ -1,6 +1,6 @@
 #include "driver/panel_logic.h"
 
-#include <algorithm>
+#include "driver/driver_games.h"
 
 namespace kantelo {
 
@@ -11,9 +11,7 @@ PanelLogic::PanelLogic(ApuPortLibrary& port, Clock& clock, PanelView& view,
 }
 
 bool PanelLogic::driverGameLoaded() const {
-  const std::string caption = gameCaption_();
-  return std::find(kDriverGameCaptions.begin(), kDriverGameCaptions.end(), caption) !=
-         kDriverGameCaptions.end();
+  return runsTheDriver(gameCaption_());
 }
 
 void PanelLogic::issue(const DriverFrame& frame) {

@@ -115,8 +115,4 @@ inline constexpr std::array<EqualizerPreset, 3> kPresets{{
     {"Arena", {-15, -15, -14, -10, -4, -1, -4, -13, -15}},
 }};
 
-// The equaliser's ports are written only while one of these two games is loaded.
-inline constexpr std::array<std::string_view, 2> kDriverGameCaptions{"  Star Ocean  ",
-                                                                     "  Tales of Phantasia  "};
-
 }  // namespace kantelo

@@ -69,7 +69,7 @@ std::vector<std::int16_t> renderUploaded(const std::filesystem::path& file, cons
   MainState state;
   state.EchoClearMode = options.echoClear;
   SteadyClock clock;  // bounds the load's waits only; APU time moves by the port calls
-  Loader loader(port, host, state, clock);
+  Loader loader(port, host, host, state, clock);
 
   std::vector<std::int16_t> out(framesFor(options.seconds) * 2);
   Apu& apu = port.apu();

@@ -3,15 +3,12 @@
 // with Form1::setDriverPanelHook; until one is registered the main window has no panel, and the
 // calls below are skipped.
 
+#include "upload/driver_handover.h"
+
 namespace kantelo {
 
-class DriverPanelHook {
+class DriverPanelHook : public DriverHandover {
  public:
-  virtual ~DriverPanelHook() = default;
-  virtual void stopDriverPoll() = 0;
-  // The driver channel's polarity probe; it ends by starting the status poll.
-  virtual void checkStateType() = 0;
-  virtual void setDriverPanelVisible(bool visible) = 0;
   // The main window is closing: no window of the program may stay.
   virtual void closeDriverPanel() = 0;
 };

@@ -76,8 +76,8 @@ Form1::Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QW
   setWindowIcon(programIcon());
   setFixedSize(569, 324);
   setAcceptDrops(true);
-  commands_ =
-      std::make_unique<MainCommands>(port, clock, state_, *this, *this, makeLoad(port, *this, state_, clock));
+  commands_ = std::make_unique<MainCommands>(port, clock, state_, *this, *this,
+                                             makeLoad(port, *this, *this, state_, clock));
   frmToP_ = std::make_unique<DriverPanel>(port, clock, [this] { return gameCaption(); });
   driverPanel_ = frmToP_.get();
   buildControls();

@@ -1,8 +1,8 @@
 #pragma once
 // form1, the main window: the three load commands (file dialog, Load Previous, a dropped file),
 // Reset APU, the tags and the upload's progress, the volume overrides, the echo-region choice, and
-// the port tools. Its slots forward to MainCommands; it is the MainWindowHost of the load and the
-// host of the soak check.
+// the port tools. Its slots forward to MainCommands; it is the view of the load, the way to the
+// driver panel, and the host of the soak check.
 //
 //   form1.cpp         the controls, their places and the connections of their events
 //   form1_host.cpp    what the load and the soak check ask of the window; drops and close
@@ -19,8 +19,9 @@
 #include "ui/driver_panel_hook.h"
 #include "ui/interval_timer.h"
 #include "ui/script_box.h"
+#include "upload/driver_handover.h"
+#include "upload/load_view.h"
 #include "upload/main_state.h"
-#include "upload/main_window_host.h"
 
 class QGroupBox;
 class QLabel;
@@ -37,12 +38,13 @@ namespace kantelo {
 
 class DriverPanel;
 
-class Form1 : public QWidget, public MainWindowHost, public SoakCheckHost {
+class Form1 : public QWidget, public LoadView, public DriverHandover, public SoakCheckHost {
   Q_OBJECT
 
  public:
   // Builds the load operation for this window, its state and the port.
-  using LoadFactory = std::function<MainCommands::Load(ApuPortLibrary&, MainWindowHost&, MainState&, Clock&)>;
+  using LoadFactory =
+      std::function<MainCommands::Load(ApuPortLibrary&, LoadView&, DriverHandover&, MainState&, Clock&)>;
   // Shows one message box with an OK button; tests, which cannot answer a modal box, replace it.
   using MessageDisplay = std::function<void(const std::string& title, const std::string& text)>;
 
@@ -57,7 +59,7 @@ class Form1 : public QWidget, public MainWindowHost, public SoakCheckHost {
   void setMessageDisplay(MessageDisplay display) { messageDisplay_ = std::move(display); }
   MainState& state() { return state_; }
 
-  // MainWindowHost
+  // LoadView
   void setTagCaption(TagLabel label, const std::string& caption) override;
   std::string gameCaption() const override;
   std::array<int, 4> volumeSliders() const override;
@@ -67,6 +69,8 @@ class Form1 : public QWidget, public MainWindowHost, public SoakCheckHost {
   void showMessage(const std::string& title, const std::string& text) override;
   void enablebuttons(bool enabled) override;
   void yield() override;  // also the soak check's
+
+  // DriverHandover: to the driver panel, once one has registered itself.
   void stopDriverPoll() override;
   void checkStateType() override;
   void setDriverPanelVisible(bool visible) override;

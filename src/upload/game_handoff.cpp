@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text_format.h"
+#include "driver/driver_games.h"
 #include "port/ipl_protocol.h"
 #include "port/ipl_transfer.h"
 
@@ -29,15 +30,13 @@ const std::array<IplCommand, 3>& iplCommands() {
   return table;
 }
 
-constexpr std::array<std::string_view, 2> kDriverGames = {"  Tales of Phantasia  ", "  Star Ocean  "};
-
 // Long enough for the song to start before the driver is probed.
 constexpr double kDriverStartSeconds = 0.25;
 
 }  // namespace
 
-void gameIPLsequence(ApuPortLibrary& port, MainWindowHost& host, Clock& clock) {
-  const std::string caption = host.gameCaption();
+void gameIPLsequence(ApuPortLibrary& port, const LoadView& view, Clock& clock) {
+  const std::string caption = view.gameCaption();
   const auto& table = iplCommands();
   auto row =
       std::find_if(table.begin(), table.end(), [&](const IplCommand& c) { return c.caption == caption; });
@@ -47,19 +46,19 @@ void gameIPLsequence(ApuPortLibrary& port, MainWindowHost& host, Clock& clock) {
             "the running sound driver of " + caption.substr(2, caption.size() - 4));
 }
 
-void hackgame(MainWindowHost& host, const MainState& state, Clock& clock) {
-  const std::string caption = host.gameCaption();
-  if (std::find(kDriverGames.begin(), kDriverGames.end(), caption) != kDriverGames.end()) {
+void hackgame(LoadView& view, DriverHandover& driver, const MainState& state, Clock& clock) {
+  const std::string caption = view.gameCaption();
+  if (runsTheDriver(caption)) {
     const double start = clock.now();
     while (clock.now() - start <= kDriverStartSeconds) {
     }
-    host.checkStateType();
-    host.setDriverPanelVisible(true);
+    driver.checkStateType();
+    driver.setDriverPanelVisible(true);
   } else {
-    host.setDriverPanelVisible(false);
+    driver.setDriverPanelVisible(false);
   }
   for (std::size_t i = 0; i < state.SavedPorts.size(); ++i)
-    host.setPokeText(static_cast<int>(i), hexText(state.SavedPorts[i]));
+    view.setPokeText(static_cast<int>(i), hexText(state.SavedPorts[i]));
 }
 
 }  // namespace kantelo

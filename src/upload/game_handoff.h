@@ -3,19 +3,20 @@
 
 #include "base/clock.h"
 #include "port/port_library.h"
+#include "upload/driver_handover.h"
+#include "upload/load_view.h"
 #include "upload/main_state.h"
-#include "upload/main_window_host.h"
 
 namespace kantelo {
 
 // Before a load: for the three games whose running driver can be sent back to the boot ROM, sends
 // that game's command and waits (bounded in wall time) until port 0 reads $AA. Every other caption,
 // "Game:" before the first load included, touches no port.
-void gameIPLsequence(ApuPortLibrary& port, MainWindowHost& host, Clock& clock);
+void gameIPLsequence(ApuPortLibrary& port, const LoadView& view, Clock& clock);
 
 // After the song has started: for the two driver games, lets the song run for 0.25 s, runs the
 // driver channel's polarity probe and shows the driver panel; hides the panel for every other
 // game. Then shows the snapshot's port bytes in the poke boxes.
-void hackgame(MainWindowHost& host, const MainState& state, Clock& clock);
+void hackgame(LoadView& view, DriverHandover& driver, const MainState& state, Clock& clock);
 
 }  // namespace kantelo

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "upload/main_window_host.h"
+#include "upload/driver_handover.h"
+#include "upload/load_view.h"
 
 namespace kantelo {
 
@@ -17,7 +18,7 @@ struct ShownMessage {
   std::string text;
 };
 
-class HeadlessHost : public MainWindowHost {
+class HeadlessHost : public LoadView, public DriverHandover {
  public:
   void setTagCaption(TagLabel label, const std::string& caption) override {
     captions[static_cast<std::size_t>(label)] = caption;

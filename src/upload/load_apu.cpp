@@ -11,8 +11,8 @@
 
 namespace kantelo {
 
-Loader::Loader(ApuPortLibrary& port, MainWindowHost& host, MainState& state, Clock& clock)
-    : port_(port), host_(host), state_(state), clock_(clock) {}
+Loader::Loader(ApuPortLibrary& port, LoadView& view, DriverHandover& driver, MainState& state, Clock& clock)
+    : port_(port), view_(view), driver_(driver), state_(state), clock_(clock) {}
 
 void Loader::LoadAPU(const std::string& strSPCFile) {
   if (busy_) {
@@ -31,22 +31,22 @@ void Loader::LoadAPU(const std::string& strSPCFile) {
 }
 
 void Loader::report(std::int32_t number, const std::string& description) {
-  host_.showMessage("Kantelo win", std::to_string(number) + " - " + description);
-  host_.enablebuttons(true);
+  view_.showMessage("Kantelo win", std::to_string(number) + " - " + description);
+  view_.enablebuttons(true);
 }
 
 void Loader::runLoad(const std::string& strSPCFile) {
   try {
-    gameIPLsequence(port_, host_, clock_);
-    host_.enablebuttons(false);
-    host_.stopDriverPoll();
+    gameIPLsequence(port_, view_, clock_);
+    view_.enablebuttons(false);
+    driver_.stopDriverPoll();
 
     // 64 KiB and more: kept off the stack, which a yield's event handlers share.
     auto image = std::make_unique<SpcImage>();
-    ReadSPCFile(strSPCFile, host_, *image, state_.DSPRegs);
+    ReadSPCFile(strSPCFile, view_, *image, state_.DSPRegs);
     // The window keeps the new file's port bytes even when the preparation finds no room.
     state_.SavedPorts = SavedPortsOf(*image);
-    const PreparedImage prepared = PrepareImage(*image, state_.DSPRegs, host_.volumeSliders());
+    const PreparedImage prepared = PrepareImage(*image, state_.DSPRegs, view_.volumeSliders());
 
     port_.ResetAPU();
     InitSPC700(port_, clock_);
@@ -58,10 +58,10 @@ void Loader::runLoad(const std::string& strSPCFile) {
     sendTop(*image, prepared);
     startStub(*image, prepared);
 
-    hackgame(host_, state_, clock_);
-    host_.setStatusText("Time to Upload: " + singleText(static_cast<float>(clock_.now() - start)) +
+    hackgame(view_, driver_, state_, clock_);
+    view_.setStatusText("Time to Upload: " + singleText(static_cast<float>(clock_.now() - start)) +
                         " seconds");
-    host_.enablebuttons(true);
+    view_.enablebuttons(true);
     state_.strPrevSPCFile = strSPCFile;
   } catch (const KanteloError& e) {
     report(e.number(), e.description());

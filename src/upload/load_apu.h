@@ -8,8 +8,9 @@
 
 #include "base/clock.h"
 #include "port/port_library.h"
+#include "upload/driver_handover.h"
+#include "upload/load_view.h"
 #include "upload/main_state.h"
-#include "upload/main_window_host.h"
 
 namespace kantelo {
 
@@ -18,7 +19,7 @@ struct PreparedImage;
 
 class Loader {
  public:
-  Loader(ApuPortLibrary& port, MainWindowHost& host, MainState& state, Clock& clock);
+  Loader(ApuPortLibrary& port, LoadView& view, DriverHandover& driver, MainState& state, Clock& clock);
 
   // Loads strSPCFile. Never throws: every failure is reported through the host's message box.
   // A request made while a load runs (inside one of its yields) is deferred: the most recent one
@@ -47,7 +48,8 @@ class Loader {
   bool clearsEchoByte(std::uint8_t fileFlg) const;
 
   ApuPortLibrary& port_;
-  MainWindowHost& host_;
+  LoadView& view_;
+  DriverHandover& driver_;
   MainState& state_;
   Clock& clock_;
   bool busy_ = false;

@@ -65,7 +65,7 @@ void Loader::sendLowRam(const SpcImage& image) {
   InitSPC700(port_, clock_);
   for (int a = kLowFirst; a <= kLowLast; ++a) {
     if (!sendByte(port_, image.RAM[a], static_cast<std::uint8_t>(a - kLowFirst))) failLoad();
-    host_.setProgress(a);
+    view_.setProgress(a);
   }
   if (!kickFurtherBlock(port_, kBulkFirst)) failLoad();
 }
@@ -87,8 +87,8 @@ void Loader::sendBulk(SpcImage& image, const PreparedImage& prepared) {
     }
     if (port_.Write16bytes(block) > 0) failLoad();
     if (a % 256 == 0) {
-      host_.setProgress(a);
-      host_.yield();
+      view_.setProgress(a);
+      view_.yield();
       state_.TransferCounter += 256;
     }
   }

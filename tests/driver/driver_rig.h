@@ -105,7 +105,7 @@ struct DriverRig {
   PanelLogic logic{port, clock, view, [this] { return host.gameCaption(); }};
   DriverHost host{logic, view, clock, port};
   MainState state;
-  Loader loader{port, host, state, clock};
+  Loader loader{port, host, host, state, clock};
   kantelo::testing::TempDir dir;
 
   DriverRig() { view.visible = false; }

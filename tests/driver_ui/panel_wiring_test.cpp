@@ -33,8 +33,8 @@ struct PanelWiring : ::testing::Test {
   kantelo::testing::TempDir dir;
   std::vector<std::string> messages;
   std::unique_ptr<Form1> window = std::make_unique<Form1>(
-      port, clock, [](ApuPortLibrary& p, MainWindowHost& host, MainState& state, Clock& c) {
-        auto loader = std::make_shared<Loader>(p, host, state, c);
+      port, clock, [](ApuPortLibrary& p, LoadView& view, DriverHandover& driver, MainState& state, Clock& c) {
+        auto loader = std::make_shared<Loader>(p, view, driver, state, c);
         return MainCommands::Load{[loader](const std::string& path) { loader->LoadAPU(path); },
                                   [loader] { return loader->busy(); }};
       });

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "tools/soak_check.h"
-#include "upload/main_window_host.h"
+#include "upload/driver_handover.h"
+#include "upload/load_view.h"
 
 namespace kantelo::testing {
 
@@ -23,7 +24,7 @@ class FakeSoakHost final : public SoakCheckHost {
   std::function<void()> onYield;
 };
 
-class FakeWindowHost final : public MainWindowHost {
+class FakeWindowHost final : public LoadView, public DriverHandover {
  public:
   void setTagCaption(TagLabel, const std::string&) override {}
   std::string gameCaption() const override { return "Game:"; }

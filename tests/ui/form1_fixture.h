@@ -50,7 +50,7 @@ class Form1Fixture : public ::testing::Test {
   QLineEdit* txtOut(int i) { return control<QLineEdit>(qPrintable(QString("txtOut%1").arg(i))); }
 
   Form1::LoadFactory recordingLoad() {
-    return [this](ApuPortLibrary&, MainWindowHost&, MainState& state, Clock&) {
+    return [this](ApuPortLibrary&, LoadView&, DriverHandover&, MainState& state, Clock&) {
       return MainCommands::Load{[this, &state](const std::string& path) {
                                   loads.push_back(path);
                                   state.strPrevSPCFile = path;

@@ -294,7 +294,7 @@ TEST(TestForm1Messages, FailuresShowAMessageBoxWithOnlyOk) {
   FakePort port;
   FakeClock clock;
   port.onCall = [](const PortCall&) { throw KanteloError(48, "Error in loading DLL"); };
-  Form1 window(port, clock, [](ApuPortLibrary&, MainWindowHost&, MainState&, Clock&) {
+  Form1 window(port, clock, [](ApuPortLibrary&, LoadView&, DriverHandover&, MainState&, Clock&) {
     return MainCommands::Load{[](const std::string&) {}, [] { return false; }};
   });
   QString title, text;

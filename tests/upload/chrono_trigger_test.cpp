@@ -25,7 +25,7 @@ TEST(ChronoTrigger, RunningDriverReturnsToTheBootRomForTheNextLoad) {
   HeadlessHost host;
   MainState state;
   FakeClock clock(0.0, 1e-5);
-  Loader loader(port, host, state, clock);
+  Loader loader(port, host, host, state, clock);
 
   loader.LoadAPU(ct.string());
   ASSERT_TRUE(host.messages.empty()) << host.messages[0].text;

@@ -74,7 +74,7 @@ TEST(Hackgame, DriverGamesGetTheProbeAndThePanelAfterAQuarterSecond) {
     FakeClock clock(10.0, 0.01);
     double probedAt = 0;
     host.onPanel = [&] { probedAt = clock.now(); };
-    hackgame(host, state, clock);
+    hackgame(host, host, state, clock);
     const std::vector<std::string> pokes = {"poke 0 [0]", "poke 1 [A]", "poke 2 [FF]", "poke 3 [10]"};
     std::vector<std::string> want = c.driverGame ? std::vector<std::string>{"checkStateType", "panel shown"}
                                                  : std::vector<std::string>{"panel hidden"};

@@ -66,7 +66,7 @@ TEST(GoldenTraffic, OneLoadSendsExactlyTheProtocol) {
   host.onPanel = [&] { clock.advance(41.5); };
   MainState state;
   state.EchoClearMode = kEchoClearYes;
-  Loader loader(port, host, state, clock);
+  Loader loader(port, host, host, state, clock);
   loader.LoadAPU((dir / "golden.spc").string());
 
   // ---- The expectation, step by step. ----

@@ -37,7 +37,7 @@ TEST(LoadAPU, ARequestDuringALoadRunsAfterItAndOnlyTheLatest) {
   LoggingHost host(log);
   FakeClock clock(0.0, 0.001);
   MainState state;
-  Loader loader(port, host, state, clock);
+  Loader loader(port, host, host, state, clock);
   int yields = 0;
   bool busyInside = false;
   host.onYield = [&] {
@@ -78,7 +78,7 @@ TEST(LoadAPU, EchoClearModeChangedDuringTheBulkAppliesFromTheNextBlock) {
   FakeClock clock(0.0, 0.001);
   MainState state;
   state.EchoClearMode = kEchoClearNo;
-  Loader loader(port, host, state, clock);
+  Loader loader(port, host, host, state, clock);
   host.onYield = [&] {
     if (host.progress == 0x3000) state.EchoClearMode = kEchoClearYes;
   };

@@ -32,7 +32,7 @@ SpcFields noRoomFile() {
 }
 
 struct Fixture {
-  Fixture() : apu(port), host(log), clock(0.0, 0.001), loader(port, host, state, clock) {
+  Fixture() : apu(port), host(log), clock(0.0, 0.001), loader(port, host, host, state, clock) {
     goodFile().write(dir / "good.spc");
     noRoomFile().write(dir / "noroom.spc");
     state.strPrevSPCFile = "previous.spc";

@@ -70,7 +70,7 @@ struct VirtualLoad {
   HeadlessHost host;
   MainState state;
   FakeClock clock{0.0, 1e-5};
-  Loader loader{port, host, state, clock};
+  Loader loader{port, host, host, state, clock};
 
   explicit VirtualLoad(std::int32_t mode) { state.EchoClearMode = mode; }
 

@@ -65,7 +65,7 @@ TEST(SilentApu, EveryWaitEndsWithinItsBound) {
     HeadlessHost host;
     MainState state;
     FakeClock clock(0.0, 1e-5);
-    Loader(counting, host, state, clock).LoadAPU(path);
+    Loader(counting, host, host, state, clock).LoadAPU(path);
     ASSERT_TRUE(host.messages.empty());
   }
   // Silence at the reset, at the first handshakes, amid the registers and the low RAM, at the
@@ -95,7 +95,7 @@ TEST(SilentApu, EveryWaitEndsWithinItsBound) {
     HeadlessHost host;
     MainState state;
     FakeClock clock(0.0, 1e-4);
-    Loader loader(cable, host, state, clock);
+    Loader loader(cable, host, host, state, clock);
     loader.LoadAPU(path);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text.rfind("-2000000 - Error Loading SPC", 0), 0u) << host.messages[0].text;

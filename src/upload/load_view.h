@@ -1,6 +1,7 @@
 #pragma once
-// The narrow interface through which the load reaches the main window. The Qt window implements
-// it; tests and the command line implement it in a few lines.
+// What the load needs of the window it runs in: the tag labels, the volume sliders, the progress
+// bar, the status text, the poke boxes, a message box, the load controls and a yield. The Qt
+// window implements it; tests and the command line implement it in a few lines.
 
 #include <array>
 #include <string>
@@ -9,7 +10,7 @@
 
 namespace kantelo {
 
-class MainWindowHost : public TagCaptions {
+class LoadView : public TagCaptions {
  public:
   // lblGame's caption: "Game:" before the first load, else two spaces, the tag, two spaces.
   virtual std::string gameCaption() const = 0;
@@ -27,11 +28,6 @@ class MainWindowHost : public TagCaptions {
   virtual void enablebuttons(bool enabled) = 0;
   // Processes pending events once.
   virtual void yield() = 0;
-
-  // The driver panel, as the load sees it.
-  virtual void stopDriverPoll() = 0;
-  virtual void checkStateType() = 0;  // the driver channel's polarity probe; starts the poll
-  virtual void setDriverPanelVisible(bool visible) = 0;
 };
 
 }  // namespace kantelo
