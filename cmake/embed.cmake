@@ -1,10 +1,49 @@
-# Writes OUTPUT, a C++ source that holds every file of INPUTS (a ;-list) as a named byte array.
-# The name of a resource is its file name without the extension.
+# Writes OUTPUT, a C++ source that holds every resource of INPUTS (a ;-list of NAME=FILE) as a named
+# byte array. A listing (.asm) gives the bytes of its hex column: each line that starts with a
+# four-digit hex address and a colon holds the bytes from there up to its ';', at that address,
+# which must follow on from the line before. Any other file is taken byte for byte.
+
+# The bytes of the listing at path, as one string of lower-case hex digits, into out.
+function(listing_hex path out)
+  file(READ "${path}" text)
+  # Only the part of a line before its ';' is taken, so no list element holds one.
+  string(REGEX MATCHALL "\n[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]:[^;\n]*" lines "\n${text}")
+  set(hex "")
+  set(next "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^\n([0-9A-Fa-f]+): +([0-9A-Fa-f][0-9A-Fa-f]( +[0-9A-Fa-f][0-9A-Fa-f])*)[ \r]*$")
+      string(STRIP "${line}" line)
+      message(FATAL_ERROR "${path}: no bytes of two hex digits each in \"${line}\"")
+    endif()
+    math(EXPR address "0x${CMAKE_MATCH_1}")
+    if(NOT next STREQUAL "" AND NOT address EQUAL next)
+      message(FATAL_ERROR "${path}: line ${CMAKE_MATCH_1} does not follow on from the line before")
+    endif()
+    string(REPLACE " " "" bytes "${CMAKE_MATCH_2}")
+    string(LENGTH "${bytes}" digits)
+    math(EXPR next "${address} + ${digits} / 2")
+    string(APPEND hex "${bytes}")
+  endforeach()
+  if(hex STREQUAL "")
+    message(FATAL_ERROR "${path}: no listing lines")
+  endif()
+  string(TOLOWER "${hex}" hex)
+  set(${out} "${hex}" PARENT_SCOPE)
+endfunction()
+
 set(body "")
 set(table "")
-foreach(path IN LISTS INPUTS)
-  get_filename_component(name "${path}" NAME_WE)
-  file(READ "${path}" hex HEX)
+foreach(input IN LISTS INPUTS)
+  if(NOT input MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.+)$")
+    message(FATAL_ERROR "embed.cmake: \"${input}\" is not NAME=FILE")
+  endif()
+  set(name "${CMAKE_MATCH_1}")
+  set(path "${CMAKE_MATCH_2}")
+  if(path MATCHES "\\.asm$")
+    listing_hex("${path}" hex)
+  else()
+    file(READ "${path}" hex HEX)
+  endif()
   string(LENGTH "${hex}" hexlen)
   math(EXPR size "${hexlen} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")

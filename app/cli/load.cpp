@@ -14,6 +14,7 @@
 #include "player/virtual_apu_port.h"
 #include "port/counting_port.h"
 #include "port/dynamic_port_library.h"
+#include "spc/boot_stub.h"
 #include "subcommands.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
@@ -31,15 +32,13 @@ struct LoadOptions {
   std::string portLibrary;
 };
 
-// The stub's RETI is its byte 76; the song's own code starts with the instruction after it.
-constexpr std::uint16_t kStubRetiOffset = 76;
 // Ample for the stub to pass its port waits and return: it needs well under a hundred cycles.
 constexpr std::uint64_t kResumeCycleLimit = emu::kSpc700ClockHz;
 
 // What the load's port traffic showed: where the stub was started and when it answered.
 struct TrafficWatch {
   std::optional<std::uint64_t> resetAt;    // APU cycles at the last ResetAPU
-  std::optional<std::uint64_t> stubReady;  // APU cycles when port 0 first read $53 after the RAM
+  std::optional<std::uint64_t> stubReady;  // APU cycles when port 0 first read kStubReady after the RAM
   bool topSent = false;                    // the byte-by-byte top of RAM has begun
   int jumpHigh = 0, jumpLow = 0;           // the jump's target, as written to ports 3 and 2
 
@@ -58,7 +57,7 @@ struct TrafficWatch {
         if (topSent && !stubReady && port == 2) jumpLow = value;
         break;
       case PortFn::Read:
-        if (topSent && !stubReady && port == 0 && value == 0x53) stubReady = now().value_or(0);
+        if (topSent && !stubReady && port == 0 && value == kStubReady) stubReady = now().value_or(0);
         break;
       default:
         break;
@@ -67,9 +66,10 @@ struct TrafficWatch {
   std::uint16_t stubAddress() const { return static_cast<std::uint16_t>(jumpHigh << 8 | jumpLow); }
 };
 
-// Runs the virtual APU from the stub's last instruction to the song's first and saves it there.
+// Runs the virtual APU from the stub's last instruction, its RETI, to the song's first (the one the
+// RETI returns to) and saves it there.
 void resumeAndSave(emu::Apu& apu, std::uint16_t stubAddress, const std::string& path) {
-  const std::uint16_t reti = static_cast<std::uint16_t>(stubAddress + kStubRetiOffset);
+  const std::uint16_t reti = static_cast<std::uint16_t>(stubAddress + kStubReti);
   bool retiReached = false;
   const bool inSong = apu.runUntil(
       [&](const emu::Apu& a) {

@@ -1,6 +1,6 @@
 ; Kantelo's boot ROM for the virtual APU: 64 bytes at $FFC0-$FFFF, read while CONTROL bit 7 is set.
 ; Written for this project from the block-transfer protocol; boot_rom.cpp holds the same bytes, and
-; a test checks that the two agree, line by line.
+; a test checks that the two agree and that each line disassembles to what is written on it.
 ;
 ; The protocol, seen from the ROM:
 ;   ready   show $AA on port 0 and $BB on port 1, wait until port 0 reads $CC.
@@ -54,4 +54,4 @@ FFF5: 7E F4     ;         CMP  Y,$F4
 FFF7: F0 EB     ;         BEQ  byte          the next index
 FFF9: 2F D9     ;         BRA  kick          any other value
 FFFB: 00 00 00  ;         (unused)
-FFFE: C0 FF     ; reset vector: $FFC0
+FFFE: C0 FF     ;         (the reset vector: $FFC0)

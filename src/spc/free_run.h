@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "spc/boot_stub.h"
+
 namespace kantelo {
 
-// The boot stub's length in RAM, and so the length of a free run.
-inline constexpr std::int32_t kStubLength = 77;
 // Runs lie within $0100-$FFBF: never page 0 nor the RAM under the IPL ROM.
 inline constexpr std::int32_t kRunBottom = 0x0100;
 inline constexpr std::int32_t kRunTop = 0xFFBF;

@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "resources/resources.h"
+#include "spc/boot_stub.h"
 #include "spc/free_run.h"
 
 namespace kantelo {
@@ -19,16 +20,16 @@ struct RamPatch {
   std::size_t index;
   std::uint16_t address;
 };
-constexpr std::array<RamPatch, 10> kRamPatches = {{{25, 0xF4},
-                                                   {31, 0xF5},
-                                                   {37, 0xF6},
-                                                   {43, 0xF7},
-                                                   {1, 0x00},
-                                                   {4, 0x01},
-                                                   {7, 0xFC},
-                                                   {10, 0xFB},
-                                                   {13, 0xFA},
-                                                   {16, 0xF1}}};
+constexpr std::array<RamPatch, 10> kRamPatches = {{{kStubPorts[0], 0xF4},
+                                                   {kStubPorts[1], 0xF5},
+                                                   {kStubPorts[2], 0xF6},
+                                                   {kStubPorts[3], 0xF7},
+                                                   {kStubRam00, 0x00},
+                                                   {kStubRam01, 0x01},
+                                                   {kStubTimer2Target, 0xFC},
+                                                   {kStubTimer1Target, 0xFB},
+                                                   {kStubTimer0Target, 0xFA},
+                                                   {kStubControl, 0xF1}}};
 
 // DSP registers that must not act while the RAM is sent: the stub sets them to the file's values
 // when the song resumes, and the loaded registers hold a harmless value meanwhile.
@@ -37,14 +38,8 @@ struct HeldBack {
   std::uint8_t reg;
   std::uint8_t whileLoading;
 };
-constexpr std::array<HeldBack, 2> kHeldBack = {{{kStubFileFlg, 0x6C, 0x60},  // output muted, no echo writes
-                                                {62, 0x4C, 0x00}}};          // no key-on
-
-constexpr std::size_t kStubDspAddress = 65;
-constexpr std::size_t kStubSP = 68;
-constexpr std::size_t kStubA = 71;
-constexpr std::size_t kStubY = 73;
-constexpr std::size_t kStubX = 75;
+constexpr std::array<HeldBack, 2> kHeldBack = {{{kStubFileFlg, 0x6C, 0x60},    // output muted, no echo writes
+                                                {kStubFileKon, 0x4C, 0x00}}};  // no key-on
 
 // A fresh copy of a template resource for each load.
 template <std::size_t N>
@@ -74,8 +69,8 @@ std::array<std::uint8_t, 4> SavedPortsOf(const SpcImage& image) {
 PreparedImage PrepareImage(SpcImage& image, std::array<std::uint8_t, 128>& DSPRegs,
                            VolumeSliders volumeSliders) {
   PreparedImage out;
-  out.BootStub = freshTemplate<80>("BOOT");
-  out.DspLoader = freshTemplate<16>("DSP");
+  out.BootStub = freshTemplate<kStubTemplateLength>("BOOT");
+  out.DspLoader = freshTemplate<kDspLoaderLength>("DSP");
 
   for (int value : volumeSliders)
     if (value != -1 && (value < 0 || value > 255)) throw KanteloError(kErrOverflow, "Overflow");

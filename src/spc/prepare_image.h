@@ -6,13 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "spc/boot_stub.h"
 #include "spc/spc_image.h"
 
 namespace kantelo {
 
 struct PreparedImage {
-  std::array<std::uint8_t, 80> BootStub{};   // bytes 0-76 are the program, also in RAM at StubAddress
-  std::array<std::uint8_t, 16> DspLoader{};  // loads the 128 DSP registers; used unchanged
+  // The patched stub; its first kStubLength bytes are the program, also in RAM at StubAddress.
+  std::array<std::uint8_t, kStubTemplateLength> BootStub{};
+  // Loads the 128 DSP registers; used unchanged.
+  std::array<std::uint8_t, kDspLoaderLength> DspLoader{};
   std::int32_t StubAddress = 0;              // where the stub lies and the upload starts execution
   std::int32_t EchoStart = 0;                // first byte of the echo buffer
   std::int32_t EchoSize = 0;                 // bytes of the echo buffer (4 when EDL is 0)
@@ -22,9 +25,6 @@ struct PreparedImage {
 // The main window's four volume sliders (master L $0C, R $1C, echo L $2C, R $3C); -1 = no override.
 using VolumeSliders = std::array<int, 4>;
 inline constexpr VolumeSliders kNoVolumeOverrides = {-1, -1, -1, -1};
-
-// Stub byte that keeps the file's FLG after DSPRegs[$6C] is replaced; the upload reads its bit 5.
-inline constexpr std::size_t kStubFileFlg = 56;
 
 // DSPRegs[$6D] x 256.
 std::int32_t EchoStartOf(const std::array<std::uint8_t, 128>& DSPRegs);

@@ -4,6 +4,7 @@
 #include "base/error.h"
 #include "port/ipl_protocol.h"
 #include "port/ipl_transfer.h"
+#include "spc/boot_stub.h"
 #include "spc/prepare_image.h"
 #include "spc/spc_image.h"
 #include "upload/load_apu.h"
@@ -12,9 +13,8 @@ namespace kantelo {
 
 namespace {
 
-// The boot ROM's ready mark, and the sign that the boot stub runs.
+// The boot ROM's ready mark (the boot stub's is kStubReady).
 constexpr std::int32_t kIplReady = ipl::kReadyPort0;
-constexpr std::int32_t kStubReady = 0x53;
 
 // The low RAM block: $0000-$0001 hold the boot ROM's pointer and $00F0-$00FF are I/O registers.
 constexpr int kLowFirst = 0x0002;

@@ -3,27 +3,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <numeric>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "emu/boot_rom.h"
 #include "ipl_host.h"
 #include "player/virtual_apu_port.h"
+#include "resources/resources.h"
+#include "support/listing.h"
 
 namespace kantelo::emu {
 namespace {
 
 using testing::IplHost;
-
-// The DSP loader as the image preparation carries it: loads DSP register A from port 1 when port 0
-// reads A, for A = 0..127, then branches back to the ROM's ready entry.
-constexpr std::array<std::uint8_t, 16> kDspLoader = {0xC4, 0xF2, 0x64, 0xF4, 0xD0, 0xFC, 0xFA, 0xF5,
-                                                     0xF3, 0xC4, 0xF4, 0xBC, 0x10, 0xF2, 0x2F, 0xB7};
 
 std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed) {
   std::vector<std::uint8_t> bytes(n);
@@ -42,38 +35,20 @@ class BootRom : public ::testing::Test {
   Apu& apu = port.apu();
 };
 
-// A listing line: "FFC9: 8F BB F5  ; label: instruction   comment".
-struct ListingLine {
-  int address = -1;
-  std::vector<std::uint8_t> bytes;
-};
-
-ListingLine parseListingLine(const std::string& text) {
-  ListingLine line;
-  if (text.size() < 5 || text[4] != ':' || !std::all_of(text.begin(), text.begin() + 4, ::isxdigit))
-    return line;
-  line.address = std::stoi(text.substr(0, 4), nullptr, 16);
-  std::istringstream rest(text.substr(5, text.find(';') - 5));
-  std::string hex;
-  while (rest >> hex) line.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex, nullptr, 16)));
-  return line;
-}
-
 TEST(BootRomListing, BytesMatchTheAnnotatedListing) {
-  std::ifstream listing(std::string(KANTELO_SOURCE_DIR) + "/src/emu/boot_rom.asm");
-  ASSERT_TRUE(listing) << "boot_rom.asm not found";
-  std::vector<std::uint8_t> bytes;
-  std::string text;
-  while (std::getline(listing, text)) {
-    const ListingLine line = parseListingLine(text);
-    if (line.address < 0) continue;
-    EXPECT_EQ(line.address, kBootRomBase + static_cast<int>(bytes.size())) << text;
-    if (text.find("ready:") != std::string::npos) {
-      EXPECT_EQ(line.address, kBootRomReadyEntry);
-    }
-    bytes.insert(bytes.end(), line.bytes.begin(), line.bytes.end());
-  }
-  EXPECT_EQ(bytes, std::vector<std::uint8_t>(kBootRom.begin(), kBootRom.end()));
+  const testing::Listing listing = testing::readListing("src/emu/boot_rom.asm");
+  ASSERT_FALSE(listing.lines.empty());
+  EXPECT_EQ(listing.lines.front().address, kBootRomBase);
+  EXPECT_EQ(listing.bytes(), std::vector<std::uint8_t>(kBootRom.begin(), kBootRom.end()));
+  EXPECT_EQ(listing.labels.at("ready"), kBootRomReadyEntry);
+  EXPECT_TRUE(testing::expectInstructionsAsWritten(listing).empty());
+  // The data: three unused bytes, then the reset vector, which points at the code labelled reset.
+  const std::uint16_t vector = static_cast<std::uint16_t>(kBootRom[62] | kBootRom[63] << 8);
+  EXPECT_EQ(vector, listing.labels.at("reset"));
+  std::vector<int> data;
+  for (const auto& line : listing.lines)
+    if (line.isData()) data.push_back(line.address);
+  EXPECT_EQ(data, (std::vector<int>{0xFFFB, 0xFFFE}));
 }
 
 TEST_F(BootRom, ResetShowsReadyWithinFewCyclesAndKeepsRam) {
@@ -162,7 +137,7 @@ TEST_F(BootRom, DspLoaderLoadsAll128RegistersAndTheRomShowsReadyAgain) {
   values[0x6C] = 0xE0;  // reset, muted, echo writes off
 
   ASSERT_TRUE(host.open());
-  ASSERT_TRUE(host.send(kDspLoader));
+  ASSERT_TRUE(host.send(resource("DSP")));
   ASSERT_TRUE(host.kickJumpInPlace());  // ports 2/3 still hold $0002 from the open
   EXPECT_EQ(host.lastKick(), 17);
   for (int r = 0; r < 128; ++r) {
