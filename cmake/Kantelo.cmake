@@ -11,6 +11,19 @@ function(kantelo_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# Records that the folder src/<name> may include the headers of the folders of the kantelo_ libraries
+# among deps (and of theirs): tests/layering.sh checks every include against it.
+function(kantelo_layer name)
+  set(layers "")
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^kantelo_(.*)$")
+      list(APPEND layers ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(JOIN layers " " layers)
+  set_property(GLOBAL APPEND PROPERTY KANTELO_LAYERS "${name} ${layers}")
+endfunction()
+
 # kantelo_library(name DEPS ...): the static library kantelo_<name> of the folder src/<name>, with
 # the libraries it may use. Every library shares the include root src/ (and the source root, for
 # resources/), so a header is named by its folder: #include "spc/spc_reader.h".
@@ -21,4 +34,5 @@ function(kantelo_library name)
   target_include_directories(kantelo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
   target_link_libraries(kantelo_${name} PUBLIC ${arg_DEPS})
   kantelo_warnings(kantelo_${name})
+  kantelo_layer(${name} ${arg_DEPS})
 endfunction()
