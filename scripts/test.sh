@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: the normal build, then the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the Release build that packagers make.
+# Warnings are errors here (never in a user's own build).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup.sh"
 jobs="$(nproc)"
-"$here/scripts/build.sh" "$here/build"
-(cd "$here/build" && ctest --output-on-failure -j "$jobs")
-"$here/scripts/build.sh" "$here/build-asan" -DKANTELO_SANITIZE=ON -DKANTELO_BENCHMARKS=OFF
-(cd "$here/build-asan" && ctest --output-on-failure -j "$jobs")
+run_suite() {
+  local dir="$1"
+  shift
+  "$here/scripts/build.sh" "$dir" -DKANTELO_WERROR=ON "$@"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+run_suite "$here/build"
+run_suite "$here/build-asan" -DKANTELO_SANITIZE=ON -DKANTELO_BENCHMARKS=OFF
+run_suite "$here/build-release" -DCMAKE_BUILD_TYPE=Release -DKANTELO_BENCHMARKS=OFF

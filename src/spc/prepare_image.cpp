@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/dsp_registers.h"
 #include "base/error.h"
 #include "resources/resources.h"
 #include "spc/boot_stub.h"
@@ -12,7 +13,8 @@ namespace kantelo {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 4> kVolumeRegisters = {0x0C, 0x1C, 0x2C, 0x3C};
+constexpr std::array<int, 4> kVolumeRegisters = {dspreg::kMvolL, dspreg::kMvolR, dspreg::kEvolL,
+                                                 dspreg::kEvolR};
 
 // Stub immediates that restore RAM bytes the IPL ROM cannot: the port values the stub waits for,
 // its own transfer pointer $00/$01, the timer targets and the control register.
@@ -38,8 +40,10 @@ struct HeldBack {
   std::uint8_t reg;
   std::uint8_t whileLoading;
 };
-constexpr std::array<HeldBack, 2> kHeldBack = {{{kStubFileFlg, 0x6C, 0x60},    // output muted, no echo writes
-                                                {kStubFileKon, 0x4C, 0x00}}};  // no key-on
+constexpr std::array<HeldBack, 2> kHeldBack = {
+    {{kStubFileFlg, dspreg::kFlg,
+      dspreg::kFlgMute | dspreg::kFlgEchoWritesOff},  // output muted, no echo writes
+     {kStubFileKon, dspreg::kKon, 0x00}}};            // no key-on
 
 // A fresh copy of a template resource for each load.
 template <std::size_t N>
@@ -54,11 +58,11 @@ std::array<std::uint8_t, N> freshTemplate(std::string_view name) {
 }  // namespace
 
 std::int32_t EchoStartOf(const std::array<std::uint8_t, 128>& DSPRegs) {
-  return DSPRegs[0x6D] * 256;
+  return DSPRegs[dspreg::kEsa] * 256;
 }
 
 std::int32_t EchoSizeOf(const std::array<std::uint8_t, 128>& DSPRegs) {
-  const std::int32_t size = (DSPRegs[0x7D] & 0x0F) * 2048;
+  const std::int32_t size = (DSPRegs[dspreg::kEdl] & 0x0F) * 2048;
   return size == 0 ? 4 : size;
 }
 
