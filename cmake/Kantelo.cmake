@@ -36,3 +36,31 @@ function(kantelo_library name)
   kantelo_warnings(kantelo_${name})
   kantelo_layer(${name} ${arg_DEPS})
 endfunction()
+
+# kantelo_host_headers(target folder): an interface target for a header-only library whose headers
+# lie in KANTELO_HOST_INCLUDE_DIR/<folder>. Only that folder is put on the include path (through a
+# link in the build tree): the host's whole include folder would put its C library before the
+# cross compiler's own.
+set(KANTELO_HOST_INCLUDE_DIR /usr/include CACHE PATH "Where the host's header-only libraries are")
+function(kantelo_host_headers target folder)
+  set(root ${CMAKE_BINARY_DIR}/host-headers/${folder})
+  if(NOT EXISTS ${KANTELO_HOST_INCLUDE_DIR}/${folder})
+    message(FATAL_ERROR "${target}: ${KANTELO_HOST_INCLUDE_DIR}/${folder} not found")
+  endif()
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${KANTELO_HOST_INCLUDE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${root})
+endfunction()
+
+# GoogleTest and GoogleMock built from their sources, under the names find_package(GTest) gives.
+function(kantelo_gtest_from_source dir)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${dir} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  foreach(lib gtest gtest_main gmock gmock_main)
+    if(NOT TARGET GTest::${lib})
+      add_library(GTest::${lib} ALIAS ${lib})
+    endif()
+  endforeach()
+endfunction()

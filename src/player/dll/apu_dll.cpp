@@ -4,7 +4,9 @@
 #include <type_traits>
 
 #include "base/clock.h"
+#ifdef KANTELO_HAVE_AUDIO
 #include "player/audio/audio_out.h"
+#endif
 #include "player/real_time_apu.h"
 #include "port/apu_dll_abi.h"
 
@@ -21,14 +23,20 @@ namespace {
 constexpr std::chrono::milliseconds kPacingPeriod{1};
 
 // The audio device pulls the APU along in real time; only when SDL can open no device at all
-// does the pacing thread keep time instead.
+// (or the library is built without sound) does the pacing thread keep time instead.
 struct Device {
   kantelo::SteadyClock clock;
   kantelo::player::RealTimeApu apu{clock};
+#ifdef KANTELO_HAVE_AUDIO
   kantelo::player::AudioOut audio{apu};
   Device() {
     if (!audio.running()) apu.startPacing(kPacingPeriod);
   }
+#else
+  Device() {
+    apu.startPacing(kPacingPeriod);
+  }
+#endif
 };
 
 kantelo::player::RealTimeApu& device() {
