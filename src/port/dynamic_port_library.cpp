@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 #include "base/error.h"
 #include "port/apu_dll_abi.h"
@@ -16,24 +17,62 @@ namespace kantelo {
 
 namespace {
 
+// Every argument of the six functions, a byte too, fills one 4-byte slot of a 32-bit stack; their
+// sum is the N of the decorated names.
+template <class R, class... A>
+constexpr int argBytes(R(APU_DLL_CALL*)(A...)) {
+  return (0 + ... + static_cast<int>((sizeof(A) + 3) / 4 * 4));
+}
+static_assert(argBytes(ReadSPC700Fn{}) == kPortFnArgBytes[portFnIndex(PortFn::Read)]);
+static_assert(argBytes(WriteSPC700Fn{}) == kPortFnArgBytes[portFnIndex(PortFn::Write)]);
+static_assert(argBytes(ResetAPUFn{}) == kPortFnArgBytes[portFnIndex(PortFn::Reset)]);
+static_assert(argBytes(SetPort0Fn{}) == kPortFnArgBytes[portFnIndex(PortFn::SetPort0)]);
+static_assert(argBytes(Write16bytesFn{}) == kPortFnArgBytes[portFnIndex(PortFn::Write16)]);
+static_assert(argBytes(WriteSPC700_WP0IFn{}) == kPortFnArgBytes[portFnIndex(PortFn::WriteWP0I)]);
+
 #ifdef _WIN32
 
-constexpr const char* kLibraryName = "APU_DLL.DLL";
+constexpr const wchar_t* kLibraryName = L"APU_DLL.DLL";
 
-void* openNative(const std::string& path, std::string& error) {
-  HMODULE h = LoadLibraryA(path.c_str());
-  if (!h) error = "Windows error " + std::to_string(GetLastError());
+// "Windows error 193: C:\x\APU_DLL.DLL is not a valid Win32 application.": the code and the system's
+// text for it, its %1 filled in with the library's path.
+std::string windowsError(DWORD code, const std::string& library) {
+  std::string text = "Windows error " + std::to_string(code);
+  char* message = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<char*>(&message), 0, nullptr);
+  std::string system(message ? message : "", length);
+  LocalFree(message);
+  while (!system.empty() && (system.back() == '\r' || system.back() == '\n' || system.back() == ' '))
+    system.pop_back();
+  for (std::size_t at = 0; (at = system.find("%1", at)) != std::string::npos; at += library.size())
+    system.replace(at, 2, library);
+  if (!system.empty()) text += ": " + system;
+  return text;
+}
+
+void* openNative(const std::filesystem::path& path, std::string& error) {
+  // A missing or broken library is the caller's error to show, never a system dialog.
+  DWORD oldMode = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
+  HMODULE h = LoadLibraryW(path.c_str());
+  const DWORD code = GetLastError();
+  SetThreadErrorMode(oldMode, nullptr);
+  if (!h) error = windowsError(code, path.string());
   return reinterpret_cast<void*>(h);
 }
-void* findNative(void* library, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+void* findNative(void* library, const std::string& name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
 }
-void closeNative(void* library) {
-  FreeLibrary(static_cast<HMODULE>(library));
-}
-// LoadLibrary itself searches the executable's folder first.
-std::string defaultLibraryPath() {
-  return kLibraryName;
+std::filesystem::path executablePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) return std::filesystem::path(buffer.substr(0, n));
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 #else
@@ -42,78 +81,140 @@ constexpr const char* kLibraryName = "libAPU_DLL.so";
 
 // RTLD_NODELETE: a port library may run threads of its own (the virtual APU's audio and pacing), and
 // unmapping it under them at the binding's end gains nothing.
-void* openNative(const std::string& path, std::string& error) {
+void* openNative(const std::filesystem::path& path, std::string& error) {
   void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!h) error = dlerror();
   return h;
 }
-void* findNative(void* library, const char* name) {
-  return dlsym(library, name);
+void* findNative(void* library, const std::string& name) {
+  return dlsym(library, name.c_str());
 }
-void closeNative(void* library) {
-  dlclose(library);
-}
-// The executable's folder first, then the loader's normal search by bare name.
-std::string defaultLibraryPath() {
+std::filesystem::path executablePath() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
+  return ec ? std::filesystem::path() : exe;
+}
+
+#endif
+
+// The executable's folder first, then the loader's normal search by bare name.
+std::filesystem::path defaultLibraryPath() {
+  const std::filesystem::path exe = executablePath();
+  if (!exe.empty()) {
+    std::error_code ec;
     auto beside = exe.parent_path() / kLibraryName;
-    if (std::filesystem::exists(beside, ec)) return beside.string();
+    if (std::filesystem::exists(beside, ec)) return beside;
   }
   return kLibraryName;
 }
 
+// The function's plain name, then on 32-bit Windows the two decorated names of a __stdcall export:
+// _Name@N as Microsoft's compilers export it, Name@N as MinGW's linkers do.
+void* findFunction(void* library, PortFn f) {
+  const std::string plain(kPortFnNames[portFnIndex(f)]);
+  if (void* function = findNative(library, plain)) return function;
+#if defined(_WIN32) && defined(__i386__)
+  const std::string decorated = plain + "@" + std::to_string(kPortFnArgBytes[portFnIndex(f)]);
+  if (void* function = findNative(library, "_" + decorated)) return function;
+  if (void* function = findNative(library, decorated)) return function;
+#endif
+  return nullptr;
+}
+
+#if defined(_WIN32) && defined(__i386__)
+// Calls fn with count 32-bit words, words[0] first, pushed as both 32-bit conventions push them
+// (right to left, the stack 16-byte aligned at the call), and afterwards takes the stack pointer
+// back from the frame: a __stdcall function pops its arguments and a __cdecl one leaves them to the
+// caller, and either way this caller's stack is whole again. Both keep EBX, ESI, EDI and EBP and
+// return in EAX, so this is the one difference between them.
+__attribute__((naked)) std::int32_t callEitherConvention(void* /*fn*/, const std::uint32_t* /*words*/,
+                                                         std::uint32_t /*count*/) {
+  __asm__(
+      "pushl %ebp\n\t"
+      "movl %esp, %ebp\n\t"
+      "movl 12(%ebp), %edx\n\t"  // words
+      "movl 16(%ebp), %ecx\n\t"  // count
+      "leal 0(,%ecx,4), %eax\n\t"
+      "subl %eax, %esp\n\t"
+      "andl $-16, %esp\n\t"
+      "1:\n\t"
+      "testl %ecx, %ecx\n\t"
+      "jz 2f\n\t"
+      "decl %ecx\n\t"
+      "movl (%edx,%ecx,4), %eax\n\t"
+      "movl %eax, (%esp,%ecx,4)\n\t"
+      "jmp 1b\n\t"
+      "2:\n\t"
+      "call *8(%ebp)\n\t"
+      "movl %ebp, %esp\n\t"
+      "popl %ebp\n\t"
+      "ret\n\t");
+}
 #endif
 
 }  // namespace
 
 DynamicPortLibrary::DynamicPortLibrary(std::string libraryPath) : libraryPath_(std::move(libraryPath)) {}
 
-DynamicPortLibrary::~DynamicPortLibrary() {
-  if (library_) closeNative(library_);
-}
-
 void DynamicPortLibrary::openLibrary() {
-  std::string path = libraryPath_.empty() ? defaultLibraryPath() : libraryPath_;
+  const std::filesystem::path path =
+      libraryPath_.empty() ? defaultLibraryPath() : std::filesystem::path(libraryPath_);
   std::string error;
   library_ = openNative(path, error);
-  if (!library_) throw KanteloError(kErrLoadingDll, "Error in loading DLL: " + path + ": " + error);
+  if (!library_) throw KanteloError(kErrLoadingDll, "Error in loading DLL: " + path.string() + ": " + error);
 }
 
 void* DynamicPortLibrary::bound(PortFn f) {
   void*& function = functions_[portFnIndex(f)];
   if (function) return function;
   if (!library_) openLibrary();
-  const std::string name(kPortFnNames[portFnIndex(f)]);
-  function = findNative(library_, name.c_str());
-  if (!function) throw KanteloError(kErrDllEntryPoint, "Can't find DLL entry point " + name + " in APU_DLL");
+  function = findFunction(library_, f);
+  if (!function)
+    throw KanteloError(kErrDllEntryPoint, "Can't find DLL entry point " +
+                                              std::string(kPortFnNames[portFnIndex(f)]) + " in APU_DLL");
   return function;
 }
 
+template <class Fn, class... Args>
+std::int32_t DynamicPortLibrary::call(PortFn f, Args... args) {
+  static_assert(argBytes(Fn{}) == static_cast<int>(4 * sizeof...(Args)));
+  void* function = bound(f);
+#if defined(_WIN32) && defined(__i386__)
+  const std::array<std::uint32_t, sizeof...(Args)> words = {static_cast<std::uint32_t>(args)...};
+  return callEitherConvention(function, words.data(), static_cast<std::uint32_t>(words.size()));
+#else
+  if constexpr (std::is_void_v<std::invoke_result_t<Fn, Args...> >) {
+    reinterpret_cast<Fn>(function)(args...);
+    return 0;
+  } else {
+    return reinterpret_cast<Fn>(function)(args...);
+  }
+#endif
+}
+
 std::int32_t DynamicPortLibrary::ReadSPC700(std::int32_t port) {
-  return reinterpret_cast<ReadSPC700Fn>(bound(PortFn::Read))(port);
+  return call<ReadSPC700Fn>(PortFn::Read, port);
 }
 
 void DynamicPortLibrary::WriteSPC700(std::int32_t port, std::int32_t value) {
-  reinterpret_cast<WriteSPC700Fn>(bound(PortFn::Write))(port, value);
+  call<WriteSPC700Fn>(PortFn::Write, port, value);
 }
 
 void DynamicPortLibrary::ResetAPU() {
-  reinterpret_cast<ResetAPUFn>(bound(PortFn::Reset))();
+  call<ResetAPUFn>(PortFn::Reset);
 }
 
 void DynamicPortLibrary::SetPort0(std::int32_t index) {
-  reinterpret_cast<SetPort0Fn>(bound(PortFn::SetPort0))(index);
+  call<SetPort0Fn>(PortFn::SetPort0, index);
 }
 
 std::int32_t DynamicPortLibrary::Write16bytes(const Block16& b) {
-  return reinterpret_cast<Write16bytesFn>(bound(PortFn::Write16))(
-      b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return call<Write16bytesFn>(PortFn::Write16, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9],
+                              b[10], b[11], b[12], b[13], b[14], b[15]);
 }
 
 std::int32_t DynamicPortLibrary::WriteSPC700_WP0I(std::int32_t port, std::int32_t value) {
-  return reinterpret_cast<WriteSPC700_WP0IFn>(bound(PortFn::WriteWP0I))(port, value);
+  return call<WriteSPC700_WP0IFn>(PortFn::WriteWP0I, port, value);
 }
 
 }  // namespace kantelo

@@ -1,8 +1,13 @@
 #pragma once
-// The port library APU_DLL, bound by name at its first use: libAPU_DLL.so beside the executable,
-// then the loader's normal search (APU_DLL.DLL on Windows, whose own search starts beside the
-// executable). Each function is looked up at its first call, so a library that lacks one function
-// still serves the others; a library or function that cannot be bound fails the calling operation.
+// The port library APU_DLL, bound by name at its first use: libAPU_DLL.so (APU_DLL.DLL on Windows)
+// beside the executable, then the loader's normal search. Each function is looked up at its first
+// call, so a library that lacks one function still serves the others; a library or function that
+// cannot be bound fails the calling operation. A bound library is never unloaded: its own threads
+// (the virtual APU's pacing, a hardware library's) may still be running.
+//
+// On 32-bit Windows a function is looked up by its plain name, then by the names a compiler gives a
+// __stdcall export, _ReadSPC700@4 and ReadSPC700@4; and it is called so that the stack comes back
+// whole whether it pops its arguments (__stdcall) or leaves them (__cdecl).
 
 #include <array>
 #include <string>
@@ -17,7 +22,7 @@ class DynamicPortLibrary final : public ApuPortLibrary {
  public:
   // libraryPath: an explicit library to bind instead of the search; empty for the search.
   explicit DynamicPortLibrary(std::string libraryPath = {});
-  ~DynamicPortLibrary() override;
+  ~DynamicPortLibrary() override = default;
   DynamicPortLibrary(const DynamicPortLibrary&) = delete;
   DynamicPortLibrary& operator=(const DynamicPortLibrary&) = delete;
 
@@ -33,6 +38,9 @@ class DynamicPortLibrary final : public ApuPortLibrary {
   // KanteloError 48 or 453.
   void* bound(PortFn f);
   void openLibrary();
+  // Calls the function f with the arguments as 32-bit words; Fn is its signature in apu_dll_abi.h.
+  template <class Fn, class... Args>
+  std::int32_t call(PortFn f, Args... args);
 
   std::string libraryPath_;
   void* library_ = nullptr;

@@ -19,4 +19,9 @@ constexpr std::size_t portFnIndex(PortFn f) {
 inline constexpr std::array<std::string_view, kPortFnCount> kPortFnNames = {
     "ReadSPC700", "WriteSPC700", "ResetAPU", "SetPort0", "Write16bytes", "WriteSPC700_WP0I"};
 
+// The bytes of arguments each one takes on a 32-bit stack, where every argument, a byte too, fills
+// a 4-byte slot: the N of a 32-bit __stdcall export's decorated names, _ReadSPC700@4 and
+// ReadSPC700@4. (The binding checks them against the signatures in apu_dll_abi.h.)
+inline constexpr std::array<int, kPortFnCount> kPortFnArgBytes = {4, 8, 0, 4, 64, 8};
+
 }  // namespace kantelo
