@@ -40,8 +40,17 @@ struct Device {
 };
 
 kantelo::player::RealTimeApu& device() {
+#ifdef _WIN32
+  // Never destroyed. Windows runs a DLL's static destructors from DllMain, under the loader lock: at
+  // process exit after it has ended every other thread, on an unload while they still run, and a
+  // thread cannot end while another holds that lock. Joining the pacing thread there hangs, so the
+  // thread runs until the process ends it.
+  static Device* d = new Device;
+  return d->apu;
+#else
   static Device d;
   return d.apu;
+#endif
 }
 
 }  // namespace
