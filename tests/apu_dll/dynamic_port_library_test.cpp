@@ -1,24 +1,24 @@
 #include "port/dynamic_port_library.h"
 
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
+
 #include <algorithm>
+#include <string>
 
 #include "base/error.h"
+#include "support/platform.h"
 
 namespace kantelo {
 namespace {
 
-// The stub's own view of what the binding passed it (dlopen of the same path shares its state).
+// The stub's own view of what the binding passed it (loading the same path again shares its state).
 struct StubView {
-  explicit StubView(const char* path) : handle(dlopen(path, RTLD_NOW)) {}
-  ~StubView() { dlclose(handle); }
+  explicit StubView(const char* path) : library(path) {}
   const unsigned char* lastBlock() const {
-    return reinterpret_cast<const unsigned char* (*)()>(dlsym(handle, "StubLastBlock"))();
+    return library.function<const unsigned char* (*)()>("StubLastBlock")();
   }
-  int runningIndex() const { return reinterpret_cast<int (*)()>(dlsym(handle, "StubRunningIndex"))(); }
-  void* handle;
+  int runningIndex() const { return library.function<int (*)()>("StubRunningIndex")(); }
+  testing::Library library;
 };
 
 TEST(DynamicPortLibrary, PassesEveryCallThroughTheCAbi) {
@@ -53,6 +53,9 @@ TEST(DynamicPortLibrary, MissingLibraryFailsTheCallingOperationNotTheConstructio
     } catch (const KanteloError& e) {
       EXPECT_EQ(e.number(), kErrLoadingDll);
       EXPECT_EQ(e.description().rfind("Error in loading DLL: " + path + ": ", 0), 0u) << e.description();
+#ifdef _WIN32
+      EXPECT_NE(e.description().find(": Windows error "), std::string::npos) << e.description();
+#endif
     }
   }
 }

@@ -31,7 +31,11 @@ using testing::CycleKind;
 using testing::FlatBus;
 
 std::string readGzip(const std::filesystem::path& path) {
+#ifdef _WIN32
+  gzFile file = gzopen_w(path.c_str(), "rb");  // Windows keeps paths wide
+#else
   gzFile file = gzopen(path.c_str(), "rb");
+#endif
   if (!file) return {};
   std::string text;
   char buffer[1 << 16];

@@ -78,7 +78,7 @@ TEST_F(PanelFixture, PlayWaitsAfterCommand6UnlessAFlipIsPending) {
   logic.setSetting(Setting::Pan, -10);
   port.clearCalls();
   logic.clickPlay();
-  EXPECT_THAT(trafficAfterCommand(6), ::testing::MatchesRegex("W0:[08]6\n"));
+  EXPECT_THAT(trafficAfterCommand(6), ::testing::AnyOf("W0:06\n", "W0:86\n"));
   EXPECT_EQ(port.count(PortFn::Write), 16u * 4u);
   EXPECT_EQ(view.status, "");
 }

@@ -1,6 +1,5 @@
 // The shared library APU_DLL, loaded as the program's binding loads it and driven through its six C
 // functions only; and the real-time runner behind it, paced by a fake clock.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include "emu/ipl_host.h"
 #include "player/real_time_apu.h"
 #include "port/apu_dll_abi.h"
+#include "support/platform.h"
 #include "support/shared_data.h"
 
 namespace kantelo::emu {
@@ -20,13 +20,13 @@ namespace {
 // The six functions of a loaded library as a port library, so the protocol steps can use them.
 class DllPort final : public ApuPortLibrary {
  public:
-  explicit DllPort(void* lib)
-      : read_(reinterpret_cast<ReadSPC700Fn>(dlsym(lib, "ReadSPC700"))),
-        write_(reinterpret_cast<WriteSPC700Fn>(dlsym(lib, "WriteSPC700"))),
-        reset_(reinterpret_cast<ResetAPUFn>(dlsym(lib, "ResetAPU"))),
-        setPort0_(reinterpret_cast<SetPort0Fn>(dlsym(lib, "SetPort0"))),
-        write16_(reinterpret_cast<Write16bytesFn>(dlsym(lib, "Write16bytes"))),
-        wp0i_(reinterpret_cast<WriteSPC700_WP0IFn>(dlsym(lib, "WriteSPC700_WP0I"))) {}
+  explicit DllPort(const testing::Library& lib)
+      : read_(lib.function<ReadSPC700Fn>("ReadSPC700")),
+        write_(lib.function<WriteSPC700Fn>("WriteSPC700")),
+        reset_(lib.function<ResetAPUFn>("ResetAPU")),
+        setPort0_(lib.function<SetPort0Fn>("SetPort0")),
+        write16_(lib.function<Write16bytesFn>("Write16bytes")),
+        wp0i_(lib.function<WriteSPC700_WP0IFn>("WriteSPC700_WP0I")) {}
 
   bool bound() const { return read_ && write_ && reset_ && setPort0_ && write16_ && wp0i_; }
 
@@ -55,9 +55,8 @@ const std::vector<std::uint8_t> kIncrementer = {0xE4, 0xF6, 0xBC, 0xC4, 0xF7, 0x
                                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 TEST(ApuDll, RunsAProgramUploadedThroughTheSixFunctions) {
-  const auto path = testing::binDir() / "libAPU_DLL.so";
-  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  ASSERT_NE(lib, nullptr) << dlerror();
+  const testing::Library lib(testing::binDir() / testing::kApuDllFileName);
+  ASSERT_TRUE(lib.loaded()) << lib.error();
   {
     DllPort port(lib);
     ASSERT_TRUE(port.bound());
@@ -87,7 +86,6 @@ TEST(ApuDll, RunsAProgramUploadedThroughTheSixFunctions) {
     port.ResetAPU();
     EXPECT_TRUE(host.waitFor(0, 0xAA));
   }
-  dlclose(lib);
 }
 
 TEST(RealTimeApu, PacingRunsTheWallTimeThatPortCallsDidNotAlreadyRun) {

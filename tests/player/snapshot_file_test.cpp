@@ -2,7 +2,6 @@
 #include "player/snapshot_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -14,6 +13,7 @@
 
 #include "base/error.h"
 #include "spc/spc_layout.h"
+#include "support/platform.h"
 #include "support/shared_data.h"
 
 namespace kantelo::emu {
@@ -83,18 +83,15 @@ TEST(Snapshot, FileHoldsHeaderRegistersTrueRamPortsTargetsDspAndExtraRam) {
 TEST(Snapshot, SaveWritesTheFileAndReportsAPathItCannotWrite) {
   Apu apu;
   prepare(apu);
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("kantelo_snapshot_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const kantelo::testing::TempDir dir;
   player::saveSnapshot(apu, dir / "state.spc");
   EXPECT_EQ(readFile(dir / "state.spc"), player::snapshotFile(captureState(apu)));
   try {
-    player::saveSnapshot(apu, dir / "missing" / "state.spc");
+    player::saveSnapshot(apu, dir.path() / "missing" / "state.spc");
     ADD_FAILURE() << "no error";
   } catch (const KanteloError& e) {
     EXPECT_EQ(e.number(), kErrPathFileAccess);
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Snapshot, LoadStatePutsTheIoPageWhereTheHardwareHoldsIt) {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <span>
@@ -14,6 +12,7 @@
 #include "spc/free_run.h"
 #include "spc/spc_info.h"
 #include "spc_bytes.h"
+#include "support/platform.h"
 #include "support/shared_data.h"
 
 namespace kantelo {
@@ -39,31 +38,10 @@ std::string hexBytes(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
-struct CliRun {
-  int status;
-  std::string out, err;
-};
-
-// Runs kantelo-cli with the given argument text (already quoted for the shell).
-CliRun cli(const std::string& args) {
-  testing::TempDir dir;
-  const auto errFile = dir.path() / "stderr";
-  const std::string command =
-      "'" + (testing::binDir() / "kantelo-cli").string() + "' " + args + " 2>'" + errFile.string() + "'";
-  CliRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, {}, {}};
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream err(errFile);
-  run.err.assign(std::istreambuf_iterator<char>(err), {});
-  return run;
-}
-
-std::string quoted(const std::filesystem::path& path) {
-  return "'" + path.string() + "'";
+// kantelo-cli info with the given arguments.
+testing::ProcessResult cli(std::vector<std::string> args) {
+  args.insert(args.begin(), "info");
+  return testing::runCli(args);
 }
 
 TEST(Corpus, InProcessMatchesExpectations) {
@@ -110,7 +88,7 @@ TEST(Corpus, CommandLineMatchesExpectations) {
     const std::string name = e["file"];
     SCOPED_TRACE(name);
     const auto path = testing::corpusDir() / name;
-    const CliRun run = cli("info --json " + quoted(path));
+    const auto run = cli({"--json", path.string()});
     EXPECT_EQ(run.status, e["error"].is_null() ? 0 : 1);
     json got = json::parse(run.out);
     EXPECT_EQ(got["file"], path.string());
@@ -127,24 +105,31 @@ TEST(Corpus, CommandLineMatchesExpectations) {
 TEST(InfoCommand, MissingFile) {
   testing::TempDir dir;
   const auto path = dir.path() / "absent.spc";
-  for (const char* flags : {"", "--json "}) {
-    const CliRun run = cli(std::string("info ") + flags + quoted(path));
+  for (const bool asJson : {false, true}) {
+    const auto run = asJson ? cli({"--json", path.string()}) : cli({path.string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "53 - File not found\n");
     EXPECT_FALSE(std::filesystem::exists(path));
   }
-  const json j = json::parse(cli("info --json " + quoted(path)).out);
+  const json j = json::parse(cli({"--json", path.string()}).out);
   EXPECT_EQ(j["error"], (json{{"number", 53}, {"description", "File not found"}}));
   EXPECT_TRUE(j["stub"].is_null());
 }
 
 TEST(InfoCommand, UsageErrors) {
-  for (const char* args :
-       {"info", "info --volumes 1,2,3 x.spc", "info --volumes 1,2,129,3 x.spc",
-        "info --volumes 128,2,3,4 x.spc", "info --volumes -2,0,0,0 x.spc", "info --volumes 1,2,3,4,5 x.spc",
-        "info --volumes a,b,c,d x.spc", "info --bogus x.spc"}) {
-    SCOPED_TRACE(args);
-    const CliRun run = cli(args);
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--volumes", "1,2,3", "x.spc"},
+      {"--volumes", "1,2,129,3", "x.spc"},
+      {"--volumes", "128,2,3,4", "x.spc"},
+      {"--volumes", "-2,0,0,0", "x.spc"},
+      {"--volumes", "1,2,3,4,5", "x.spc"},
+      {"--volumes", "a,b,c,d", "x.spc"},
+      {"--bogus", "x.spc"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const auto run = cli(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.find("terminate"), std::string::npos);
   }
@@ -153,8 +138,8 @@ TEST(InfoCommand, UsageErrors) {
 TEST(InfoCommand, VolumeOverridesReachTheDspRegisters) {
   KANTELO_REQUIRE_SHARED("corpus");
   const auto path = testing::corpusDir() / "libsfx__chrono_trigger_robo.spc";
-  const json plain = json::parse(cli("info --json " + quoted(path)).out);
-  const json j = json::parse(cli("info --json --volumes 0,127,128,-1 " + quoted(path)).out);
+  const json plain = json::parse(cli({"--json", path.string()}).out);
+  const json j = json::parse(cli({"--json", "--volumes", "0,127,128,-1", path.string()}).out);
   const std::string regs = j["dsp_regs"];
   EXPECT_EQ(regs.substr(0x0C * 2, 2), "00");
   EXPECT_EQ(regs.substr(0x1C * 2, 2), "7F");
@@ -164,13 +149,13 @@ TEST(InfoCommand, VolumeOverridesReachTheDspRegisters) {
 
 TEST(InfoCommand, ReadsWellForAPerson) {
   KANTELO_REQUIRE_SHARED("corpus");
-  const CliRun ok = cli("info " + quoted(testing::corpusDir() / "libsfx__chrono_trigger_robo.spc"));
+  const auto ok = cli({(testing::corpusDir() / "libsfx__chrono_trigger_robo.spc").string()});
   EXPECT_EQ(ok.status, 0);
   EXPECT_NE(ok.out.find("Song:        Robo's Theme\n"), std::string::npos) << ok.out;
   EXPECT_NE(ok.out.find("Game:        Chrono Trigger\n"), std::string::npos);
   EXPECT_NE(ok.out.find("PC $0902"), std::string::npos);
   EXPECT_NE(ok.out.find("Boot stub:   $FF73 (free run)"), std::string::npos);
-  const CliRun bad = cli("info " + quoted(testing::corpusDir() / "libsfx__wagyan_paradise_xid6.spc"));
+  const auto bad = cli({(testing::corpusDir() / "libsfx__wagyan_paradise_xid6.spc").string()});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("Game:        Wagyan Paradise\n"), std::string::npos);
   EXPECT_EQ(bad.err, "-2000000 - This spc file does not have sufficient ram to be loaded\n");

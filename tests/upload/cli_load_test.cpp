@@ -1,32 +1,27 @@
 // kantelo-cli load as a user runs it: its JSON, its exit status, and a resume snapshot that holds
 // the song's own state.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "load_fixture.h"
 #include "resume_check.h"
+#include "support/platform.h"
 #include "support/shared_data.h"
 
 namespace kantelo {
 namespace {
 
-struct CliResult {
-  int status;
-  std::string out;
-};
+using nlohmann::json;
 
-CliResult runCli(const std::string& args) {
-  const std::string command =
-      (kantelo::testing::binDir() / "kantelo-cli").string() + " load " + args + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+// kantelo-cli load with the given arguments. A load ends in well under a second; one that has not
+// exited after this hangs (in the port library's threads at exit, or in unloading it).
+testing::ProcessResult runLoad(std::vector<std::string> args) {
+  args.insert(args.begin(), "load");
+  return testing::runCli(args, std::chrono::seconds(60));
 }
 
 TEST(CliLoad, JsonAndResumeSnapshotOfTheSongsFirstInstruction) {
@@ -34,10 +29,9 @@ TEST(CliLoad, JsonAndResumeSnapshotOfTheSongsFirstInstruction) {
   testing::TempDir dir;
   const auto song = kantelo::testing::corpusDir() / "peterlemon__twinkle.spc";
   const auto out = dir / "resumed.spc";
-  const CliResult r =
-      runCli("--json --echo-clear yes --resume-snapshot " + out.string() + " " + song.string());
-  ASSERT_EQ(r.status, 0) << r.out;
-  const auto j = nlohmann::json::parse(r.out);
+  const auto r = runLoad({"--json", "--echo-clear", "yes", "--resume-snapshot", out.string(), song.string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto j = json::parse(r.out);
   EXPECT_EQ(j["ok"], true);
   EXPECT_TRUE(j["error"].is_null());
   EXPECT_EQ(j["time_text"].get<std::string>().rfind("Time to Upload: ", 0), 0u);
@@ -67,26 +61,27 @@ TEST(CliLoad, JsonAndResumeSnapshotOfTheSongsFirstInstruction) {
 TEST(CliLoad, ExitStatusTellsFailuresFromUsageErrors) {
   KANTELO_REQUIRE_SHARED("corpus");
   const auto corpus = kantelo::testing::corpusDir();
+  const std::string twinkle = (corpus / "peterlemon__twinkle.spc").string();
   struct Case {
-    std::string args;
+    std::vector<std::string> args;
     int status;
     std::int32_t number;  // of the JSON error, 0 = none expected
   };
   const Case cases[] = {
-      {"--json " + (corpus / "libsfx__wagyan_paradise_xid6.spc").string(), 1, kErrLoad},
-      {"--json /nonexistent/song.spc", 1, kErrFileNotFound},
-      {"--json --port-library /nonexistent/libAPU_DLL.so " + (corpus / "peterlemon__twinkle.spc").string(), 1,
-       48},
-      {"--echo-clear sometimes song.spc", 2, 0},
-      {"--volumes 1,2,3 song.spc", 2, 0},
-      {"--port-library lib.so --resume-snapshot out.spc song.spc", 2, 0},
-      {"", 2, 0},
+      {{"--json", (corpus / "libsfx__wagyan_paradise_xid6.spc").string()}, 1, kErrLoad},
+      {{"--json", "/nonexistent/song.spc"}, 1, kErrFileNotFound},
+      {{"--json", "--port-library", "/nonexistent/libAPU_DLL.so", twinkle}, 1, kErrLoadingDll},
+      {{"--echo-clear", "sometimes", "song.spc"}, 2, 0},
+      {{"--volumes", "1,2,3", "song.spc"}, 2, 0},
+      {{"--port-library", "lib.so", "--resume-snapshot", "out.spc", "song.spc"}, 2, 0},
+      {{}, 2, 0},
   };
   for (const auto& c : cases) {
-    const CliResult r = runCli(c.args);
-    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const auto r = runLoad(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
     if (c.number) {
-      EXPECT_EQ(nlohmann::json::parse(r.out)["error"]["number"], c.number) << c.args;
+      EXPECT_EQ(json::parse(r.out)["error"]["number"], c.number);
     }
   }
 }

@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "support/fake_port.h"
+#include "support/platform.h"  // TempDir
 #include "upload/headless_host.h"
 
 namespace kantelo::testing {
@@ -42,22 +41,6 @@ struct SpcFields {
     std::copy(ExtraRAM.begin(), ExtraRAM.end(), bytes.begin() + 0x101C0);
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-};
-
-// A folder of its own for each test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() / ("kantelo_" + std::string(info->test_suite_name()) +
-                                                      "_" + info->name() + "_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // The window stand-in, with one shared log line per thing the load shows, so a test can see the
