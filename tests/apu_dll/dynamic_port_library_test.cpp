@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
+#include "emu/ipl_host.h"
 #include "support/platform.h"
 
 namespace kantelo {
@@ -72,6 +74,57 @@ TEST(DynamicPortLibrary, MissingFunctionFailsOnlyItsOwnCalls) {
     EXPECT_EQ(e.description(), "Can't find DLL entry point WriteSPC700_WP0I in APU_DLL");
   }
   EXPECT_EQ(lib.Write16bytes({}), 0);
+}
+
+// One stand-in with the virtual APU inside for each way a library may export the six functions.
+// Each binds and carries a short upload through all six: a program sent by the fast path into the
+// APU's RAM, started, and answering on the ports. exported is the name ReadSPC700 is exported
+// under, checked first so that a style cannot quietly fall back to plain names.
+TEST(DynamicPortLibrary, EveryExportStyleBindsAndDrivesAnUpload) {
+  struct Style {
+    const char* path;
+    std::string exported;
+  };
+  const Style styles[] = {
+      {STUB_VIRTUAL_PLAIN, "ReadSPC700"},
+#ifdef STUB_VIRTUAL_CDECL
+      {STUB_VIRTUAL_NAME_AT, "ReadSPC700@4"},
+      {STUB_VIRTUAL_UNDERSCORE_NAME_AT, "_ReadSPC700@4"},
+      // __cdecl leaves the arguments on the stack for the caller: called as __stdcall, every call
+      // would leave the stack 4-64 bytes off.
+      {STUB_VIRTUAL_CDECL, "ReadSPC700"},
+#endif
+  };
+  // $0200: port 3 := port 2 + 1, forever (MOV A,$F6; INC A; MOV $F7,A; BRA), padded to 18 bytes so
+  // that 16 go by Write16bytes and 2 by WriteSPC700_WP0I.
+  const std::vector<std::uint8_t> incrementer = {0xE4, 0xF6, 0xBC, 0xC4, 0xF7, 0x2F, 0xF9, 0, 0,
+                                                 0,    0,    0,    0,    0,    0,    0,    0, 0};
+  for (const Style& style : styles) {
+    SCOPED_TRACE(style.path);
+    const testing::Library view(style.path);
+    ASSERT_TRUE(view.loaded()) << view.error();
+    ASSERT_NE(view.symbol(style.exported), nullptr) << "not exported as " << style.exported;
+    if (style.exported != "ReadSPC700") {
+      EXPECT_EQ(view.symbol("ReadSPC700"), nullptr);
+    }
+
+    DynamicPortLibrary lib(style.path);
+    testing::IplHost host(lib);
+    lib.ResetAPU();
+    ASSERT_TRUE(host.open());
+    ASSERT_TRUE(host.kickBlock(0x0200));
+    lib.SetPort0(0);
+    Block16 first;
+    std::copy_n(incrementer.begin(), first.size(), first.begin());
+    ASSERT_EQ(lib.Write16bytes(first), 0);
+    ASSERT_EQ(lib.WriteSPC700_WP0I(1, incrementer[16]), 0);
+    ASSERT_EQ(lib.WriteSPC700_WP0I(1, incrementer[17]), 0);
+    ASSERT_TRUE(host.kickJump(0x0200));
+    for (int value : {41, 0x7F, 0xFE}) {
+      lib.WriteSPC700(2, value);
+      EXPECT_TRUE(host.waitFor(3, (value + 1) & 0xFF)) << value;
+    }
+  }
 }
 
 #ifdef KANTELO_HAVE_APU_DLL
