@@ -24,6 +24,16 @@ testing::ProcessResult runLoad(std::vector<std::string> args) {
   return testing::runCli(args, std::chrono::seconds(60));
 }
 
+// This build's port library, the virtual APU in real time, as a user names it: on Windows by its
+// bare file name, which the loader looks for beside kantelo-cli.exe first.
+std::string builtPortLibrary() {
+#ifdef _WIN32
+  return testing::kApuDllFileName;
+#else
+  return (testing::binDir() / testing::kApuDllFileName).string();
+#endif
+}
+
 TEST(CliLoad, JsonAndResumeSnapshotOfTheSongsFirstInstruction) {
   KANTELO_REQUIRE_SHARED("corpus");
   testing::TempDir dir;
@@ -85,6 +95,57 @@ TEST(CliLoad, ExitStatusTellsFailuresFromUsageErrors) {
     }
   }
 }
+
+// Every corpus file loaded through the port library (the real-time virtual APU, bound as the
+// hardware's library is) ends as the in-process load of the same file does: the same result, the
+// stub started at the same address, the same calls; and the process exits. Only the number of
+// reads may differ: the library's APU also runs on with wall time, so a poll can see its answer
+// sooner.
+TEST(CliLoad, ThroughThePortLibraryEveryCorpusFileLoadsAsInProcess) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const auto files = testing::corpusFiles();
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const auto inProcess = runLoad({"--json", file.string()});
+    const auto library = runLoad({"--json", "--port-library", builtPortLibrary(), file.string()});
+    ASSERT_FALSE(inProcess.timedOut);
+    ASSERT_FALSE(library.timedOut) << "the load through the library did not exit";
+    EXPECT_EQ(library.status, inProcess.status) << library.err;
+    const json want = json::parse(inProcess.out);
+    const json got = json::parse(library.out);
+    for (const char* key : {"ok", "error", "stub_address", "tags"}) EXPECT_EQ(got[key], want[key]) << key;
+    json wantCalls = want["port_calls"];
+    json gotCalls = got["port_calls"];
+    EXPECT_EQ(gotCalls["ReadSPC700"] > 0, wantCalls["ReadSPC700"] > 0);
+    wantCalls.erase("ReadSPC700");
+    gotCalls.erase("ReadSPC700");
+    EXPECT_EQ(gotCalls, wantCalls);
+  }
+}
+
+#ifdef _WIN64
+// The hardware's library is 32-bit, which a 64-bit program cannot load: the load fails with the
+// binding's error and Windows' reason, and the program neither crashes nor hangs.
+TEST(CliLoad, A64BitProgramGivenThe32BitLibraryReportsError48) {
+  KANTELO_REQUIRE_SHARED("corpus");
+#ifndef KANTELO_FOREIGN_APU_DLL
+  GTEST_SKIP() << "no 32-bit APU_DLL.DLL to try: configure with -DKANTELO_FOREIGN_APU_DLL=<path>";
+#else
+  const std::string dll = KANTELO_FOREIGN_APU_DLL;
+  const auto r =
+      runLoad({"--json", "--port-library", dll, (testing::corpusDir() / "peterlemon__twinkle.spc").string()});
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const json j = json::parse(r.out);
+  EXPECT_EQ(j["ok"], false);
+  EXPECT_EQ(j["error"]["number"], kErrLoadingDll);
+  const std::string description = j["error"]["description"];
+  // ERROR_BAD_EXE_FORMAT
+  EXPECT_EQ(description.rfind("Error in loading DLL: " + dll + ": Windows error 193", 0), 0u) << description;
+#endif
+}
+#endif
 
 }  // namespace
 }  // namespace kantelo
