@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Cross-builds Kantelo for Windows with MinGW-w64 and runs the tests under Wine: first i686, the
+# build that can load the hardware's 32-bit APU_DLL.DLL, then x86_64 (whose tests also try that
+# 32-bit library). Each build has a Wine prefix of its own inside its folder. Without Qt, SDL2 and
+# libgme, which Debian has no MinGW builds of; GoogleTest is built from Debian's sources. Warnings
+# are errors here, as in scripts/test.sh.
+#
+# Usage: scripts/test-windows.sh [BUILD_DIR_PREFIX]   (default build-windows: build-windows-i686, ...)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+base="${1:-$here/build-windows}"
+jobs="$(nproc)"
+
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+# 32-bit Wine is an i386 package.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo_cmd dpkg --add-architecture i386
+  need_update=1
+fi
+packages=(
+  cmake ninja-build
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  googletest libcli11-dev nlohmann-json3-dev
+  wine wine32:i386 wine64
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
+  $sudo_cmd apt-get update -q
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# One Wine prefix per build, made before the build, and its server kept running through the tests
+# so that the many short processes they start do not each wait for a server to come and go.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+servers=()
+stop_servers() {
+  for prefix in "${servers[@]}"; do WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; done
+}
+trap stop_servers EXIT
+
+run_suite() {
+  local arch="$1" dir="$2"
+  shift 2
+  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw-$arch.cmake" \
+    -DKANTELO_QT=OFF -DKANTELO_SDL=OFF -DKANTELO_ORACLE=OFF -DKANTELO_BENCHMARKS=OFF \
+    -DKANTELO_GTEST_SOURCE_DIR=/usr/src/googletest -DKANTELO_WERROR=ON "$@" >/dev/null
+  export WINEPREFIX="$dir/wineprefix"
+  mkdir -p "$WINEPREFIX"
+  wineserver -k 2>/dev/null || true  # one left by an earlier run in this folder
+  wineserver -p
+  servers+=("$WINEPREFIX")
+  wineboot --init >/dev/null 2>&1
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+run_suite i686 "$base-i686"
+run_suite x86_64 "$base-x86_64" -DKANTELO_FOREIGN_APU_DLL="$base-i686/bin/APU_DLL.DLL"
