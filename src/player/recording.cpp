@@ -49,8 +49,10 @@ void clearEchoRegion(ApuState& state, std::int32_t echoClear) {
               state.extraRam.begin() + (end - 0xFFC0), 0);
 }
 
-// Room beyond a chunk for the frames a run makes past its end: its last instruction, and the
-// sample-long runs while the upload waits for the song to resume.
+// Room beyond a chunk for frames made past a run's end, which next() carries into the following
+// chunk: a run's last instruction may cross a sample's boundary just after the end (the runs end
+// on boundaries on both paths as loads go today), and the sample-long runs while the upload waits
+// for the song to resume may make one frame more than it needs.
 constexpr std::size_t kSpareFrames = 16;
 
 }  // namespace
