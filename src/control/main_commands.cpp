@@ -91,9 +91,9 @@ bool MainCommands::monitorTick(const std::function<void(int port, const std::str
   return reportFailures([&] { monitorStep(port_, state_.TransferCounter, show); });
 }
 
-int MainCommands::pokeKey(int index, const std::string& text, int k) {
-  int passed = k;
-  reportFailures([&] { passed = pokeKeyFilter(port_, index, text, k); });
+int MainCommands::pokeKey(int index, const std::string& text, int code) {
+  int passed = code;
+  reportFailures([&] { passed = pokeKeyFilter(port_, index, text, code); });
   return passed;
 }
 

@@ -53,8 +53,9 @@ class MainCommands {
   // The port monitor's tick; false when the port failed (the failure has been shown), so the
   // window can park the monitor instead of reporting again on every tick.
   bool monitorTick(const std::function<void(int port, const std::string& text)>& show);
-  // The key filter of poke box `index` (see pokeKeyFilter); returns the code the box should see.
-  int pokeKey(int index, const std::string& text, int k);
+  // The key filter of poke box `index` for the typed character code (see pokeKeyFilter); returns
+  // the code the box should see.
+  int pokeKey(int index, const std::string& text, int code);
   // The rate meter's tick: the text for txtReadSpeed.
   std::string meterTick() { return meter_.tick(state_.TransferCounter); }
   // The script box's text changed.
