@@ -153,10 +153,11 @@ void Form1::buildControls() {
   // Volume overrides
   QGroupBox* masterFrame = frame(this, "Frame2", "Master Vol", QRect(408, 16, 73, 129));
   QGroupBox* echoVolumeFrame = frame(this, "Frame3", "Echo Vol", QRect(488, 16, 73, 129));
-  volumeSliders_ = {volumeSlider(masterFrame, "Slider1", 127, QPoint(8, 16)),
-                    volumeSlider(masterFrame, "Slider2", 127, QPoint(40, 16)),
-                    volumeSlider(echoVolumeFrame, "Slider3", 128, QPoint(8, 16)),
-                    volumeSlider(echoVolumeFrame, "Slider4", 127, QPoint(40, 16))};
+  // Left and right of the master volume, then of the echo volume.
+  for (std::size_t i = 0; i < kVolumeSliders.size(); ++i) {
+    volumeSliders_[i] = volumeSlider(i < 2 ? masterFrame : echoVolumeFrame, QString("Slider%1").arg(i + 1),
+                                     kVolumeSliders[i].maximum, QPoint(i % 2 == 0 ? 8 : 40, 16));
+  }
   getVolButton_ = button(this, "Command1", "Get Vol", QRect(496, 296, 57, 25));
 
   // Soak check

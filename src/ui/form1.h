@@ -120,10 +120,10 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   };
   std::array<EchoOption, 3> echoOptions_{};
   // Volume overrides and soak check
-  std::array<QSlider*, 4> volumeSliders_{};  // Slider1..Slider4
-  QPushButton* getVolButton_ = nullptr;      // Command1
-  QPushButton* hideButton_ = nullptr;        // cmdHide
-  QPushButton* soakButton_ = nullptr;        // Initialize: starts or stops the check
+  std::array<QSlider*, kVolumeSliders.size()> volumeSliders_{};  // Slider1..Slider4
+  QPushButton* getVolButton_ = nullptr;                          // Command1
+  QPushButton* hideButton_ = nullptr;                            // cmdHide
+  QPushButton* soakButton_ = nullptr;                            // Initialize: starts or stops the check
 
   std::unique_ptr<QtScriptBox> scriptBox_;  // the script runner's view of scriptEdit_
   std::unique_ptr<MainCommands> commands_;
