@@ -12,9 +12,13 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "base/error.h"
 #include "control/main_commands.h"
+#include "driver/driver_games.h"
 
 namespace kantelo {
 
@@ -43,8 +47,23 @@ constexpr std::array<SliderLook, kSettingCount - 2> kSliderLooks = [] {
   return t;
 }();
 
+// The options' captions and, for the effects, their object names, in the order of their values.
+constexpr const char* kOutputCaptions[] = {"Stereo", "Mono", "Surround"};
+static_assert(std::size(kOutputCaptions) == optionCount(Setting::Output));
+constexpr std::pair<const char*, const char*> kEffectButtons[] = {
+    {"optReverb", "Reverb"}, {"optDry", "Dry"}, {"optPanDelay", "Pan Delay"}};
+static_assert(std::size(kEffectButtons) == optionCount(Setting::Effect));
+
 QString qs(const std::string& s) {
   return QString::fromStdString(s);
+}
+
+// The driver games' names, as their game labels read them, then "Control Panel".
+QString panelTitle() {
+  QStringList games;
+  for (std::string_view caption : kDriverGameCaptions)
+    games << QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())).trimmed();
+  return games.join(u'/') + QStringLiteral(" Control Panel");
 }
 
 QLabel* label(QWidget* parent, const char* text, QRect where, const char* name = nullptr) {
@@ -80,7 +99,7 @@ QGroupBox* frame(QWidget* parent, const char* name, const char* title, QRect whe
 FrmToP::FrmToP(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption)
     : QWidget(nullptr, Qt::Window), logic_(port, clock, *this, std::move(gameCaption)) {
   setObjectName(QStringLiteral("frmToP"));
-  setWindowTitle(QStringLiteral("Tales of Phantasia/Star Ocean Control Panel"));
+  setWindowTitle(panelTitle());
   setFixedSize(kWidth, kHeight);
   buildControls();
   connectControls();
@@ -112,7 +131,7 @@ void FrmToP::buildControls() {
         {56, 114, 386, 14});
 
   // Pause, the loop and pattern labels and the presets.
-  pauseButton_ = button(this, "cmdPause", "Pause", {56, 132, 72, 22});
+  pauseButton_ = button(this, "cmdPause", logic_.pauseCaption().c_str(), {56, 132, 72, 22});
   loopLabel_ = label(this, "Loop Count: 00", {134, 135, 92, 16}, "lblLoop");
   patternLabel_ = label(this, "Pattern #: 00", {230, 135, 86, 16}, "lblPattern");
   presetBox_ = new QComboBox(this);
@@ -138,26 +157,32 @@ void FrmToP::buildControls() {
 
   // Along the bottom: output mode, DSP effect and the three horizontal sliders.
   auto* outputFrame = frame(this, "fraOutPut", "OutPut", {6, 198, 92, 92});
-  const std::array<const char*, 3> outputs{"Stereo", "Mono", "Surround"};
-  for (int i = 0; i < 3; ++i) {
-    outputOptions_[static_cast<std::size_t>(i)] =
-        option(outputFrame, QStringLiteral("optOutput%1").arg(i), outputs[static_cast<std::size_t>(i)],
-               {8, 18 + 24 * i, 80, 20});
+  for (std::size_t i = 0; i < outputOptions_.size(); ++i) {
+    const int y = 18 + 24 * static_cast<int>(i);
+    outputOptions_[i] =
+        option(outputFrame, QStringLiteral("optOutput%1").arg(i), kOutputCaptions[i], {8, y, 80, 20});
   }
   auto* effectFrame = frame(this, "fraDSP", "DSP", {104, 198, 96, 92});
-  effectOptions_ = {option(effectFrame, QStringLiteral("optReverb"), "Reverb", {8, 18, 84, 20}),
-                    option(effectFrame, QStringLiteral("optDry"), "Dry", {8, 42, 84, 20}),
-                    option(effectFrame, QStringLiteral("optPanDelay"), "Pan Delay", {8, 66, 84, 20})};
-  const std::array<std::pair<const char*, QSlider**>, 3> rows{
-      {{"Pan", &panSlider_}, {"Trans", &transSlider_}, {"Pitch", &pitchSlider_}}};
-  const std::array<const char*, 3> names{"sldPan", "sldTrans", "sldPitch"};
+  for (std::size_t i = 0; i < effectOptions_.size(); ++i) {
+    const auto [name, caption] = kEffectButtons[i];
+    const int y = 18 + 24 * static_cast<int>(i);
+    effectOptions_[i] = option(effectFrame, QString::fromLatin1(name), caption, {8, y, 84, 20});
+  }
+  struct SliderRow {
+    const char* caption;
+    const char* name;
+    QSlider** slider;
+  };
+  const std::array<SliderRow, 3> rows{{{"Pan", "sldPan", &panSlider_},
+                                       {"Trans", "sldTrans", &transSlider_},
+                                       {"Pitch", "sldPitch", &pitchSlider_}}};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int y = 202 + 30 * static_cast<int>(i);
-    label(this, rows[i].first, {208, y + 4, 40, 16});
+    label(this, rows[i].caption, {208, y + 4, 40, 16});
     auto* s = new QSlider(Qt::Horizontal, this);
-    s->setObjectName(QString::fromLatin1(names[i]));
+    s->setObjectName(QString::fromLatin1(rows[i].name));
     s->setGeometry(250, y, 190, 26);
-    *rows[i].second = s;
+    *rows[i].slider = s;
   }
 
   sliderOf_[index(Setting::Volume)] = volumeBar_;
@@ -199,11 +224,13 @@ void FrmToP::connectControls() {
               [this, setting](int v) { guarded([&] { logic_.setSetting(setting, v); }); });
     }
   }
-  for (int i = 0; i < 3; ++i) {
-    connect(outputOptions_[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
-            [this, i] { guarded([&] { logic_.clickOption(Setting::Output, i); }); });
-    connect(effectOptions_[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
-            [this, i] { guarded([&] { logic_.clickOption(Setting::Effect, i); }); });
+  for (std::size_t i = 0; i < outputOptions_.size(); ++i) {
+    connect(outputOptions_[i], &QRadioButton::clicked, this,
+            [this, i] { guarded([&] { logic_.clickOption(Setting::Output, static_cast<int>(i)); }); });
+  }
+  for (std::size_t i = 0; i < effectOptions_.size(); ++i) {
+    connect(effectOptions_[i], &QRadioButton::clicked, this,
+            [this, i] { guarded([&] { logic_.clickOption(Setting::Effect, static_cast<int>(i)); }); });
   }
   connect(playButton_, &QPushButton::clicked, this, [this] { guarded([&] { logic_.clickPlay(); }); });
   connect(stopButton_, &QPushButton::clicked, this, [this] { guarded([&] { logic_.clickStop(); }); });
@@ -268,9 +295,11 @@ void FrmToP::setPauseCaption(const std::string& text) {
 
 void FrmToP::setStatus(const std::string& text) {
   statusLabel_->setText(qs(text));
-  statusLabel_->setToolTip(text.empty() ? QString()
-                                        : QStringLiteral("The sound driver did not acknowledge within half a "
-                                                         "second; the rest of that sequence was not sent."));
+  const QString why =
+      QStringLiteral(
+          "The sound driver did not acknowledge within %1 ms; the rest of that sequence was not sent.")
+          .arg(qRound(kAckBoundSeconds * 1000));
+  statusLabel_->setToolTip(text.empty() ? QString() : why);
 }
 
 void FrmToP::setPollRunning(bool running) {
@@ -286,8 +315,8 @@ void FrmToP::showSetting(Setting setting, int value) {
     s->setValue(value);
     return;
   }
-  const auto& group = setting == Setting::Output ? outputOptions_ : effectOptions_;
-  group.at(static_cast<std::size_t>(value))->setChecked(true);
+  const auto chosen = static_cast<std::size_t>(value);
+  (setting == Setting::Output ? outputOptions_.at(chosen) : effectOptions_.at(chosen))->setChecked(true);
 }
 
 DriverPanel::DriverPanel(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption)

@@ -27,6 +27,11 @@ class QTimer;
 
 namespace kantelo {
 
+// The option buttons of a group setting (output mode, DSP effect): one for each value of its range.
+constexpr std::size_t optionCount(Setting group) {
+  return static_cast<std::size_t>(kSettings[index(group)].maximum - kSettings[index(group)].minimum + 1);
+}
+
 class FrmToP final : public QWidget, private PanelView {
   Q_OBJECT
 
@@ -59,13 +64,13 @@ class FrmToP final : public QWidget, private PanelView {
   void setPauseCaption(const std::string& text) override;
 
   // Each control's object name, which the tests find it by, stands beside it.
-  QScrollBar* volumeBar_ = nullptr;                 // vsVOL
-  std::array<QSlider*, kBandCount> bandSliders_{};  // SldGraficEqualizer0..8
-  QSlider* panSlider_ = nullptr;                    // sldPan
-  QSlider* transSlider_ = nullptr;                  // sldTrans
-  QSlider* pitchSlider_ = nullptr;                  // sldPitch
-  std::array<QRadioButton*, 3> outputOptions_{};    // optOutput0..2: Stereo, Mono, Surround
-  std::array<QRadioButton*, 3> effectOptions_{};    // optReverb, optDry, optPanDelay
+  QScrollBar* volumeBar_ = nullptr;                                          // vsVOL
+  std::array<QSlider*, kBandCount> bandSliders_{};                           // SldGraficEqualizer0..8
+  QSlider* panSlider_ = nullptr;                                             // sldPan
+  QSlider* transSlider_ = nullptr;                                           // sldTrans
+  QSlider* pitchSlider_ = nullptr;                                           // sldPitch
+  std::array<QRadioButton*, optionCount(Setting::Output)> outputOptions_{};  // optOutput0..2
+  std::array<QRadioButton*, optionCount(Setting::Effect)> effectOptions_{};  // optReverb, optDry, optPanDelay
   QComboBox* presetBox_ = nullptr;                  // cboGEDSP: the equaliser presets
   QPushButton* resetButton_ = nullptr;              // Command1
   QPushButton* pauseButton_ = nullptr;              // cmdPause
