@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include "spc/prepare_image.h"
 #include "ui/escape_key.h"
 #include "ui/frm_to_p.h"
 #include "ui/poke_box.h"
@@ -51,9 +52,10 @@ QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, Q
   return place(new QGroupBox(caption, parent), name, geometry);
 }
 
-QSlider* volumeSlider(QWidget* parent, const QString& name, int maximum, QPoint at) {
+// From "no override" up to the slider's maximum.
+QSlider* volumeSlider(QWidget* parent, const QString& name, int noOverride, int maximum, QPoint at) {
   auto* slider = place(new QSlider(Qt::Vertical, parent), name, QRect(at, QSize(25, 105)));
-  slider->setRange(-1, maximum);
+  slider->setRange(noOverride, maximum);
   slider->setSingleStep(1);
   slider->setPageStep(5);
   return slider;
@@ -155,8 +157,9 @@ void Form1::buildControls() {
   QGroupBox* echoVolumeFrame = frame(this, "Frame3", "Echo Vol", QRect(488, 16, 73, 129));
   // Left and right of the master volume, then of the echo volume.
   for (std::size_t i = 0; i < kVolumeSliders.size(); ++i) {
-    volumeSliders_[i] = volumeSlider(i < 2 ? masterFrame : echoVolumeFrame, QString("Slider%1").arg(i + 1),
-                                     kVolumeSliders[i].maximum, QPoint(i % 2 == 0 ? 8 : 40, 16));
+    volumeSliders_[i] =
+        volumeSlider(i < 2 ? masterFrame : echoVolumeFrame, QString("Slider%1").arg(i + 1),
+                     kNoVolumeOverrides[i], kVolumeSliders[i].maximum, QPoint(i % 2 == 0 ? 8 : 40, 16));
   }
   getVolButton_ = button(this, "Command1", "Get Vol", QRect(496, 296, 57, 25));
 
@@ -191,7 +194,7 @@ void Form1::connectEvents() {
 }
 
 void Form1::windowLoaded() {
-  for (QSlider* slider : volumeSliders_) slider->setValue(-1);
+  for (std::size_t i = 0; i < volumeSliders_.size(); ++i) volumeSliders_[i]->setValue(kNoVolumeOverrides[i]);
   for (const auto& [option, mode] : echoOptions_) {
     if (option->isChecked()) {
       commands_->setEchoClearMode(mode);
