@@ -37,6 +37,14 @@ void soon(std::function<void()> f) {
   QTimer::singleShot(0, qApp, std::move(f));
 }
 
+// A soak check that nothing stops would run for ever on the fake port: past `calls` port calls the
+// port fails, which ends the check with a message and so the test with a failure.
+void boundPortCalls(FakePort& port, int calls) {
+  port.onCall = [left = calls](const PortCall&) mutable {
+    if (--left < 0) throw KanteloError(48, "more port calls than the test allows");
+  };
+}
+
 // Answers the modal window (a message box, a file dialog) that the code under test opens, from
 // inside its modal loop. An answer that leaves the modal up is given again at the next poll, and
 // after kBoundMs whatever modal is still up is rejected and the test fails: a modal that nobody
@@ -315,9 +323,11 @@ TEST_F(TestForm1, ScriptsRunWhenStartIsTyped) {
 TEST_F(TestForm1, SoakCheckRunsFromInitializeAndHideHidesBothButtons) {
   port.setLevel(0, 0xAA);
   clock.setStepPerRead(0.5);
+  boundPortCalls(port, 10000);
   window.show();
   soon([&] { control<QPushButton>("cmdHide")->click(); });  // during the check: it goes on
   control<QPushButton>("Initialize")->click();
+  EXPECT_EQ(messages, std::vector<std::string>{});
   EXPECT_TRUE(control<QPushButton>("cmdHide")->isHidden());
   EXPECT_TRUE(control<QPushButton>("Initialize")->isHidden());
   EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Parallel port Initialized.");
@@ -328,9 +338,11 @@ TEST_F(TestForm1, ClosingTheWindowStopsTheSoakCheckAndClosesTheDriverPanel) {
   FakeDriverPanel panel;
   window.setDriverPanelHook(&panel);
   clock.setStepPerRead(0.5);
+  boundPortCalls(port, 10000);
   window.show();
   soon([&] { window.close(); });
   control<QPushButton>("Initialize")->click();  // port 0 reads 0: it would never end
+  EXPECT_EQ(messages, std::vector<std::string>{});
   EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Parallel port check stopped.");
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(panel.calls, std::vector<std::string>{"close"});
