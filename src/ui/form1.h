@@ -55,7 +55,7 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
         QWidget* parent = nullptr);
   ~Form1() override;
 
-  void setDriverPanelHook(DriverPanelHook* hook) { driverPanel_ = hook; }
+  void setDriverPanelHook(DriverPanelHook* hook) { driverPanelHook_ = hook; }
   void setMessageDisplay(MessageDisplay display) { messageDisplay_ = std::move(display); }
   MainState& state() { return state_; }
 
@@ -93,41 +93,42 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
 
   MainState state_;
 
+  // Each control's object name, which the layout tests find it by, stands beside it.
   // Port panel
-  std::array<QLineEdit*, 4> txtIn_{};
-  std::array<QLineEdit*, 4> txtOut_{};
-  QScrollBar* HScroll1_ = nullptr;
-  IntervalTimer* tmrReadport_ = nullptr;
+  std::array<QLineEdit*, 4> pokeBoxes_{};     // txtIn0..txtIn3: a typed byte goes to the input port
+  std::array<QLineEdit*, 4> monitorBoxes_{};  // txtOut0..txtOut3: the output ports as read
+  QScrollBar* monitorPeriod_ = nullptr;       // HScroll1: the monitor's period in ms, 0 for idle
+  IntervalTimer* monitorTimer_ = nullptr;     // tmrReadport
   // Load row and progress
-  QPushButton* cmdReset_ = nullptr;
-  QPushButton* cmdLoadAPU_ = nullptr;
-  QPushButton* cmdLoadPrev_ = nullptr;
-  QProgressBar* apuLoad_ = nullptr;
+  QPushButton* resetButton_ = nullptr;         // cmdReset
+  QPushButton* loadButton_ = nullptr;          // cmdLoadAPU
+  QPushButton* loadPreviousButton_ = nullptr;  // cmdLoadPrev
+  QProgressBar* uploadProgress_ = nullptr;     // apuLoad
   // Tags
-  QLabel* lblGame_ = nullptr;
-  QLabel* lblSong_ = nullptr;
-  QLabel* lblArtist_ = nullptr;
+  QLabel* gameTag_ = nullptr;    // lblGame
+  QLabel* songTag_ = nullptr;    // lblSong
+  QLabel* artistTag_ = nullptr;  // lblArtist
   // Status boxes, rate meter and script box
-  QLineEdit* txtReadSpeed_ = nullptr;
-  QLineEdit* txtUploadSpeed_ = nullptr;
-  QTimer* Timer1_ = nullptr;
-  QPlainTextEdit* Text1_ = nullptr;
-  // Echo-region choice, in the order the window tests them when it loads
+  QLineEdit* rateBox_ = nullptr;          // txtReadSpeed: the rate meter's bytes per second
+  QLineEdit* statusBox_ = nullptr;        // txtUploadSpeed: the load's and the soak check's status
+  QTimer* meterTimer_ = nullptr;          // Timer1: the rate meter's tick
+  QPlainTextEdit* scriptEdit_ = nullptr;  // Text1: the port script
+  // Echo-region choice (Option1..Option3), in the order the window tests them when it loads
   struct EchoOption {
     QRadioButton* button;
     std::int32_t mode;
   };
   std::array<EchoOption, 3> echoOptions_{};
   // Volume overrides and soak check
-  std::array<QSlider*, 4> sliders_{};
-  QPushButton* Command1_ = nullptr;
-  QPushButton* cmdHide_ = nullptr;
-  QPushButton* Initialize_ = nullptr;
+  std::array<QSlider*, kVolumeSliders.size()> volumeSliders_{};  // Slider1..Slider4
+  QPushButton* getVolButton_ = nullptr;                          // Command1
+  QPushButton* hideButton_ = nullptr;                            // cmdHide
+  QPushButton* soakButton_ = nullptr;                            // Initialize: starts or stops the check
 
-  std::unique_ptr<QtScriptBox> scriptBox_;
+  std::unique_ptr<QtScriptBox> scriptBox_;  // the script runner's view of scriptEdit_
   std::unique_ptr<MainCommands> commands_;
-  std::unique_ptr<DriverPanel> frmToP_;  // the driver panel, registered as the hook below
-  DriverPanelHook* driverPanel_ = nullptr;
+  std::unique_ptr<DriverPanel> driverPanel_;    // frmToP, created on first use
+  DriverPanelHook* driverPanelHook_ = nullptr;  // driverPanel_ unless a test put its own in
   MessageDisplay messageDisplay_;
 };
 

@@ -28,15 +28,15 @@ PokeBox::PokeBox(const QString& name, KeyFilter filter, QWidget* parent)
 }
 
 void PokeBox::keyPressEvent(QKeyEvent* event) {
-  const int k = characterCode(*event);
-  if (k == 0) {
+  const int typed = characterCode(*event);
+  if (typed == 0) {
     QLineEdit::keyPressEvent(event);
     return;
   }
-  const int passed = filter_(k);
+  const int passed = filter_(typed);
   if (passed == 0) {
     event->accept();
-  } else if (passed == k) {
+  } else if (passed == typed) {
     QLineEdit::keyPressEvent(event);
   } else {
     // The filter replaced the character ("a" -> "A"): the box types the replacement instead.

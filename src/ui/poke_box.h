@@ -12,7 +12,7 @@ class PokeBox : public QLineEdit {
   Q_OBJECT
 
  public:
-  using KeyFilter = std::function<int(int k)>;
+  using KeyFilter = std::function<int(int code)>;
   PokeBox(const QString& name, KeyFilter filter, QWidget* parent);
 
  protected:

@@ -222,6 +222,7 @@ TEST_F(FrmToPTest, ResetMovesTheControlsBack) {
 TEST_F(FrmToPTest, ASilentDriverShowsWhyPlayStopped) {
   QTest::mouseClick(child<QPushButton>("cmdPlay"), Qt::LeftButton);
   EXPECT_EQ(child<QLabel>("lblStatus")->text(), "No answer to command 6");
+  EXPECT_TRUE(child<QLabel>("lblStatus")->toolTip().contains("within 500 ms"));
   EXPECT_EQ(commands().size(), 1u);
 }
 

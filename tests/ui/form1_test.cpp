@@ -2,6 +2,7 @@
 // and the port tools see of the window.
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -36,17 +37,71 @@ void soon(std::function<void()> f) {
   QTimer::singleShot(0, qApp, std::move(f));
 }
 
-// Calls f with the modal widget once one is up (a message box, a file dialog).
-void whenModal(std::function<void(QWidget*)> f) {
-  auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, [poll, f] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      poll->deleteLater();
-      poll->stop();
-      f(modal);
+// A soak check that nothing stops would run for ever on the fake port: past `calls` port calls the
+// port fails, which ends the check with a message and so the test with a failure.
+void boundPortCalls(FakePort& port, int calls) {
+  port.onCall = [left = calls](const PortCall&) mutable {
+    if (--left < 0) throw KanteloError(48, "more port calls than the test allows");
+  };
+}
+
+// Answers the modal window (a message box, a file dialog) that the code under test opens, from
+// inside its modal loop. An answer that leaves the modal up is given again at the next poll, and
+// after kBoundMs whatever modal is still up is rejected and the test fails: a modal that nobody
+// closes ends the test instead of hanging it. Going out of scope checks that a modal came up.
+class ModalAnswer {
+ public:
+  static constexpr int kBoundMs = 10000;
+
+  explicit ModalAnswer(std::function<void(QWidget*)> answer)
+      : answer_(std::move(answer)), deadline_(kBoundMs) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] { poll(); });
+    poll_.start(10);
+  }
+  ~ModalAnswer() { EXPECT_GT(answers_, 0) << "no modal window came up"; }
+
+ private:
+  void poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      if (answers_ > 0) poll_.stop();  // answered and closed
+      return;
     }
-  });
-  poll->start(10);
+    if (deadline_.hasExpired()) {
+      ADD_FAILURE() << "a " << modal->metaObject()->className() << " stayed up after " << answers_
+                    << " answers";
+      giveUp();
+      return;
+    }
+    ++answers_;
+    answer_(modal);
+    if (::testing::Test::HasFatalFailure()) giveUp();  // the answer stopped at a failed assertion
+  }
+
+  void giveUp() {
+    poll_.stop();
+    for (int i = 0; i < 8; ++i) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) break;
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      if (modal == QApplication::activeModalWidget()) modal->hide();
+    }
+  }
+
+  std::function<void(QWidget*)> answer_;
+  QDeadlineTimer deadline_;
+  QTimer poll_;
+  int answers_ = 0;
+};
+
+// Chooses the file in the dialog and accepts it. selectFile leaves the name box alone while the box
+// has the focus, so as not to overwrite what a user types there; the box takes the focus when the
+// dialog's window is activated, which, depending on the machine's load, comes before or after the
+// answer. Without the focus the name is always set, and accept finds the file.
+void chooseFile(QFileDialog& dialog, const QString& path) {
+  if (QWidget* focus = QApplication::focusWidget(); focus && dialog.isAncestorOf(focus)) focus->clearFocus();
+  dialog.selectFile(path);
+  static_cast<QDialog&>(dialog).accept();  // QFileDialog's own accept, which Qt keeps protected
 }
 
 using TestForm1 = Form1Fixture;
@@ -155,7 +210,7 @@ TEST_F(TestForm1, FilesDroppedOnTheBoxesLoadLikeADropOnTheWindow) {
 
 TEST_F(TestForm1, LoadApuShowsTheSpcFilterAndACancelLoadsNothing) {
   QStringList filters;
-  whenModal([&](QWidget* modal) {
+  const ModalAnswer cancel([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     filters = dialog->nameFilters();
@@ -170,11 +225,10 @@ TEST_F(TestForm1, LoadApuShowsTheSpcFilterAndACancelLoadsNothing) {
 TEST_F(TestForm1, LoadApuLoadsTheChosenFile) {
   KANTELO_REQUIRE_SHARED("corpus");
   const auto song = std::filesystem::canonical(corpusFiles().front());
-  whenModal([&](QWidget* modal) {
+  const ModalAnswer choose([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
-    dialog->selectFile(QString::fromStdString(song.string()));
-    static_cast<QDialog*>(dialog)->accept();
+    chooseFile(*dialog, QString::fromStdString(song.string()));
   });
   control<QPushButton>("cmdLoadAPU")->click();
   EXPECT_EQ(loads, std::vector<std::string>{song.string()});
@@ -269,9 +323,11 @@ TEST_F(TestForm1, ScriptsRunWhenStartIsTyped) {
 TEST_F(TestForm1, SoakCheckRunsFromInitializeAndHideHidesBothButtons) {
   port.setLevel(0, 0xAA);
   clock.setStepPerRead(0.5);
+  boundPortCalls(port, 10000);
   window.show();
   soon([&] { control<QPushButton>("cmdHide")->click(); });  // during the check: it goes on
   control<QPushButton>("Initialize")->click();
+  EXPECT_EQ(messages, std::vector<std::string>{});
   EXPECT_TRUE(control<QPushButton>("cmdHide")->isHidden());
   EXPECT_TRUE(control<QPushButton>("Initialize")->isHidden());
   EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Parallel port Initialized.");
@@ -282,9 +338,11 @@ TEST_F(TestForm1, ClosingTheWindowStopsTheSoakCheckAndClosesTheDriverPanel) {
   FakeDriverPanel panel;
   window.setDriverPanelHook(&panel);
   clock.setStepPerRead(0.5);
+  boundPortCalls(port, 10000);
   window.show();
   soon([&] { window.close(); });
   control<QPushButton>("Initialize")->click();  // port 0 reads 0: it would never end
+  EXPECT_EQ(messages, std::vector<std::string>{});
   EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Parallel port check stopped.");
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(panel.calls, std::vector<std::string>{"close"});
@@ -299,7 +357,7 @@ TEST(TestForm1Messages, FailuresShowAMessageBoxWithOnlyOk) {
   });
   QString title, text;
   QMessageBox::StandardButtons buttons;
-  whenModal([&](QWidget* modal) {
+  const ModalAnswer ok([&](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(box, nullptr);
     title = box->windowTitle();
