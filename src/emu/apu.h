@@ -59,6 +59,7 @@ class Apu {
   // What the CPU would read at address (boot ROM and I/O registers included), without side effects.
   std::uint8_t peek(std::uint16_t address) const { return bus_.peek(address); }
   const std::array<std::uint8_t, 128>& dspRegisters() const { return bus_.dsp.registers(); }
+  const Dsp& dsp() const { return bus_.dsp; }  // as far as it has been run: it runs lazily
   const IoRegisters& io() const { return bus_.io; }
   Timer timer(int index) const { return bus_.timers[static_cast<std::size_t>(index)].at(bus_.cycles); }
   ApuBus& bus() { return bus_; }

@@ -95,8 +95,8 @@ struct ApuBus {
   // been run up to), with the S-DSP run no further than at: in whole samples to the start of at's
   // sample, and on to at itself only where the register may change within that sample.
   std::uint8_t dspRegisterAt(std::uint64_t at, std::uint8_t address) {
-    syncDspTo(at - (at - (dspCycles - static_cast<std::uint64_t>(dsp.phase))) % kCyclesPerSample);
-    if (dsp.phase != 0 || !dsp.holdsThroughSample(address)) syncDspTo(at);
+    syncDspTo(at - (at - (dspCycles - static_cast<std::uint64_t>(dsp.clockInSample()))) % kCyclesPerSample);
+    if (dsp.clockInSample() != 0 || !dsp.holdsThroughSample(address)) syncDspTo(at);
     return dsp.read(address);
   }
 

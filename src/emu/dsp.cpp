@@ -135,64 +135,64 @@ constexpr std::array<std::uint8_t, 128> powerOnRegisters() {
 
 }  // namespace
 
-template <Job J, bool Whole>
-KANTELO_DSP_STEP void perform(Dsp& d) {
+template <auto J, bool Whole>
+KANTELO_DSP_STEP void Dsp::perform() {
   constexpr int v = J.voice;
   if constexpr (J.task == V1)
-    d.voice1<v, Whole>();
+    voice1<v, Whole>();
   else if constexpr (J.task == V2)
-    d.voice2<v, Whole>();
+    voice2<v, Whole>();
   else if constexpr (J.task == V3)
-    d.voice3a<v, Whole>(), d.voice3b<v, Whole>(), d.voice3c<v, Whole>();
+    voice3a<v, Whole>(), voice3b<v, Whole>(), voice3c<v, Whole>();
   else if constexpr (J.task == V3a)
-    d.voice3a<v, Whole>();
+    voice3a<v, Whole>();
   else if constexpr (J.task == V3b)
-    d.voice3b<v, Whole>();
+    voice3b<v, Whole>();
   else if constexpr (J.task == V3c)
-    d.voice3c<v, Whole>();
+    voice3c<v, Whole>();
   else if constexpr (J.task == V4)
-    d.voice4<v, Whole>();
+    voice4<v, Whole>();
   else if constexpr (J.task == V5)
-    d.voice5<v, Whole>();
+    voice5<v, Whole>();
   else if constexpr (J.task == V6)
-    d.voice6<v, Whole>();
+    voice6<v, Whole>();
   else if constexpr (J.task == V7)
-    d.voice7<v, Whole>();
+    voice7<v, Whole>();
   else if constexpr (J.task == V8)
-    d.voice8<v, Whole>();
+    voice8<v, Whole>();
   else if constexpr (J.task == V9)
-    d.voice9<v, Whole>();
+    voice9<v, Whole>();
   else if constexpr (J.task == Echo22)
-    d.echo22<Whole>();
+    echo22<Whole>();
   else if constexpr (J.task == Echo23)
-    d.echo23();
+    echo23();
   else if constexpr (J.task == Echo24)
-    d.echo24();
+    echo24();
   else if constexpr (J.task == Echo25)
-    d.echo25();
+    echo25();
   else if constexpr (J.task == Echo26)
-    d.echo26();
+    echo26();
   else if constexpr (J.task == Echo27)
-    d.echo27();
+    echo27();
   else if constexpr (J.task == Echo28)
-    d.echo28();
+    echo28();
   else if constexpr (J.task == Echo29)
-    d.echo29();
+    echo29();
   else if constexpr (J.task == Echo30)
-    d.echo30();
+    echo30();
   else if constexpr (J.task == Misc27)
-    d.misc27();
+    misc27();
   else if constexpr (J.task == Misc28)
-    d.misc28();
+    misc28();
   else if constexpr (J.task == Misc29)
-    d.misc29();
+    misc29();
   else if constexpr (J.task == Misc30)
-    d.misc30();
+    misc30();
 }
 
 template <int Clock, std::size_t... Job>
 KANTELO_DSP_STEP void Dsp::stepJobs(std::index_sequence<Job...>) {
-  (perform<kSchedule[Clock].jobs[Job], false>(*this), ...);
+  (perform<kSchedule[Clock].jobs[Job], false>(), ...);
 }
 
 template <int Clock>
@@ -201,6 +201,10 @@ KANTELO_DSP_STEP void Dsp::step() {
 }
 
 Dsp::Dsp(std::uint8_t* audioRam) : ram(audioRam), regs(powerOnRegisters()), firing(firingRates()[0]) {}
+
+Dsp::Dsp(const Dsp& other, std::uint8_t* audioRam) : Dsp(other) {
+  ram = audioRam;
+}
 
 void Dsp::reset() {
   load(powerOnRegisters());
@@ -247,7 +251,7 @@ void Dsp::write(std::uint8_t address, std::uint8_t value) {
 
 template <std::size_t... Job>
 KANTELO_DSP_STEP void Dsp::wholeSample(std::index_sequence<Job...>) {
-  (perform<kSampleOrder[Job], true>(*this), ...);
+  (perform<kSampleOrder[Job], true>(), ...);
 }
 
 // The schedule from the current phase for clocks clocks (at least 1), entering it at that clock

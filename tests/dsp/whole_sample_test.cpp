@@ -104,7 +104,7 @@ Result play(int piece) {
     r.regs.push_back(f.dsp.registers());
   }
   r.ram = f.ram;
-  r.voices = f.dsp.voices;
+  for (int v = 0; v < 8; ++v) r.voices[v] = f.dsp.voice(v);
   return r;
 }
 
@@ -227,7 +227,7 @@ TEST(WholeSample, WriteThatChangesNothingChangesNothingLater) {
   struct Copy {
     std::vector<std::uint8_t> ram;
     Dsp dsp;
-    explicit Copy(const DspFixture& from) : ram(from.ram), dsp(from.dsp) { dsp.ram = ram.data(); }
+    explicit Copy(const DspFixture& from) : ram(from.ram), dsp(from.dsp, ram.data()) {}
   };
   int vouched = 0;
   // Every clock of two samples, then a few later points.
