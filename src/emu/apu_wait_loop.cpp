@@ -25,12 +25,12 @@ std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint
   if (!repeats_ || length == 0) return 0;
   ApuBus& bus = bus_.bus();
   for (std::size_t i = 0; i < touched_; ++i)
-    if (bus.dsp.echoMayWrite(addresses_[i])) return 0;
+    if (bus.dsp_.echoMayWrite(addresses_[i])) return 0;
   std::uint64_t rounds = room / length;
   // A later round reads a counter length cycles after the round before did; each must still read 0.
-  for (unsigned t = 0; t < bus.timers.size(); ++t)
+  for (unsigned t = 0; t < bus.timers_.size(); ++t)
     if (timersRead_ & (1u << t))
-      rounds = std::min(rounds, (bus.timers[t].firstCountAt() - 1 - timerReadAt_[t]) / length);
+      rounds = std::min(rounds, (bus.timers_[t].firstCountAt() - 1 - timerReadAt_[t]) / length);
   if (dspReads_ > 0)
     for (std::uint64_t round = 1; round <= rounds; ++round)
       if (bus.dspRegisterAt(dspReadAt_ + round * length, dspRegister_) != dspValue_) return round - 1;
@@ -39,7 +39,7 @@ std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint
 
 void Apu::passWaitLoop(std::uint64_t end) {
   if (halted_) {
-    waitCheckAt_ = bus_.cycles + kFarInterval * kCyclesPerSample;
+    waitCheckAt_ = bus_.cycles() + kFarInterval * kCyclesPerSample;
     waitLoopPc_ = kNoPc;  // a halted CPU stays at its PC
     return;
   }

@@ -46,10 +46,10 @@ class WaitLoopRecorder {
     const std::uint8_t value = bus_.read(address);
     if ((address & 0xFFF0) != 0x00F0) {
       touch(address);
-    } else if ((address & 0x0F) == 0x03 && Dsp::changesByItself(bus_.bus().io.dspAddress)) {
+    } else if ((address & 0x0F) == 0x03 && Dsp::changesByItself(bus_.bus().io_.dspAddress)) {
       if (dspReads_++ > 0) repeats_ = false;
       dspReadAt_ = bus_.cycles();
-      dspRegister_ = bus_.bus().io.dspAddress & 0x7F;
+      dspRegister_ = bus_.bus().io_.dspAddress & 0x7F;
       dspValue_ = value;
     } else if ((address & 0x0F) >= 0x0D) {
       const unsigned timer = (address & 0x0F) - 0x0Du;
@@ -60,7 +60,8 @@ class WaitLoopRecorder {
     return value;
   }
   void write(std::uint16_t address, std::uint8_t value) {
-    if (bus_.bus().ram[address] != value || ((address & 0xFFF0) == 0x00F0 && !ioHolds(address & 0x0F, value)))
+    if (bus_.bus().ram_[address] != value ||
+        ((address & 0xFFF0) == 0x00F0 && !ioHolds(address & 0x0F, value)))
       repeats_ = false;
     touch(address);
     bus_.write(address, value);
@@ -77,9 +78,9 @@ class WaitLoopRecorder {
  private:
   // Whether writing value to the I/O register $F0 + reg is bound to leave everything as it is.
   bool ioHolds(unsigned reg, std::uint8_t value) const {
-    const IoRegisters& io = bus_.bus().io;
+    const IoRegisters& io = bus_.bus().io_;
     if (reg == 0x02) return io.dspAddress == value;
-    if (reg == 0x03) return bus_.bus().dsp.writeChangesNothing(io.dspAddress, value);
+    if (reg == 0x03) return bus_.bus().dsp_.writeChangesNothing(io.dspAddress, value);
     if (reg - 0x04u < io.output.size()) return io.output[reg - 0x04u] == value;
     return false;
   }

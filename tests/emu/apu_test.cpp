@@ -67,8 +67,8 @@ TEST(Apu, SleepingCpuLetsTimeRunOnUntilReset) {
   Apu apu;
   apu.ram()[0x0200] = 0xEF;  // SLEEP
   apu.regs().pc = 0x0200;
-  apu.bus().write(0xFA, 1);
-  apu.bus().write(0xF1, 0x01);
+  apu.cpuWrite(0xFA, 1);
+  apu.cpuWrite(0xF1, 0x01);
   apu.run(128 * 10);
   EXPECT_TRUE(apu.halted());
   EXPECT_GE(apu.timer(0).counter, 9);
