@@ -10,14 +10,17 @@
 //
 // The S-DSP is caught up lazily, in ApuBus:
 //
-//   Invariant of the lazy catch-up: every access of the CPU to an S-DSP register, and every
-//   sample the S-DSP hands out, gives what running the S-DSP clock by clock beside the CPU would
-//   give. The S-DSP runs only where that could show: up to the CPU's cycle before a read of a
-//   register it changes itself (Dsp::changesByItself) and before a write that changes something
-//   (Dsp::writeChangesNothing), up to the start of a sample before a read it says holds through
-//   the sample (Dsp::holdsThroughSample, dspRegisterAt), and on in whole samples as they come due
-//   (at the end of the instruction in which they do, see ApuBusRun). In between it trails the CPU
-//   by less than a sample; its reads of RAM trail the CPU's writes by as much on the chip itself.
+//   Invariant of the lazy catch-up: every access of the CPU to an S-DSP register reads and does
+//   what it would with the S-DSP run clock by clock beside the CPU. The S-DSP runs only where an
+//   access could tell: up to the CPU's cycle before a read of a register it changes itself
+//   (Dsp::changesByItself) and before a write that changes something (Dsp::writeChangesNothing),
+//   up to the start of a sample before a read of a register it says holds through the sample
+//   (Dsp::holdsThroughSample, dspRegisterAt), and otherwise on in whole samples as they come due
+//   (at the end of the instruction in which they do, see ApuBusRun). So it trails the CPU by less
+//   than a sample, and reads RAM as it stands when it runs: a CPU write less than a sample before
+//   that reaches it at an earlier clock of its schedule than on the chip, the model's one liberty.
+//   Contract: tests/dsp/lazy_catch_up_test.cpp, LazyCatchUpContract.*: the three answers of the
+//   DSP's against the DSP run on clock by clock, wherever it stands in a busy scene.
 
 #include <algorithm>
 #include <array>
@@ -170,6 +173,9 @@ class ApuBus {
 //     where it starts, after each jump and at each deadline; code that does not jump stays in
 //     plain RAM from there up to the next deadline (see kPlainRunMargin). Elsewhere the run
 //     returns for Apu to step the instruction on ApuBus's checked path.
+//   Contract: tests/emu/run_loop_test.cpp, RunLoopContract.*: a song run at once against runs of
+//   every length and the instruction hook's single steps, and code in the direct page, against
+//   the boot ROM and climbing into it, against single steps with every fetch checked.
 class ApuBusRun {
  public:
   explicit ApuBusRun(ApuBus& bus) : bus_(bus) { bus.runDeadline_ = bus.cycles_; }

@@ -93,12 +93,11 @@ constexpr std::array<ClockJobs, 32> kSchedule = {{
     /* 31 */ {{V4, 0}, {V1, 2}},
 }};
 
-// A whole sample from clock 0 performs the same tasks with each voice's steps together, so
-// that the values one step hands the next stay in registers. Within a sample nothing but the
-// DSP itself touches its registers or RAM, and this order keeps every pair of tasks that share
-// a value in the schedule's order: the V1 of each voice between the two V2 it serves, ENDX read
-// by a voice after the voice before it wrote it, the echo's RAM reads and writes around voice
-// 0's, and the misc latches after voices 1-7 and before voice 0's V3c.
+// The whole-sample path's order (see its invariant in dsp.h): the same tasks with each voice's
+// steps together, so that the values one step hands the next stay in registers, keeping every
+// pair of tasks that share a value in the schedule's order: the V1 of each voice between the two
+// V2 it serves, ENDX read by a voice after the voice before it wrote it, the echo's RAM reads and
+// writes around voice 0's, and the misc latches after voices 1-7 and before voice 0's V3c.
 constexpr auto kSampleOrder = std::to_array<Job>({
     {V5, 0},  {V6, 0},  {V7, 0},  {V8, 0},  {V9, 0},                                          //
     {V2, 1},  {V3, 1},  {V4, 1},  {V5, 1},  {V6, 1},  {V7, 1},  {V8, 1},  {V9, 1},  {V1, 3},  //
@@ -282,8 +281,9 @@ void Dsp::runClocks(int clocks) {
 #undef KANTELO_DSP_CLOCK
 }
 
-// Whole samples from clock 0 run as one straight line. Register accesses split samples at any
-// clock: a run from there finishes that sample clock by clock before whole samples go on.
+// Whole samples from clock 0 take the fast path, as one straight line. Register accesses split
+// samples at any clock: a run from there finishes that sample on the reference path, clock by
+// clock, before whole samples go on.
 void Dsp::run(int clocks) {
   if (clocks <= 0) return;
   if (phase != 0) {

@@ -28,7 +28,9 @@
 //   keep each pair that shares a value in the schedule's order (kSampleOrder in dsp.cpp). Work
 //   whose result nothing within the sample can see (the echo filter of an echo that goes unheard,
 //   OUTX and ENVX on their way through their buffers) may be passed by.
-//   Contract: tests/dsp/whole_sample_test.cpp.
+//   Contract: tests/dsp/whole_sample_test.cpp, WholeSampleContract.*: a busy scene run whole
+//   and in pieces of 1, 5 and 31 clocks, key-ons on the sample a block loops, and runs across
+//   samples from every clock.
 
 #include <array>
 #include <cstddef>

@@ -2,8 +2,15 @@
 // Songs spend much of their time in wait loops: a few instructions that poll a timer counter or a
 // port until it changes, such as `-: MOV Y,$FD / BEQ -`. As long as what such a loop polls stays
 // the same, each round of it is the one before again: the same instructions, the same bus cycles,
-// the same values. The run loop records one round on WaitLoopRecorder and then lets the clock pass
-// over the rounds that are bound to repeat it, instead of running them.
+// the same values. The run loop (Apu::passWaitLoop) records one round on WaitLoopRecorder and then
+// lets the clock pass over the rounds that are bound to repeat it, instead of running them.
+//
+//   Invariant of the wait-loop path: the clock passes over a round only where running it would
+//   leave everything as it was but the clock, and what the timers and the S-DSP do with time:
+//   every register, every byte of RAM and I/O, and the same round again to follow.
+//   Contract: tests/emu/wait_loop_test.cpp, WaitLoopContract.*: loops polling timers, ports,
+//   the echo buffer, ENDX and ENVX, a loop that is none and one that ends in SLEEP, each run
+//   with the path and stepped through with the instruction hook, in runs of many lengths.
 //
 // A round is bound to repeat when
 //  - it ends at the PC it began at, every register as it was (Apu::passWaitLoop checks this);

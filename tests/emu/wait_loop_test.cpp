@@ -1,6 +1,7 @@
-// Wait loops: the run loop passes over the rounds of a loop that are bound to repeat. Each program
-// here runs twice, once on the plain run loop and once with an instruction hook, which steps every
-// instruction; the two must end in the same state, bit for bit, whatever the loop polls.
+// The contract of the wait-loop fast path (see wait_loop.h): the run loop passes over the rounds of
+// a loop that are bound to repeat. Each program here runs twice, once on the plain run loop and once
+// with an instruction hook, which steps every instruction; the two must end in the same state, bit
+// for bit, whatever the loop polls.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -176,7 +177,7 @@ void load(Apu& apu, const WaitProgram& program) {
   apu.regs().pc = kProgram;
 }
 
-TEST(WaitLoop, PassingOverRoundsLeavesTheStateSteppingGives) {
+TEST(WaitLoopContract, PassingOverRoundsLeavesTheStateSteppingGives) {
   for (const WaitProgram* program :
        {&kTimerPoll, &kPortPoll, &kEchoPoll, &kEndxPoll, &kEnvxPoll, &kCounting, &kSleepAfterWait}) {
     SCOPED_TRACE(program->name);
