@@ -2,8 +2,14 @@
 // The virtual APU: the SPC700 on its bus (RAM, I/O page, timers, boot ROM, S-DSP), run cycle by
 // cycle. This is the machine the port library talks to, and what tests inspect.
 //
-// Time is counted in SPC700 cycles (1.024 MHz) and moves only when run is called: the same calls
-// give the same state, bit for bit.
+// Time is counted in SPC700 cycles (1.024 MHz) and moves only when run is called (or a cpu*
+// bus call): the same calls give the same state, bit for bit.
+//
+// Two paths run the CPU. The reference path steps one instruction a call with every fetch
+// checked; it runs while an instruction hook is set, and wherever the fast path leaves an
+// instruction to it. The fast path is the threaded run loop on the run's bus (Spc700::run,
+// ApuBusRun), pausing now and then to pass over wait loops (wait_loop.h). Each states its
+// invariant and the tests that hold it to the reference path in its own header.
 
 #include <array>
 #include <cstddef>

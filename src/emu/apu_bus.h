@@ -99,7 +99,8 @@ class ApuBus {
 
   // Inspection.
   std::uint64_t cycles() const { return cycles_; }  // SPC700 cycles since power-on
-  // The true RAM: the bytes under the boot ROM and at $F0-$FF as last written.
+  // The true RAM: the bytes under the boot ROM and at $F0-$FF as last written. Loaders and tests
+  // write it directly between runs.
   std::array<std::uint8_t, 0x10000>& ram() { return ram_; }
   const std::array<std::uint8_t, 0x10000>& ram() const { return ram_; }
   // What the CPU would read at address now, without a cycle and without clearing a timer counter.
@@ -129,7 +130,7 @@ class ApuBus {
   void writeIo(std::uint8_t reg, std::uint8_t value);
   void writeControl(std::uint8_t value);
 
-  // The lazy catch-up (see the invariant at the top).
+  // The lazy catch-up (see the invariant at the top); runDsp in apu_bus.cpp.
   void syncDspTo(std::uint64_t to) {  // nothing when the S-DSP is there already
     if (to > dspCycles_) runDsp(to);
   }
@@ -142,12 +143,13 @@ class ApuBus {
     if (dsp_.clockInSample() != 0 || !dsp_.holdsThroughSample(address)) syncDspTo(at);
     return dsp_.read(address);
   }
-  void runDsp(std::uint64_t to);  // apu_bus.cpp
+  void runDsp(std::uint64_t to);
 
   std::array<std::uint8_t, 0x10000> ram_{};  // the true RAM, also the bytes under the boot ROM
-  IoRegisters io_;
+  IoRegisters io_;                           // $F0-$F9
+  // $FA-$FF: timers 0 and 1 counting at 8 kHz, timer 2 at 64 kHz, each brought up to date lazily.
   std::array<Timer, 3> timers_{Timer{.divider = 7}, Timer{.divider = 7}, Timer{.divider = 4}};
-  Dsp dsp_{ram_.data()};
+  Dsp dsp_{ram_.data()};                       // run up to dspCycles_
   std::uint64_t cycles_ = 0;                   // SPC700 cycles since power-on
   std::uint64_t sampleAt_ = kCyclesPerSample;  // the cycle count at which the S-DSP's next sample is made
   std::uint64_t dspCycles_ = 0;                // the cycle count the S-DSP has been run up to

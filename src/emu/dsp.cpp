@@ -310,9 +310,7 @@ void Dsp::setOutput(std::int16_t* frames, std::size_t capacity) {
 }
 
 KANTELO_DSP_STEP void Dsp::emitSample(int left, int right) {
-  // From locals: a store to out could alias lastSample, for all the compiler knows.
   const auto l = static_cast<std::int16_t>(left), r = static_cast<std::int16_t>(right);
-  lastSample = {l, r};
   if (outCount < outCapacity) {
     out[outCount * 2] = l;
     out[outCount * 2 + 1] = r;

@@ -55,15 +55,15 @@ class Dsp {
     // Decoded samples, 12 in a ring (15-bit values held doubled), stored twice so the four
     // interpolation taps never wrap.
     std::array<std::int32_t, 24> buffer{};
-    std::int32_t bufferPos = 0;   // 0, 4 or 8: where the next four decoded samples go
-    std::int32_t interpPos = 0;   // 15 bits: sample index (3) and 12-bit fraction
-    std::int32_t brrAddress = 0;  // 16 bits: current BRR block
-    std::int32_t brrOffset = 1;   // 1, 3, 5, 7: next byte pair in the block
-    std::int32_t konDelay = 0;    // 0-5: samples until a keyed-on voice plays
-    EnvMode envMode = EnvMode::Release;
-    std::int32_t env = 0;        // 11 bits: envelope level
-    std::int32_t hiddenEnv = 0;  // 12-bit signed: the level before clamping, which GAIN mode 7 tests
-    std::uint8_t envxOut = 0;    // 7 bits: ENVX value computed at V3, written at V9
+    std::int32_t bufferPos = 0;          // 0, 4 or 8: where the next four decoded samples go
+    std::int32_t interpPos = 0;          // 15 bits: sample index (3) and 12-bit fraction
+    std::int32_t brrAddress = 0;         // 16 bits: current BRR block
+    std::int32_t brrOffset = 1;          // 1, 3, 5, 7: next byte pair in the block
+    std::int32_t konDelay = 0;           // 0-5: samples until a keyed-on voice plays
+    EnvMode envMode = EnvMode::Release;  // 2 bits: attack, decay, sustain or release
+    std::int32_t env = 0;                // 11 bits: envelope level
+    std::int32_t hiddenEnv = 0;          // 12-bit signed: the level before clamping, which GAIN mode 7 tests
+    std::uint8_t envxOut = 0;            // 7 bits: ENVX value computed at V3, written at V9
   };
 
   // dsp.cpp: power-on, snapshot load, register access, running, output.
@@ -82,11 +82,13 @@ class Dsp {
   // samples, then the start of the next clock by clock. Each finished sample goes to the output.
   void run(int clocks);
   // Where run() stores finished samples (interleaved left/right frames); samples beyond
-  // capacity are dropped. nullptr: keep only the last one.
+  // capacity are dropped, all of them with nullptr.
   void setOutput(std::int16_t* frames, std::size_t capacity);
   std::size_t outputCount() const { return outCount; }
 
-  // What the system asks to run the DSP no further than it must (the lazy catch-up in ApuBus).
+  // The lazy catch-up's queries: what the bus asks to run the DSP no further than it must (see
+  // the invariant in apu_bus.h).
+  //
   // The registers the DSP changes as it runs: each voice's ENVX and OUTX, and ENDX. Reading any
   // other gives what the CPU last wrote there, wherever the DSP is in its schedule.
   static bool changesByItself(std::uint8_t address) {
@@ -103,13 +105,13 @@ class Dsp {
     if (regs[address] != value || changesByItself(address)) return false;
     return address != dspreg::kKon || (value == 0 && newKon == 0);
   }
-  // At clock 0 of a sample: whether the register reads the same at every clock of the sample
-  // (voice.inl, compiled in dsp.cpp). Errs on the side of a change.
+  // voice.inl: at clock 0 of a sample, whether the register reads the same at every clock of the
+  // sample. Errs on the side of a change.
   bool holdsThroughSample(std::uint8_t address) const;
   int clockInSample() const { return phase; }  // 0-31: the clock the next run starts at
 
-  // What the wait loop asks (wait_loop.h; echo.inl): whether the echo's writes may land at
-  // address from now on while the registers stay as they are.
+  // echo.inl: the wait loop's query (wait_loop.h): whether the echo's writes may land at address
+  // from now on while the registers stay as they are.
   bool echoMayWrite(std::uint16_t address) const;
 
   // Inspection, for tests and benchmarks.
@@ -196,7 +198,7 @@ class Dsp {
 
   std::uint8_t* ram;                     // the APU's audio RAM, 64 KiB
   std::array<std::uint8_t, 128> regs{};  // the registers $00-$7F as the CPU reads them
-  std::array<Voice, 8> voices{};
+  std::array<Voice, 8> voices{};         // voice n is the one at registers $n0-$n9
 
   // Echo history: eight stereo input samples in a ring, stored twice for wrap-free FIR reads.
   std::array<std::array<std::int32_t, 2>, 16> echoHistory{};  // 15-bit signed values
@@ -232,11 +234,10 @@ class Dsp {
   std::int32_t tEchoPointer = 0;     // 16 bits
   std::array<std::int32_t, 2> tMainOut{}, tEchoOut{}, tEchoIn{};  // 16-bit signed values
 
-  // Output.
-  std::int16_t* out = nullptr;
-  std::size_t outCapacity = 0;
-  std::size_t outCount = 0;
-  std::array<std::int16_t, 2> lastSample{};
+  // Output (setOutput).
+  std::int16_t* out = nullptr;  // interleaved left/right frames
+  std::size_t outCapacity = 0;  // frames out has room for
+  std::size_t outCount = 0;     // frames stored since setOutput
 };
 
 }  // namespace kantelo::emu
