@@ -32,9 +32,11 @@
 //   and in pieces of 1, 5 and 31 clocks, key-ons on the sample a block loops, and runs across
 //   samples from every clock.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 #include "base/dsp_registers.h"
@@ -110,9 +112,18 @@ class Dsp {
   bool holdsThroughSample(std::uint8_t address) const;
   int clockInSample() const { return phase; }  // 0-31: the clock the next run starts at
 
-  // echo.inl: the wait loop's query (wait_loop.h): whether the echo's writes may land at address
-  // from now on while the registers stay as they are.
-  bool echoMayWrite(std::uint16_t address) const;
+  // The wait loop's query (wait_loop.h), inline for the loop over a round's addresses: whether
+  // the echo's writes may land at address from now on while the registers stay as they are. They
+  // may in the buffer at the latched start page or at ESA's, as long as the latched length or
+  // EDL's, at least the four bytes a zero length leaves; nowhere while FLG turns them off, latched
+  // and in the register.
+  bool echoMayWrite(std::uint16_t address) const {
+    if ((tEchoEnabled & regs[dspreg::kFlg] & 0x20) != 0) return false;
+    const int length = std::max({echoLength, (regs[dspreg::kEdl] & 0x0F) * 0x800, 4});
+    for (const int page : {int{tEsa}, int{regs[dspreg::kEsa]}})
+      if (((address - page * 0x100) & 0xFFFF) < length) return true;
+    return false;
+  }
 
   // Inspection, for tests and benchmarks.
   const std::array<std::uint8_t, 128>& registers() const { return regs; }

@@ -2,9 +2,6 @@
 // eight samples read, mixes the filtered echo into the main output, and writes the voices' echo
 // sum plus feedback back into the buffer. Included by dsp.cpp only.
 
-#include <algorithm>
-#include <initializer_list>
-
 #include "emu/dsp_clamp.h"
 
 namespace kantelo::emu {
@@ -119,17 +116,6 @@ KANTELO_DSP_STEP void Dsp::echo29() {
 
 KANTELO_DSP_STEP void Dsp::echo30() {
   echoWrite(1);
-}
-
-// The buffer at the latched start page or at ESA's, as long as the latched length or EDL's, at
-// least the four bytes a zero length leaves. None at all while FLG turns the writes off, latched
-// and in the register.
-bool Dsp::echoMayWrite(std::uint16_t address) const {
-  if ((tEchoEnabled & regs[dspreg::kFlg] & 0x20) != 0) return false;
-  const int length = std::max({echoLength, (regs[dspreg::kEdl] & 0x0F) * 0x800, 4});
-  for (const int page : {int{tEsa}, int{regs[dspreg::kEsa]}})
-    if (((address - page * 0x100) & 0xFFFF) < length) return true;
-  return false;
 }
 
 }  // namespace kantelo::emu
