@@ -162,14 +162,13 @@ void BM_DspSong(benchmark::State& state, const char* name) {
   apu.run(2 * kantelo::emu::kSpc700ClockHz);
   const auto ramAt = apu.ram();
   std::vector<std::uint8_t> ram(ramAt.begin(), ramAt.end());
-  const kantelo::emu::Dsp at = apu.bus().dsp;
+  const kantelo::emu::Dsp& at = apu.dsp();
   constexpr int kSamples = 32000;
   std::vector<std::int16_t> out(kSamples * 2);
   for (auto _ : state) {
     state.PauseTiming();
     std::copy(ramAt.begin(), ramAt.end(), ram.begin());
-    kantelo::emu::Dsp dsp = at;
-    dsp.ram = ram.data();
+    kantelo::emu::Dsp dsp(at, ram.data());
     dsp.setOutput(out.data(), kSamples);
     state.ResumeTiming();
     dsp.run(kSamples * kantelo::emu::Dsp::kClocksPerSample);
