@@ -22,8 +22,6 @@
 
 namespace kantelo {
 
-inline constexpr const char* kMessageTitle = "Kantelo win";
-
 // One volume override slider: the DSP register it stands for (the load writes the slider's value
 // there, "Get Vol" reads the register back onto the slider) and the top of its range; the bottom is
 // -1, no override.
