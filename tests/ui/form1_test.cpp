@@ -187,6 +187,23 @@ TEST_F(TestForm1, PokeBoxesFilterTypingAndWriteOnEnter) {
   EXPECT_EQ(txtIn(2)->text(), "0F");  // the box keeps its text
 }
 
+TEST_F(TestForm1, PokeBoxesLetEditingKeysEdit) {
+  window.show();
+  QLineEdit* box = txtIn(1);
+  QTest::keyClicks(box, "f0");
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);  // select all: typing replaces it
+  QTest::keyClicks(box, "0f");
+  EXPECT_EQ(box->text(), "0F");
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(describe(port.calls()), "W1:0F\n");
+
+  QTest::keyClick(box, Qt::Key_Home);
+  QTest::keyClick(box, Qt::Key_Delete);
+  EXPECT_EQ(box->text(), "F");
+  QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);  // undo
+  EXPECT_EQ(box->text(), "0F");
+}
+
 TEST_F(TestForm1, DropsLoadOnlyTheFirstSpcFileAndLoadPreviousReloadsIt) {
   dropFiles(window, {"/songs/one.spc", "/songs/two.spc"});
   EXPECT_EQ(loads, std::vector<std::string>{"/songs/one.spc"});
