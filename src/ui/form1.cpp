@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include <QCursor>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QToolTip>
 
 #include "spc/prepare_image.h"
 #include "ui/escape_key.h"
@@ -176,6 +178,13 @@ void Form1::buildControls() {
 
 void Form1::connectEvents() {
   connect(monitorPeriod_, &QScrollBar::valueChanged, monitorTimer_, &IntervalTimer::setPeriod);
+  connect(monitorPeriod_, &QScrollBar::valueChanged, this, &Form1::showMonitorPeriod);
+  connect(monitorPeriod_, &QScrollBar::sliderMoved, this, &Form1::showMonitorPeriod);
+  showMonitorPeriod(monitorPeriod_->value());
+  for (std::size_t i = 0; i < volumeSliders_.size(); ++i) {
+    connect(volumeSliders_[i], &QSlider::valueChanged, this, [this, i] { showVolumeValue(i); });
+    showVolumeValue(i);
+  }
   connect(monitorTimer_, &IntervalTimer::timeout, this, &Form1::monitorTick);
   connect(meterTimer_, &QTimer::timeout, this,
           [this] { rateBox_->setText(QString::fromStdString(commands_->meterTick())); });
@@ -210,10 +219,34 @@ void Form1::loadFromDialog() {
 
 void Form1::getVol() {
   const auto readings = commands_->getVol();
-  for (std::size_t i = 0; i < volumeSliders_.size(); ++i) {
-    volumeSliders_[i]->setValue(readings[i].value);
-    volumeSliders_[i]->setToolTip(QString::fromStdString(readings[i].toolTip));
+  if (!readings) {
+    setStatusText("Get Vol: no file read yet");
+    return;
   }
+  for (std::size_t i = 0; i < volumeSliders_.size(); ++i) {
+    volumeNotes_[i] = QString::fromStdString((*readings)[i].toolTip);
+    volumeSliders_[i]->setValue((*readings)[i].value);
+    showVolumeValue(i);
+  }
+}
+
+void Form1::showVolumeValue(std::size_t slider) {
+  QSlider* s = volumeSliders_[slider];
+  // Get Vol's note on a clipped reading holds as long as the slider stays at the maximum it put there.
+  if (s->value() != s->maximum()) volumeNotes_[slider].clear();
+  QString text = s->value() == kNoVolumeOverrides[slider]
+                     ? QStringLiteral("%1: the file's own volume").arg(s->value())
+                     : QString::number(s->value());
+  if (!volumeNotes_[slider].isEmpty()) text += u'\n' + volumeNotes_[slider];
+  s->setToolTip(text);
+  if (s->isSliderDown()) QToolTip::showText(QCursor::pos(), text, s);
+}
+
+void Form1::showMonitorPeriod(int milliseconds) {
+  const QString text = milliseconds == 0 ? QStringLiteral("Monitor period: 0 (off)")
+                                         : QStringLiteral("Monitor period: %1 ms").arg(milliseconds);
+  monitorPeriod_->setToolTip(text);
+  if (monitorPeriod_->isSliderDown()) QToolTip::showText(QCursor::pos(), text, monitorPeriod_);
 }
 
 void Form1::monitorTick() {

@@ -7,6 +7,7 @@
 //   form1.cpp         the controls, their places and the connections of their events
 //   form1_host.cpp    what the load and the soak check ask of the window; drops and close
 
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -90,6 +91,10 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   void loadFromDialog();
   void getVol();
   void monitorTick();
+  // The readouts of the volume sliders and of the monitor period: tooltips, shown at once while
+  // the control is being dragged.
+  void showVolumeValue(std::size_t slider);
+  void showMonitorPeriod(int milliseconds);
 
   MainState state_;
 
@@ -121,6 +126,7 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   std::array<EchoOption, 3> echoOptions_{};
   // Volume overrides and soak check
   std::array<QSlider*, kVolumeSliders.size()> volumeSliders_{};  // Slider1..Slider4
+  std::array<QString, kVolumeSliders.size()> volumeNotes_;       // Get Vol's note on a clipped reading
   QPushButton* getVolButton_ = nullptr;                          // Command1
   QPushButton* hideButton_ = nullptr;                            // cmdHide
   QPushButton* soakButton_ = nullptr;                            // Initialize: starts or stops the check

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QToolTip>
 #include <set>
 
 #include "base/clock.h"
@@ -253,8 +254,10 @@ TEST_F(TestForm1, LoadApuLoadsTheChosenFile) {
 }
 
 TEST_F(TestForm1, GetVolSetsTheSlidersFromTheRegisters) {
-  control<QPushButton>("Command1")->click();
-  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{0, 0, 0, 0}));  // before any load
+  control<QSlider>("Slider4")->setValue(20);
+  control<QPushButton>("Command1")->click();  // before any load: nothing to get, the overrides stay
+  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{-1, -1, -1, 20}));
+  EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Get Vol: no file read yet");
 
   auto& regs = window.state().DSPRegs;
   regs[0x0C] = 0x40;
@@ -263,9 +266,34 @@ TEST_F(TestForm1, GetVolSetsTheSlidersFromTheRegisters) {
   regs[0x3C] = 0x7F;
   control<QPushButton>("Command1")->click();
   EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{0x40, 127, 128, 127}));
-  EXPECT_TRUE(control<QSlider>("Slider1")->toolTip().isEmpty());
+  EXPECT_EQ(control<QSlider>("Slider1")->toolTip(), "64");
   EXPECT_TRUE(control<QSlider>("Slider2")->toolTip().contains("$C0"));
-  EXPECT_TRUE(control<QSlider>("Slider3")->toolTip().isEmpty());
+  EXPECT_EQ(control<QSlider>("Slider3")->toolTip(), "128");
+  control<QSlider>("Slider2")->setValue(100);  // moved away, the note on the clipped reading goes
+  EXPECT_EQ(control<QSlider>("Slider2")->toolTip(), "100");
+}
+
+TEST_F(TestForm1, SlidersAndThePeriodBarShowTheirValues) {
+  auto* slider = control<QSlider>("Slider1");
+  EXPECT_EQ(slider->toolTip(), "-1: the file's own volume");
+  slider->setValue(0);
+  EXPECT_EQ(slider->toolTip(), "0");
+  auto* period = control<QScrollBar>("HScroll1");
+  EXPECT_EQ(period->toolTip(), "Monitor period: 0 (off)");
+  period->setValue(250);
+  EXPECT_EQ(period->toolTip(), "Monitor period: 250 ms");
+
+  // While the bar is dragged (no tracking: the value follows at the end) the tooltip follows it.
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  period->setSliderDown(true);
+  period->setSliderPosition(400);
+  EXPECT_EQ(period->value(), 250);
+  EXPECT_EQ(period->toolTip(), "Monitor period: 400 ms");
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), "Monitor period: 400 ms");
+  period->setSliderDown(false);
+  EXPECT_EQ(period->value(), 400);
 }
 
 TEST_F(TestForm1, EchoOptionsSetTheMode) {
