@@ -79,6 +79,7 @@ class MainCommands {
   void windowClosed() { soak_.stop(); }
 
   bool soakRunning() const { return soak_.running(); }
+  bool loadRunning() const { return load_.busy(); }
 
   // The program's load: one Loader on the window, its driver panel, its state and the port.
   static Load loader(ApuPortLibrary& port, LoadView& view, DriverHandover& driver, MainState& state,

@@ -92,8 +92,8 @@ Form1::Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QW
 Form1::~Form1() = default;
 
 void Form1::buildControls() {
-  auto* image = place(new QLabel(this), "Image1", QRect(0, 0, 32, 32));
-  image->setPixmap(programPixmap(32));
+  image_ = place(new QLabel(this), "Image1", QRect(0, 0, 32, 32));
+  image_->setPixmap(programPixmap(32));
 
   // Port panel
   for (int i = 0; i < 4; ++i) {
@@ -188,6 +188,7 @@ void Form1::connectEvents() {
   connect(monitorTimer_, &IntervalTimer::timeout, this, &Form1::monitorTick);
   connect(meterTimer_, &QTimer::timeout, this,
           [this] { rateBox_->setText(QString::fromStdString(commands_->meterTick())); });
+  connect(meterTimer_, &QTimer::timeout, this, &Form1::checkAudioNotice);
   connect(scriptEdit_, &QPlainTextEdit::textChanged, this, [this] { commands_->scriptChanged(*scriptBox_); });
 
   connect(resetButton_, &QPushButton::clicked, this, [this] { commands_->resetApu(); });
@@ -240,6 +241,17 @@ void Form1::showVolumeValue(std::size_t slider) {
   if (!volumeNotes_[slider].isEmpty()) text += u'\n' + volumeNotes_[slider];
   s->setToolTip(text);
   if (s->isSliderDown()) QToolTip::showText(QCursor::pos(), text, s);
+}
+
+void Form1::checkAudioNotice() {
+  // Not in the middle of a load, whose own status text would replace the notice at once.
+  if (!audioNoticeSource_ || commands_->loadRunning()) return;
+  const QString notice = QString::fromStdString(audioNoticeSource_());
+  if (notice.isEmpty()) return;
+  audioNoticeSource_ = nullptr;
+  setStatusText(notice.toStdString());
+  statusBox_->setToolTip(notice);
+  image_->setToolTip(notice);
 }
 
 void Form1::showMonitorPeriod(int milliseconds) {

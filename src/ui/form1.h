@@ -58,6 +58,11 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
 
   void setDriverPanelHook(DriverPanelHook* hook) { driverPanelHook_ = hook; }
   void setMessageDisplay(MessageDisplay display) { messageDisplay_ = std::move(display); }
+  // Where the window learns whether the sound is heard: a notice for the user, empty while there is
+  // none to give (the port library's optional notice, for the program). Asked at the rate meter's
+  // ticks until it gives one, which the window then shows once in the status box and keeps as the
+  // status box's and the icon's tooltip.
+  void setAudioNoticeSource(std::function<std::string()> source) { audioNoticeSource_ = std::move(source); }
   MainState& state() { return state_; }
 
   // LoadView
@@ -95,6 +100,7 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   // the control is being dragged.
   void showVolumeValue(std::size_t slider);
   void showMonitorPeriod(int milliseconds);
+  void checkAudioNotice();
 
   MainState state_;
 
@@ -136,6 +142,8 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   std::unique_ptr<DriverPanel> driverPanel_;    // frmToP, created on first use
   DriverPanelHook* driverPanelHook_ = nullptr;  // driverPanel_ unless a test put its own in
   MessageDisplay messageDisplay_;
+  std::function<std::string()> audioNoticeSource_;  // null once its notice has been shown
+  QLabel* image_ = nullptr;                         // Image1
 };
 
 }  // namespace kantelo

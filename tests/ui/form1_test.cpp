@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolTip>
+#include <cstdlib>
 #include <set>
 
 #include "base/clock.h"
@@ -431,6 +432,31 @@ TEST(TestForm1Messages, AnUnboundPortLibraryIsReportedByEachOperationAndTheWindo
   EXPECT_EQ(messages, (std::vector<std::string>{line, line}));
   EXPECT_TRUE(window.findChild<QPushButton*>("cmdLoadAPU")->isEnabled());
 }
+
+#ifdef KANTELO_HAVE_APU_DLL
+// On the virtual APU's library with no sound device to open: after the first port call the window
+// says so once, in the status box, and keeps it as a tooltip.
+TEST(TestForm1Sound, NoSoundDeviceIsShownOnceAfterTheFirstPortCall) {
+  ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no_such_driver", 1), 0);
+  DynamicPortLibrary port;
+  SteadyClock clock;
+  Form1 window(port, clock);
+  window.setAudioNoticeSource([&port] { return port.audioNotice(); });
+  auto* status = window.findChild<QLineEdit*>("txtUploadSpeed");
+  QTest::qWait(250);  // a few rate-meter ticks; the library is not bound yet: nothing to say
+  EXPECT_EQ(status->text(), "");
+
+  window.findChild<QPushButton*>("cmdReset")->click();
+  const QString notice = "No sound device: the virtual APU plays silently";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == notice; }, 5000)) << qPrintable(status->text());
+  EXPECT_EQ(status->toolTip(), notice);
+  EXPECT_EQ(window.findChild<QLabel*>("Image1")->toolTip(), notice);
+
+  window.setStatusText("Time to Upload: 0.16 seconds");
+  QTest::qWait(250);
+  EXPECT_EQ(status->text(), "Time to Upload: 0.16 seconds");  // once only
+}
+#endif
 
 }  // namespace
 }  // namespace kantelo::testing
