@@ -17,6 +17,7 @@
 
 #include "spc/prepare_image.h"
 #include "ui/escape_key.h"
+#include "ui/fit_text.h"
 #include "ui/frm_to_p.h"
 #include "ui/poke_box.h"
 #include "ui/program_icon.h"
@@ -62,6 +63,14 @@ QSlider* volumeSlider(QWidget* parent, const QString& name, int noOverride, int 
   slider->setPageStep(5);
   return slider;
 }
+
+// The widest texts the status box shows: the upload time (seven significant digits, so up to eight
+// decimals below 0.1 s), the soak check's countdown and ends, and the window's own notes.
+const QStringList kStatusTexts = {"Time to Upload: 0.08888888 seconds", "18.88888  seconds to go.",
+                                  "Parallel port check stopped.",       "Parallel port Initialized.",
+                                  "Get Vol: no file read yet",          "No sound device found"};
+// The rate box: bytes per second, beyond what any port reaches.
+const QStringList kRateTexts = {"8888888 B/s"};
 
 constexpr int kPortRowTop[4] = {24, 48, 72, 96};
 constexpr const char* kPortAddress[4] = {"$2140", "$2141", "$2142", "$2143"};
@@ -139,6 +148,8 @@ void Form1::buildControls() {
   // Status boxes, rate meter, script box
   rateBox_ = textBox(this, "txtReadSpeed", "Text1", QRect(32, 232, 89, 19));
   statusBox_ = textBox(this, "txtUploadSpeed", "", QRect(128, 232, 209, 19));
+  fitFontToTexts(*rateBox_, kRateTexts);
+  fitFontToTexts(*statusBox_, kStatusTexts);
   meterTimer_ = new QTimer(this);
   meterTimer_->setObjectName("Timer1");
   meterTimer_->setInterval(100);
@@ -249,7 +260,7 @@ void Form1::checkAudioNotice() {
   const QString notice = QString::fromStdString(audioNoticeSource_());
   if (notice.isEmpty()) return;
   audioNoticeSource_ = nullptr;
-  setStatusText(notice.toStdString());
+  setStatusText("No sound device found");
   statusBox_->setToolTip(notice);
   image_->setToolTip(notice);
 }

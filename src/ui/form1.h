@@ -60,8 +60,8 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   void setMessageDisplay(MessageDisplay display) { messageDisplay_ = std::move(display); }
   // Where the window learns whether the sound is heard: a notice for the user, empty while there is
   // none to give (the port library's optional notice, for the program). Asked at the rate meter's
-  // ticks until it gives one, which the window then shows once in the status box and keeps as the
-  // status box's and the icon's tooltip.
+  // ticks until it gives one; the window then says "No sound device found" once in the status box
+  // and keeps the notice as the status box's and the icon's tooltip.
   void setAudioNoticeSource(std::function<std::string()> source) { audioNoticeSource_ = std::move(source); }
   MainState& state() { return state_; }
 

@@ -19,6 +19,7 @@
 #include "base/error.h"
 #include "control/main_commands.h"
 #include "driver/driver_games.h"
+#include "ui/fit_text.h"
 
 namespace kantelo {
 
@@ -121,6 +122,7 @@ void FrmToP::buildControls() {
   label(this, "9 Band Graphic Equalizer", {130, 8, 160, 16});
   statusLabel_ = label(this, "", {292, 8, 148, 16}, "lblStatus");
   statusLabel_->setStyleSheet(QStringLiteral("color: #b00000"));
+  fitFontToTexts(*statusLabel_, {QStringLiteral("No answer to command 29")});
   for (int b = 0; b < kBandCount; ++b) {
     auto* s = new QSlider(Qt::Vertical, this);
     s->setObjectName(QStringLiteral("SldGraficEqualizer%1").arg(b));

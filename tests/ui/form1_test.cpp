@@ -448,7 +448,8 @@ TEST(TestForm1Sound, NoSoundDeviceIsShownOnceAfterTheFirstPortCall) {
 
   window.findChild<QPushButton*>("cmdReset")->click();
   const QString notice = "No sound device: the virtual APU plays silently";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == notice; }, 5000)) << qPrintable(status->text());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "No sound device found"; }, 5000))
+      << qPrintable(status->text());
   EXPECT_EQ(status->toolTip(), notice);
   EXPECT_EQ(window.findChild<QLabel*>("Image1")->toolTip(), notice);
 
