@@ -91,7 +91,8 @@ Form1::Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QW
   setAcceptDrops(true);
   commands_ = std::make_unique<MainCommands>(port, clock, state_, *this, *this,
                                              makeLoad(port, *this, *this, state_, clock));
-  driverPanel_ = std::make_unique<DriverPanel>(port, clock, [this] { return gameCaption(); });
+  driverPanel_ = std::make_unique<DriverPanel>(
+      port, clock, [this] { return gameCaption(); }, this);
   driverPanelHook_ = driverPanel_.get();
   buildControls();
   connectEvents();

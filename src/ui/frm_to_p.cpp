@@ -9,9 +9,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -20,6 +22,7 @@
 #include "control/main_commands.h"
 #include "driver/driver_games.h"
 #include "ui/fit_text.h"
+#include "ui/program_icon.h"
 
 namespace kantelo {
 
@@ -101,6 +104,7 @@ FrmToP::FrmToP(ApuPortLibrary& port, Clock& clock, std::function<std::string()> 
     : QWidget(nullptr, Qt::Window), logic_(port, clock, *this, std::move(gameCaption)) {
   setObjectName(QStringLiteral("frmToP"));
   setWindowTitle(panelTitle());
+  setWindowIcon(programIcon());
   setFixedSize(kWidth, kHeight);
   buildControls();
   connectControls();
@@ -224,6 +228,11 @@ void FrmToP::connectControls() {
       const auto setting = static_cast<Setting>(i);
       connect(s, &QAbstractSlider::valueChanged, this,
               [this, setting](int v) { guarded([&] { logic_.setSetting(setting, v); }); });
+      if (isBand(setting)) {
+        connect(s, &QAbstractSlider::valueChanged, this, [this] {
+          if (!applyingPreset_) presetBox_->setEditText(QString());
+        });
+      }
     }
   }
   for (std::size_t i = 0; i < outputOptions_.size(); ++i) {
@@ -240,8 +249,11 @@ void FrmToP::connectControls() {
   connect(resetButton_, &QPushButton::clicked, this, [this] { guarded([&] { logic_.clickReset(); }); });
   // Only a pick from the list applies a preset; Return in the edit field is swallowed, since
   // QComboBox would report a typed name that matches an item as picked.
-  connect(presetBox_, &QComboBox::activated, this,
-          [this](int i) { guarded([&] { logic_.pickPreset(presetBox_->itemText(i).toStdString()); }); });
+  connect(presetBox_, &QComboBox::activated, this, [this](int i) {
+    applyingPreset_ = true;
+    guarded([&] { logic_.pickPreset(presetBox_->itemText(i).toStdString()); });
+    applyingPreset_ = false;
+  });
   presetBox_->lineEdit()->installEventFilter(this);
   // Fast Forward answers press and release of any mouse button.
   fastForwardButton_->installEventFilter(this);
@@ -321,8 +333,42 @@ void FrmToP::showSetting(Setting setting, int value) {
   (setting == Setting::Output ? outputOptions_.at(chosen) : effectOptions_.at(chosen))->setChecked(true);
 }
 
-DriverPanel::DriverPanel(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption)
-    : port_(port), clock_(clock), gameCaption_(std::move(gameCaption)) {}
+void FrmToP::placeBeside(const QWidget& window) {
+  const QRect main = window.frameGeometry();
+  const QScreen* screen = window.screen();
+  const QRect room = screen ? screen->availableGeometry() : main.adjusted(-2000, -2000, 2000, 2000);
+  // The frame adds the title bar and borders the window system draws around the panel.
+  const QSize size = frameGeometry().size().expandedTo(this->size());
+  constexpr int kGap = 8;
+  const QPoint sides[] = {{main.right() + 1 + kGap, main.top()},
+                          {main.left() - kGap - size.width(), main.top()},
+                          {main.left(), main.bottom() + 1 + kGap},
+                          {main.left(), main.top() - kGap - size.height()}};
+  // The first side where the panel fits on the screen; on a screen too small for that, the side
+  // that, pushed onto the screen, covers least of the window.
+  QPoint best;
+  qint64 leastCovered = -1;
+  for (const QPoint& side : sides) {
+    QRect at(side, size);
+    if (room.contains(at)) {
+      best = side;
+      break;
+    }
+    at.moveLeft(std::clamp(at.left(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    at.moveTop(std::clamp(at.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    const QRect covered = at.intersected(main);
+    const qint64 area = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+    if (leastCovered < 0 || area < leastCovered) {
+      leastCovered = area;
+      best = at.topLeft();
+    }
+  }
+  move(best);
+}
+
+DriverPanel::DriverPanel(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption,
+                         const QWidget* beside)
+    : port_(port), clock_(clock), gameCaption_(std::move(gameCaption)), beside_(beside) {}
 
 DriverPanel::~DriverPanel() = default;
 
@@ -341,7 +387,10 @@ void DriverPanel::checkStateType() {
 
 void DriverPanel::setDriverPanelVisible(bool visible) {
   if (visible) {
-    panel().show();
+    FrmToP& p = panel();
+    if (!placed_ && beside_) p.placeBeside(*beside_);
+    placed_ = true;
+    p.show();
   } else if (panel_) {
     panel_->hide();
   }
@@ -349,6 +398,7 @@ void DriverPanel::setDriverPanelVisible(bool visible) {
 
 void DriverPanel::closeDriverPanel() {
   panel_.reset();
+  placed_ = false;
 }
 
 }  // namespace kantelo

@@ -64,6 +64,7 @@ TEST_F(FrmToPTest, WindowHasItsCaptionAndFixedSize) {
   EXPECT_EQ(panel->size(), QSize(446, 297));
   EXPECT_EQ(panel->minimumSize(), panel->maximumSize());
   EXPECT_EQ(panel->parentWidget(), nullptr) << "no owner window";
+  EXPECT_FALSE(panel->windowIcon().isNull());
   EXPECT_FALSE(panel->isVisible());
 }
 
@@ -204,6 +205,30 @@ TEST_F(FrmToPTest, OnlyAPickFromTheListAppliesAPreset) {
   EXPECT_EQ(presets->currentText(), "Flat");
   EXPECT_EQ(commands(), (std::vector<std::pair<int, int>>{{29, 0}}));
   EXPECT_EQ(child<QSlider>("SldGraficEqualizer0")->value(), -7);
+}
+
+// The box names the preset only while the bands are the preset's: Reset or a band moved by hand
+// clears it.
+TEST_F(FrmToPTest, ThePresetNameGoesWhenTheBandsAreMovedOtherwise) {
+  ackAfterTwoCalls();
+  auto* presets = child<QComboBox>("cboGEDSP");
+  auto* band3 = child<QSlider>("SldGraficEqualizer3");
+  const auto pick = [&](const char* name) {
+    const int i = presets->findText(name);
+    presets->setCurrentIndex(i);
+    emit presets->activated(i);
+  };
+  pick("Arena");
+  EXPECT_EQ(band3->value(), -10);
+  EXPECT_EQ(presets->currentText(), "Arena");
+  QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+  EXPECT_EQ(band3->value(), -7);
+  EXPECT_EQ(presets->currentText(), "");
+
+  pick("Bass Boost");
+  EXPECT_EQ(presets->currentText(), "Bass Boost");
+  band3->setValue(-2);
+  EXPECT_EQ(presets->currentText(), "");
 }
 
 TEST_F(FrmToPTest, ResetMovesTheControlsBack) {

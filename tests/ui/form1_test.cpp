@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
@@ -431,6 +432,25 @@ TEST(TestForm1Messages, AnUnboundPortLibraryIsReportedByEachOperationAndTheWindo
   const std::string line = "Kantelo win: 48 - Error in loading DLL";
   EXPECT_EQ(messages, (std::vector<std::string>{line, line}));
   EXPECT_TRUE(window.findChild<QPushButton*>("cmdLoadAPU")->isEnabled());
+}
+
+// The driver panel opens beside the main window, not over its controls, and on the screen.
+TEST_F(TestForm1, TheDriverPanelOpensBesideTheWindow) {
+  window.move(20, 20);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.setDriverPanelVisible(true);
+  QWidget* panel = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "frmToP") panel = w;
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+  const QRect screen = window.screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(panel->frameGeometry())) << screen.width() << "x" << screen.height();
+  if (screen.width() >= window.frameGeometry().width() + panel->frameGeometry().width() + 40) {
+    EXPECT_FALSE(panel->frameGeometry().intersects(window.frameGeometry()));
+  }
+  window.setDriverPanelVisible(false);
 }
 
 #ifdef KANTELO_HAVE_APU_DLL
