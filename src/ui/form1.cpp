@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QTimer>
 #include <QToolTip>
@@ -180,6 +181,9 @@ void Form1::buildControls() {
   // Soak check
   hideButton_ = button(this, "cmdHide", "Hide", QRect(416, 264, 65, 25));
   soakButton_ = button(this, "Initialize", "Initialize", QRect(416, 296, 65, 25));
+  soakButton_->setCheckable(true);  // down while the check runs
+  stopSoakKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  stopSoakKey_->setEnabled(false);
 
   // Files dropped anywhere on the window reach its drop handler: the text boxes take no drops of
   // their own, or they would swallow the path that file managers offer as text beside the file.
@@ -211,7 +215,10 @@ void Form1::connectEvents() {
     connect(option, &QRadioButton::clicked, this, [this, mode = mode] { commands_->setEchoClearMode(mode); });
 
   connect(hideButton_, &QPushButton::clicked, this, [this] { commands_->hide(); });
-  connect(soakButton_, &QPushButton::clicked, this, [this] { commands_->initialize(); });
+  connect(soakButton_, &QPushButton::clicked, this, &Form1::initializeClicked);
+  connect(stopSoakKey_, &QShortcut::activated, this, [this] {
+    if (commands_->soakRunning()) commands_->initialize();
+  });
   meterTimer_->start();
 }
 
@@ -253,6 +260,27 @@ void Form1::showVolumeValue(std::size_t slider) {
   if (!volumeNotes_[slider].isEmpty()) text += u'\n' + volumeNotes_[slider];
   s->setToolTip(text);
   if (s->isSliderDown()) QToolTip::showText(QCursor::pos(), text, s);
+}
+
+void Form1::initializeClicked() {
+  // A second click arrives inside the running check's yields and only stops it; the first click's
+  // call returns when the check has ended, however it ended.
+  const bool starting = !commands_->soakRunning();
+  if (starting) showSoakRunning(true);
+  commands_->initialize();
+  if (starting) showSoakRunning(false);
+  soakButton_->setChecked(commands_->soakRunning());
+}
+
+void Form1::showSoakRunning(bool running) {
+  const QString how =
+      running ? QStringLiteral("The port check is running: click Initialize again or press Esc to stop it.")
+              : QString();
+  soakButton_->setChecked(running);
+  soakButton_->setToolTip(how);
+  // Still there to read once Hide has taken the buttons away.
+  if (!statusBox_->toolTip().startsWith(QStringLiteral("No sound"))) statusBox_->setToolTip(how);
+  stopSoakKey_->setEnabled(running);
 }
 
 void Form1::checkAudioNotice() {

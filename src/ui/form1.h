@@ -7,6 +7,7 @@
 //   form1.cpp         the controls, their places and the connections of their events
 //   form1_host.cpp    what the load and the soak check ask of the window; drops and close
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -32,6 +33,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QShortcut;
 class QSlider;
 class QTimer;
 
@@ -101,6 +103,9 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   void showVolumeValue(std::size_t slider);
   void showMonitorPeriod(int milliseconds);
   void checkAudioNotice();
+  // "Initialize": while the check runs the button stays down, and Esc or a second click stops it.
+  void initializeClicked();
+  void showSoakRunning(bool running);
 
   MainState state_;
 
@@ -144,6 +149,8 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   MessageDisplay messageDisplay_;
   std::function<std::string()> audioNoticeSource_;  // null once its notice has been shown
   QLabel* image_ = nullptr;                         // Image1
+  QShortcut* stopSoakKey_ = nullptr;                // Esc, while the soak check runs
+  QPointer<QWidget> focusBeforeLoad_;               // a load control that had the focus when a load began
 };
 
 }  // namespace kantelo

@@ -381,6 +381,48 @@ TEST_F(TestForm1, SoakCheckRunsFromInitializeAndHideHidesBothButtons) {
   EXPECT_EQ(port.count(PortFn::Reset), 0u);
 }
 
+// A running check shows itself and how to stop it, also once Hide has taken its buttons away.
+TEST_F(TestForm1, ARunningSoakCheckShowsHowToStopItAndEscStopsIt) {
+  port.setLevel(0, 0x55);  // never the boot ROM's $AA: the check would not end by itself
+  boundPortCalls(port, 10000);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  auto* initialize = control<QPushButton>("Initialize");
+  auto* status = control<QLineEdit>("txtUploadSpeed");
+  bool downWhileRunning = false;
+  QString afterHide;
+  soon([&] {
+    downWhileRunning = initialize->isChecked() && initialize->toolTip().contains("Esc");
+    control<QPushButton>("cmdHide")->click();
+    afterHide = status->toolTip();
+    QTest::keyClick(&window, Qt::Key_Escape);
+  });
+  initialize->click();
+  EXPECT_TRUE(downWhileRunning);
+  EXPECT_TRUE(afterHide.contains("press Esc")) << qPrintable(afterHide);
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_EQ(status->text(), "Parallel port check stopped.");
+  EXPECT_FALSE(initialize->isChecked());
+  EXPECT_EQ(status->toolTip(), "");
+  EXPECT_EQ(initialize->toolTip(), "");
+}
+
+// A load leaves the keyboard focus where it was, not in the first box still enabled.
+TEST_F(TestForm1, ALoadGivesTheFocusBack) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  for (const char* name : {"cmdLoadAPU", "txtIn2", "Text1"}) {
+    auto* had = control(name);
+    had->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), had) << name;
+    window.enablebuttons(false);
+    window.enablebuttons(true);
+    EXPECT_EQ(QApplication::focusWidget(), had) << name;
+  }
+}
+
 TEST_F(TestForm1, ClosingTheWindowStopsTheSoakCheckAndClosesTheDriverPanel) {
   FakeDriverPanel panel;
   window.setDriverPanelHook(&panel);
