@@ -140,6 +140,9 @@ void FrmToP::buildControls() {
   pauseButton_ = button(this, "cmdPause", logic_.pauseCaption().c_str(), {56, 132, 72, 22});
   loopLabel_ = label(this, "Loop Count: 00", {134, 135, 92, 16}, "lblLoop");
   patternLabel_ = label(this, "Pattern #: 00", {230, 135, 86, 16}, "lblPattern");
+  // The poll writes the port's byte in decimal: up to three digits.
+  fitFontToTexts(*loopLabel_, {QStringLiteral("Loop Count: 255")});
+  fitFontToTexts(*patternLabel_, {QStringLiteral("Pattern #: 255")});
   presetBox_ = new QComboBox(this);
   presetBox_->setObjectName(QStringLiteral("cboGEDSP"));
   presetBox_->setGeometry(320, 132, 120, 22);

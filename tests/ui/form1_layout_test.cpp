@@ -189,7 +189,9 @@ TEST(TestForm1Texts, StatusTextsFitWholeAtEachFontSize) {
          {"Time to Upload: 0.08058633 seconds", "15.99999  seconds to go.", "Parallel port check stopped.",
           "Get Vol: no file read yet", "No sound device found"}},
         {window.findChild<QLineEdit*>("txtReadSpeed"), {"1234567 B/s"}},
-        {panel.findChild<QLabel*>("lblStatus"), {"No answer to command 29"}}};
+        {panel.findChild<QLabel*>("lblStatus"), {"No answer to command 29"}},
+        {panel.findChild<QLabel*>("lblLoop"), {"Loop Count: 255"}},
+        {panel.findChild<QLabel*>("lblPattern"), {"Pattern #: 255"}}};
     for (const auto& [box, texts] : boxes) {
       ASSERT_NE(box, nullptr);
       for (const QString& text : texts)
