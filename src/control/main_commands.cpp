@@ -62,7 +62,11 @@ void MainCommands::resetApu() {
   reportFailures([&] { port_.ResetAPU(); });
 }
 
-std::array<SliderReading, kVolumeSliders.size()> MainCommands::getVol() const {
+std::optional<std::array<SliderReading, kVolumeSliders.size()>> MainCommands::getVol() const {
+  // A prepared register set is never all zero (the preparation sets FLG to $60), so all zero means
+  // that no file has been read: there are no volumes to get.
+  if (std::all_of(state_.DSPRegs.begin(), state_.DSPRegs.end(), [](std::uint8_t r) { return r == 0; }))
+    return std::nullopt;
   std::array<SliderReading, kVolumeSliders.size()> readings;
   for (std::size_t i = 0; i < readings.size(); ++i) {
     const auto [reg, maximum] = kVolumeSliders[i];

@@ -58,8 +58,9 @@ class MainCommands {
   // Files dropped on the window, in the drop's order.
   void dropFiles(const std::vector<std::string>& paths);
   void resetApu();
-  // "Get Vol": Slider1..Slider4 from the master and echo volume registers of the last file.
-  std::array<SliderReading, kVolumeSliders.size()> getVol() const;
+  // "Get Vol": Slider1..Slider4 from the master and echo volume registers of the last file, or
+  // nothing while no file has been read (the sliders then keep their values).
+  std::optional<std::array<SliderReading, kVolumeSliders.size()>> getVol() const;
   void setEchoClearMode(std::int32_t mode) { state_.EchoClearMode = mode; }
 
   // The port monitor's tick; false when the port failed (the failure has been shown), so the
@@ -78,6 +79,7 @@ class MainCommands {
   void windowClosed() { soak_.stop(); }
 
   bool soakRunning() const { return soak_.running(); }
+  bool loadRunning() const { return load_.busy(); }
 
   // The program's load: one Loader on the window, its driver panel, its state and the port.
   static Load loader(ApuPortLibrary& port, LoadView& view, DriverHandover& driver, MainState& state,

@@ -91,6 +91,17 @@ void* DynamicPortLibrary::bound(PortFn f) {
   return function;
 }
 
+std::string DynamicPortLibrary::audioNotice() {
+  if (!library_) return {};
+  if (!audioNoticeLooked_) {
+    audioNotice_ = findNative(library_, APU_DLL_AUDIO_NOTICE_NAME);
+    audioNoticeLooked_ = true;
+  }
+  if (!audioNotice_) return {};
+  const char* notice = reinterpret_cast<KanteloAudioNoticeFn>(audioNotice_)();
+  return notice ? std::string(notice) : std::string();
+}
+
 std::int32_t DynamicPortLibrary::ReadSPC700(std::int32_t port) {
   return reinterpret_cast<ReadSPC700Fn>(bound(PortFn::Read))(port);
 }

@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include <QCursor>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,11 +11,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QTimer>
+#include <QToolTip>
 
 #include "spc/prepare_image.h"
 #include "ui/escape_key.h"
+#include "ui/fit_text.h"
 #include "ui/frm_to_p.h"
 #include "ui/poke_box.h"
 #include "ui/program_icon.h"
@@ -61,6 +65,14 @@ QSlider* volumeSlider(QWidget* parent, const QString& name, int noOverride, int 
   return slider;
 }
 
+// The widest texts the status box shows: the upload time (seven significant digits, so up to eight
+// decimals below 0.1 s), the soak check's countdown and ends, and the window's own notes.
+const QStringList kStatusTexts = {"Time to Upload: 0.08888888 seconds", "18.88888  seconds to go.",
+                                  "Parallel port check stopped.",       "Parallel port Initialized.",
+                                  "Get Vol: no file read yet",          "No sound device found"};
+// The rate box: bytes per second, beyond what any port reaches.
+const QStringList kRateTexts = {"8888888 B/s"};
+
 constexpr int kPortRowTop[4] = {24, 48, 72, 96};
 constexpr const char* kPortAddress[4] = {"$2140", "$2141", "$2142", "$2143"};
 constexpr const char* kPortLabelName[4] = {"Label2", "Label3", "Label1", "Label4"};
@@ -80,7 +92,8 @@ Form1::Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QW
   setAcceptDrops(true);
   commands_ = std::make_unique<MainCommands>(port, clock, state_, *this, *this,
                                              makeLoad(port, *this, *this, state_, clock));
-  driverPanel_ = std::make_unique<DriverPanel>(port, clock, [this] { return gameCaption(); });
+  driverPanel_ = std::make_unique<DriverPanel>(
+      port, clock, [this] { return gameCaption(); }, this);
   driverPanelHook_ = driverPanel_.get();
   buildControls();
   connectEvents();
@@ -90,8 +103,8 @@ Form1::Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QW
 Form1::~Form1() = default;
 
 void Form1::buildControls() {
-  auto* image = place(new QLabel(this), "Image1", QRect(0, 0, 32, 32));
-  image->setPixmap(programPixmap(32));
+  image_ = place(new QLabel(this), "Image1", QRect(0, 0, 32, 32));
+  image_->setPixmap(programPixmap(32));
 
   // Port panel
   for (int i = 0; i < 4; ++i) {
@@ -137,6 +150,8 @@ void Form1::buildControls() {
   // Status boxes, rate meter, script box
   rateBox_ = textBox(this, "txtReadSpeed", "Text1", QRect(32, 232, 89, 19));
   statusBox_ = textBox(this, "txtUploadSpeed", "", QRect(128, 232, 209, 19));
+  fitFontToTexts(*rateBox_, kRateTexts);
+  fitFontToTexts(*statusBox_, kStatusTexts);
   meterTimer_ = new QTimer(this);
   meterTimer_->setObjectName("Timer1");
   meterTimer_->setInterval(100);
@@ -166,6 +181,9 @@ void Form1::buildControls() {
   // Soak check
   hideButton_ = button(this, "cmdHide", "Hide", QRect(416, 264, 65, 25));
   soakButton_ = button(this, "Initialize", "Initialize", QRect(416, 296, 65, 25));
+  soakButton_->setCheckable(true);  // down while the check runs
+  stopSoakKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  stopSoakKey_->setEnabled(false);
 
   // Files dropped anywhere on the window reach its drop handler: the text boxes take no drops of
   // their own, or they would swallow the path that file managers offer as text beside the file.
@@ -176,9 +194,17 @@ void Form1::buildControls() {
 
 void Form1::connectEvents() {
   connect(monitorPeriod_, &QScrollBar::valueChanged, monitorTimer_, &IntervalTimer::setPeriod);
+  connect(monitorPeriod_, &QScrollBar::valueChanged, this, &Form1::showMonitorPeriod);
+  connect(monitorPeriod_, &QScrollBar::sliderMoved, this, &Form1::showMonitorPeriod);
+  showMonitorPeriod(monitorPeriod_->value());
+  for (std::size_t i = 0; i < volumeSliders_.size(); ++i) {
+    connect(volumeSliders_[i], &QSlider::valueChanged, this, [this, i] { showVolumeValue(i); });
+    showVolumeValue(i);
+  }
   connect(monitorTimer_, &IntervalTimer::timeout, this, &Form1::monitorTick);
   connect(meterTimer_, &QTimer::timeout, this,
           [this] { rateBox_->setText(QString::fromStdString(commands_->meterTick())); });
+  connect(meterTimer_, &QTimer::timeout, this, &Form1::checkAudioNotice);
   connect(scriptEdit_, &QPlainTextEdit::textChanged, this, [this] { commands_->scriptChanged(*scriptBox_); });
 
   connect(resetButton_, &QPushButton::clicked, this, [this] { commands_->resetApu(); });
@@ -189,7 +215,10 @@ void Form1::connectEvents() {
     connect(option, &QRadioButton::clicked, this, [this, mode = mode] { commands_->setEchoClearMode(mode); });
 
   connect(hideButton_, &QPushButton::clicked, this, [this] { commands_->hide(); });
-  connect(soakButton_, &QPushButton::clicked, this, [this] { commands_->initialize(); });
+  connect(soakButton_, &QPushButton::clicked, this, &Form1::initializeClicked);
+  connect(stopSoakKey_, &QShortcut::activated, this, [this] {
+    if (commands_->soakRunning()) commands_->initialize();
+  });
   meterTimer_->start();
 }
 
@@ -210,10 +239,66 @@ void Form1::loadFromDialog() {
 
 void Form1::getVol() {
   const auto readings = commands_->getVol();
-  for (std::size_t i = 0; i < volumeSliders_.size(); ++i) {
-    volumeSliders_[i]->setValue(readings[i].value);
-    volumeSliders_[i]->setToolTip(QString::fromStdString(readings[i].toolTip));
+  if (!readings) {
+    setStatusText("Get Vol: no file read yet");
+    return;
   }
+  for (std::size_t i = 0; i < volumeSliders_.size(); ++i) {
+    volumeNotes_[i] = QString::fromStdString((*readings)[i].toolTip);
+    volumeSliders_[i]->setValue((*readings)[i].value);
+    showVolumeValue(i);
+  }
+}
+
+void Form1::showVolumeValue(std::size_t slider) {
+  QSlider* s = volumeSliders_[slider];
+  // Get Vol's note on a clipped reading holds as long as the slider stays at the maximum it put there.
+  if (s->value() != s->maximum()) volumeNotes_[slider].clear();
+  QString text = s->value() == kNoVolumeOverrides[slider]
+                     ? QStringLiteral("%1: the file's own volume").arg(s->value())
+                     : QString::number(s->value());
+  if (!volumeNotes_[slider].isEmpty()) text += u'\n' + volumeNotes_[slider];
+  s->setToolTip(text);
+  if (s->isSliderDown()) QToolTip::showText(QCursor::pos(), text, s);
+}
+
+void Form1::initializeClicked() {
+  // A second click arrives inside the running check's yields and only stops it; the first click's
+  // call returns when the check has ended, however it ended.
+  const bool starting = !commands_->soakRunning();
+  if (starting) showSoakRunning(true);
+  commands_->initialize();
+  if (starting) showSoakRunning(false);
+  soakButton_->setChecked(commands_->soakRunning());
+}
+
+void Form1::showSoakRunning(bool running) {
+  const QString how =
+      running ? QStringLiteral("The port check is running: click Initialize again or press Esc to stop it.")
+              : QString();
+  soakButton_->setChecked(running);
+  soakButton_->setToolTip(how);
+  // Still there to read once Hide has taken the buttons away.
+  if (!statusBox_->toolTip().startsWith(QStringLiteral("No sound"))) statusBox_->setToolTip(how);
+  stopSoakKey_->setEnabled(running);
+}
+
+void Form1::checkAudioNotice() {
+  // Not in the middle of a load, whose own status text would replace the notice at once.
+  if (!audioNoticeSource_ || commands_->loadRunning()) return;
+  const QString notice = QString::fromStdString(audioNoticeSource_());
+  if (notice.isEmpty()) return;
+  audioNoticeSource_ = nullptr;
+  setStatusText("No sound device found");
+  statusBox_->setToolTip(notice);
+  image_->setToolTip(notice);
+}
+
+void Form1::showMonitorPeriod(int milliseconds) {
+  const QString text = milliseconds == 0 ? QStringLiteral("Monitor period: 0 (off)")
+                                         : QStringLiteral("Monitor period: %1 ms").arg(milliseconds);
+  monitorPeriod_->setToolTip(text);
+  if (monitorPeriod_->isSliderDown()) QToolTip::showText(QCursor::pos(), text, monitorPeriod_);
 }
 
 void Form1::monitorTick() {

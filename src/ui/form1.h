@@ -7,6 +7,8 @@
 //   form1.cpp         the controls, their places and the connections of their events
 //   form1_host.cpp    what the load and the soak check ask of the window; drops and close
 
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -31,6 +33,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QShortcut;
 class QSlider;
 class QTimer;
 
@@ -57,6 +60,11 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
 
   void setDriverPanelHook(DriverPanelHook* hook) { driverPanelHook_ = hook; }
   void setMessageDisplay(MessageDisplay display) { messageDisplay_ = std::move(display); }
+  // Where the window learns whether the sound is heard: a notice for the user, empty while there is
+  // none to give (the port library's optional notice, for the program). Asked at the rate meter's
+  // ticks until it gives one; the window then says "No sound device found" once in the status box
+  // and keeps the notice as the status box's and the icon's tooltip.
+  void setAudioNoticeSource(std::function<std::string()> source) { audioNoticeSource_ = std::move(source); }
   MainState& state() { return state_; }
 
   // LoadView
@@ -90,6 +98,14 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   void loadFromDialog();
   void getVol();
   void monitorTick();
+  // The readouts of the volume sliders and of the monitor period: tooltips, shown at once while
+  // the control is being dragged.
+  void showVolumeValue(std::size_t slider);
+  void showMonitorPeriod(int milliseconds);
+  void checkAudioNotice();
+  // "Initialize": while the check runs the button stays down, and Esc or a second click stops it.
+  void initializeClicked();
+  void showSoakRunning(bool running);
 
   MainState state_;
 
@@ -121,6 +137,7 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   std::array<EchoOption, 3> echoOptions_{};
   // Volume overrides and soak check
   std::array<QSlider*, kVolumeSliders.size()> volumeSliders_{};  // Slider1..Slider4
+  std::array<QString, kVolumeSliders.size()> volumeNotes_;       // Get Vol's note on a clipped reading
   QPushButton* getVolButton_ = nullptr;                          // Command1
   QPushButton* hideButton_ = nullptr;                            // cmdHide
   QPushButton* soakButton_ = nullptr;                            // Initialize: starts or stops the check
@@ -130,6 +147,10 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   std::unique_ptr<DriverPanel> driverPanel_;    // frmToP, created on first use
   DriverPanelHook* driverPanelHook_ = nullptr;  // driverPanel_ unless a test put its own in
   MessageDisplay messageDisplay_;
+  std::function<std::string()> audioNoticeSource_;  // null once its notice has been shown
+  QLabel* image_ = nullptr;                         // Image1
+  QShortcut* stopSoakKey_ = nullptr;                // Esc, while the soak check runs
+  QPointer<QWidget> focusBeforeLoad_;               // a load control that had the focus when a load began
 };
 
 }  // namespace kantelo

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <algorithm>
 
 #include "ui/form1.h"
 
@@ -47,9 +48,21 @@ void Form1::showMessage(const std::string& title, const std::string& text) {
 }
 
 void Form1::enablebuttons(bool enabled) {
+  // Disabling the control that has the focus would hand it to the next box along (the rate box);
+  // it goes back where it was when the load ends.
+  if (!enabled) {
+    QWidget* focus = focusWidget();
+    const bool loadControl = std::find(pokeBoxes_.begin(), pokeBoxes_.end(), focus) != pokeBoxes_.end() ||
+                             focus == resetButton_ || focus == loadButton_ || focus == loadPreviousButton_;
+    focusBeforeLoad_ = loadControl ? focus : nullptr;
+  }
   for (QLineEdit* poke : pokeBoxes_) poke->setEnabled(enabled);
   for (QPushButton* load : {resetButton_, loadButton_, loadPreviousButton_}) load->setEnabled(enabled);
   monitorTimer_->setEnabled(enabled);
+  if (enabled && focusBeforeLoad_) {
+    focusBeforeLoad_->setFocus(Qt::OtherFocusReason);
+    focusBeforeLoad_ = nullptr;
+  }
   // After a load the driver panel's status poll keeps running, so its display works.
   if (!enabled) stopDriverPoll();
 }

@@ -9,9 +9,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -19,6 +21,8 @@
 #include "base/error.h"
 #include "control/main_commands.h"
 #include "driver/driver_games.h"
+#include "ui/fit_text.h"
+#include "ui/program_icon.h"
 
 namespace kantelo {
 
@@ -100,6 +104,7 @@ FrmToP::FrmToP(ApuPortLibrary& port, Clock& clock, std::function<std::string()> 
     : QWidget(nullptr, Qt::Window), logic_(port, clock, *this, std::move(gameCaption)) {
   setObjectName(QStringLiteral("frmToP"));
   setWindowTitle(panelTitle());
+  setWindowIcon(programIcon());
   setFixedSize(kWidth, kHeight);
   buildControls();
   connectControls();
@@ -121,6 +126,7 @@ void FrmToP::buildControls() {
   label(this, "9 Band Graphic Equalizer", {130, 8, 160, 16});
   statusLabel_ = label(this, "", {292, 8, 148, 16}, "lblStatus");
   statusLabel_->setStyleSheet(QStringLiteral("color: #b00000"));
+  fitFontToTexts(*statusLabel_, {QStringLiteral("No answer to command 29")});
   for (int b = 0; b < kBandCount; ++b) {
     auto* s = new QSlider(Qt::Vertical, this);
     s->setObjectName(QStringLiteral("SldGraficEqualizer%1").arg(b));
@@ -134,6 +140,9 @@ void FrmToP::buildControls() {
   pauseButton_ = button(this, "cmdPause", logic_.pauseCaption().c_str(), {56, 132, 72, 22});
   loopLabel_ = label(this, "Loop Count: 00", {134, 135, 92, 16}, "lblLoop");
   patternLabel_ = label(this, "Pattern #: 00", {230, 135, 86, 16}, "lblPattern");
+  // The poll writes the port's byte in decimal: up to three digits.
+  fitFontToTexts(*loopLabel_, {QStringLiteral("Loop Count: 255")});
+  fitFontToTexts(*patternLabel_, {QStringLiteral("Pattern #: 255")});
   presetBox_ = new QComboBox(this);
   presetBox_->setObjectName(QStringLiteral("cboGEDSP"));
   presetBox_->setGeometry(320, 132, 120, 22);
@@ -222,6 +231,11 @@ void FrmToP::connectControls() {
       const auto setting = static_cast<Setting>(i);
       connect(s, &QAbstractSlider::valueChanged, this,
               [this, setting](int v) { guarded([&] { logic_.setSetting(setting, v); }); });
+      if (isBand(setting)) {
+        connect(s, &QAbstractSlider::valueChanged, this, [this] {
+          if (!applyingPreset_) presetBox_->setEditText(QString());
+        });
+      }
     }
   }
   for (std::size_t i = 0; i < outputOptions_.size(); ++i) {
@@ -238,8 +252,11 @@ void FrmToP::connectControls() {
   connect(resetButton_, &QPushButton::clicked, this, [this] { guarded([&] { logic_.clickReset(); }); });
   // Only a pick from the list applies a preset; Return in the edit field is swallowed, since
   // QComboBox would report a typed name that matches an item as picked.
-  connect(presetBox_, &QComboBox::activated, this,
-          [this](int i) { guarded([&] { logic_.pickPreset(presetBox_->itemText(i).toStdString()); }); });
+  connect(presetBox_, &QComboBox::activated, this, [this](int i) {
+    applyingPreset_ = true;
+    guarded([&] { logic_.pickPreset(presetBox_->itemText(i).toStdString()); });
+    applyingPreset_ = false;
+  });
   presetBox_->lineEdit()->installEventFilter(this);
   // Fast Forward answers press and release of any mouse button.
   fastForwardButton_->installEventFilter(this);
@@ -319,8 +336,42 @@ void FrmToP::showSetting(Setting setting, int value) {
   (setting == Setting::Output ? outputOptions_.at(chosen) : effectOptions_.at(chosen))->setChecked(true);
 }
 
-DriverPanel::DriverPanel(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption)
-    : port_(port), clock_(clock), gameCaption_(std::move(gameCaption)) {}
+void FrmToP::placeBeside(const QWidget& window) {
+  const QRect main = window.frameGeometry();
+  const QScreen* screen = window.screen();
+  const QRect room = screen ? screen->availableGeometry() : main.adjusted(-2000, -2000, 2000, 2000);
+  // The frame adds the title bar and borders the window system draws around the panel.
+  const QSize size = frameGeometry().size().expandedTo(this->size());
+  constexpr int kGap = 8;
+  const QPoint sides[] = {{main.right() + 1 + kGap, main.top()},
+                          {main.left() - kGap - size.width(), main.top()},
+                          {main.left(), main.bottom() + 1 + kGap},
+                          {main.left(), main.top() - kGap - size.height()}};
+  // The first side where the panel fits on the screen; on a screen too small for that, the side
+  // that, pushed onto the screen, covers least of the window.
+  QPoint best;
+  qint64 leastCovered = -1;
+  for (const QPoint& side : sides) {
+    QRect at(side, size);
+    if (room.contains(at)) {
+      best = side;
+      break;
+    }
+    at.moveLeft(std::clamp(at.left(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    at.moveTop(std::clamp(at.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    const QRect covered = at.intersected(main);
+    const qint64 area = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+    if (leastCovered < 0 || area < leastCovered) {
+      leastCovered = area;
+      best = at.topLeft();
+    }
+  }
+  move(best);
+}
+
+DriverPanel::DriverPanel(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption,
+                         const QWidget* beside)
+    : port_(port), clock_(clock), gameCaption_(std::move(gameCaption)), beside_(beside) {}
 
 DriverPanel::~DriverPanel() = default;
 
@@ -339,7 +390,10 @@ void DriverPanel::checkStateType() {
 
 void DriverPanel::setDriverPanelVisible(bool visible) {
   if (visible) {
-    panel().show();
+    FrmToP& p = panel();
+    if (!placed_ && beside_) p.placeBeside(*beside_);
+    placed_ = true;
+    p.show();
   } else if (panel_) {
     panel_->hide();
   }
@@ -347,6 +401,7 @@ void DriverPanel::setDriverPanelVisible(bool visible) {
 
 void DriverPanel::closeDriverPanel() {
   panel_.reset();
+  placed_ = false;
 }
 
 }  // namespace kantelo

@@ -40,6 +40,10 @@ class FrmToP final : public QWidget, private PanelView {
   FrmToP(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption);
   ~FrmToP() override;
 
+  // Moves the panel beside the window (right of it, else left of it, else below it), kept on the
+  // window's screen.
+  void placeBeside(const QWidget& window);
+
   PanelLogic& logic() { return logic_; }
   QTimer* pollTimer() const { return pollTimer_; }
 
@@ -86,6 +90,9 @@ class FrmToP final : public QWidget, private PanelView {
 
   // The control of each slider setting (null for the two option groups).
   std::array<QAbstractSlider*, kSettingCount> sliderOf_{};
+  // True while a preset is being applied: its band changes keep the preset's name in the box, any
+  // other band change (a drag, Reset) clears it.
+  bool applyingPreset_ = false;
 
   PanelLogic logic_;
 };
@@ -94,7 +101,9 @@ class FrmToP final : public QWidget, private PanelView {
 // closes. Until it exists there is no poll to stop and nothing to hide.
 class DriverPanel final : public DriverPanelHook {
  public:
-  DriverPanel(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption);
+  // beside: the main window, next to which the panel opens the first time it is shown.
+  DriverPanel(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption,
+              const QWidget* beside = nullptr);
   ~DriverPanel() override;
 
   void stopDriverPoll() override;
@@ -111,7 +120,9 @@ class DriverPanel final : public DriverPanelHook {
   ApuPortLibrary& port_;
   Clock& clock_;
   std::function<std::string()> gameCaption_;
+  const QWidget* beside_;
   std::unique_ptr<FrmToP> panel_;
+  bool placed_ = false;
 };
 
 }  // namespace kantelo

@@ -9,12 +9,15 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 
-// The character code a key types, or 0 when it types none.
+// The character code a key types, or 0 when it types none. Editing keys and shortcuts (Delete,
+// Ctrl+A, Ctrl+Z, ...) carry control characters as their text; they type nothing, so the box
+// handles them itself.
 int characterCode(const QKeyEvent& event) {
   if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) return kEnter;
   if (event.key() == Qt::Key_Backspace) return kBackspace;
+  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return 0;
   const QString text = event.text();
-  if (text.size() != 1) return 0;
+  if (text.size() != 1 || !text.front().isPrint()) return 0;
   return text.front().unicode();
 }
 

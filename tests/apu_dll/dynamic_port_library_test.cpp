@@ -71,6 +71,16 @@ TEST(DynamicPortLibrary, MissingFunctionFailsOnlyItsOwnCalls) {
   EXPECT_EQ(lib.Write16bytes({}), 0);
 }
 
+TEST(DynamicPortLibrary, TheOptionalAudioNoticeNeverBindsNorFails) {
+  DynamicPortLibrary missing("/nonexistent/folder/libAPU_DLL.so");
+  EXPECT_EQ(missing.audioNotice(), "");  // does not try to bind
+  DynamicPortLibrary stub(STUB_FULL);    // a library without the extra function
+  EXPECT_EQ(stub.audioNotice(), "");
+  stub.ResetAPU();
+  EXPECT_EQ(stub.audioNotice(), "");
+  EXPECT_EQ(stub.ReadSPC700(0), 0xAA);
+}
+
 #ifdef KANTELO_HAVE_APU_DLL
 // Without a path the library beside the executable is bound: the virtual APU built into bin/.
 TEST(DynamicPortLibrary, BindsTheLibraryBesideTheExecutable) {

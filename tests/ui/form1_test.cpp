@@ -9,9 +9,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QToolTip>
+#include <cstdlib>
 #include <set>
 
 #include "base/clock.h"
@@ -187,6 +190,23 @@ TEST_F(TestForm1, PokeBoxesFilterTypingAndWriteOnEnter) {
   EXPECT_EQ(txtIn(2)->text(), "0F");  // the box keeps its text
 }
 
+TEST_F(TestForm1, PokeBoxesLetEditingKeysEdit) {
+  window.show();
+  QLineEdit* box = txtIn(1);
+  QTest::keyClicks(box, "f0");
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);  // select all: typing replaces it
+  QTest::keyClicks(box, "0f");
+  EXPECT_EQ(box->text(), "0F");
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(describe(port.calls()), "W1:0F\n");
+
+  QTest::keyClick(box, Qt::Key_Home);
+  QTest::keyClick(box, Qt::Key_Delete);
+  EXPECT_EQ(box->text(), "F");
+  QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);  // undo
+  EXPECT_EQ(box->text(), "0F");
+}
+
 TEST_F(TestForm1, DropsLoadOnlyTheFirstSpcFileAndLoadPreviousReloadsIt) {
   dropFiles(window, {"/songs/one.spc", "/songs/two.spc"});
   EXPECT_EQ(loads, std::vector<std::string>{"/songs/one.spc"});
@@ -236,8 +256,10 @@ TEST_F(TestForm1, LoadApuLoadsTheChosenFile) {
 }
 
 TEST_F(TestForm1, GetVolSetsTheSlidersFromTheRegisters) {
-  control<QPushButton>("Command1")->click();
-  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{0, 0, 0, 0}));  // before any load
+  control<QSlider>("Slider4")->setValue(20);
+  control<QPushButton>("Command1")->click();  // before any load: nothing to get, the overrides stay
+  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{-1, -1, -1, 20}));
+  EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Get Vol: no file read yet");
 
   auto& regs = window.state().DSPRegs;
   regs[0x0C] = 0x40;
@@ -246,9 +268,34 @@ TEST_F(TestForm1, GetVolSetsTheSlidersFromTheRegisters) {
   regs[0x3C] = 0x7F;
   control<QPushButton>("Command1")->click();
   EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{0x40, 127, 128, 127}));
-  EXPECT_TRUE(control<QSlider>("Slider1")->toolTip().isEmpty());
+  EXPECT_EQ(control<QSlider>("Slider1")->toolTip(), "64");
   EXPECT_TRUE(control<QSlider>("Slider2")->toolTip().contains("$C0"));
-  EXPECT_TRUE(control<QSlider>("Slider3")->toolTip().isEmpty());
+  EXPECT_EQ(control<QSlider>("Slider3")->toolTip(), "128");
+  control<QSlider>("Slider2")->setValue(100);  // moved away, the note on the clipped reading goes
+  EXPECT_EQ(control<QSlider>("Slider2")->toolTip(), "100");
+}
+
+TEST_F(TestForm1, SlidersAndThePeriodBarShowTheirValues) {
+  auto* slider = control<QSlider>("Slider1");
+  EXPECT_EQ(slider->toolTip(), "-1: the file's own volume");
+  slider->setValue(0);
+  EXPECT_EQ(slider->toolTip(), "0");
+  auto* period = control<QScrollBar>("HScroll1");
+  EXPECT_EQ(period->toolTip(), "Monitor period: 0 (off)");
+  period->setValue(250);
+  EXPECT_EQ(period->toolTip(), "Monitor period: 250 ms");
+
+  // While the bar is dragged (no tracking: the value follows at the end) the tooltip follows it.
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  period->setSliderDown(true);
+  period->setSliderPosition(400);
+  EXPECT_EQ(period->value(), 250);
+  EXPECT_EQ(period->toolTip(), "Monitor period: 400 ms");
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), "Monitor period: 400 ms");
+  period->setSliderDown(false);
+  EXPECT_EQ(period->value(), 400);
 }
 
 TEST_F(TestForm1, EchoOptionsSetTheMode) {
@@ -334,6 +381,48 @@ TEST_F(TestForm1, SoakCheckRunsFromInitializeAndHideHidesBothButtons) {
   EXPECT_EQ(port.count(PortFn::Reset), 0u);
 }
 
+// A running check shows itself and how to stop it, also once Hide has taken its buttons away.
+TEST_F(TestForm1, ARunningSoakCheckShowsHowToStopItAndEscStopsIt) {
+  port.setLevel(0, 0x55);  // never the boot ROM's $AA: the check would not end by itself
+  boundPortCalls(port, 10000);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  auto* initialize = control<QPushButton>("Initialize");
+  auto* status = control<QLineEdit>("txtUploadSpeed");
+  bool downWhileRunning = false;
+  QString afterHide;
+  soon([&] {
+    downWhileRunning = initialize->isChecked() && initialize->toolTip().contains("Esc");
+    control<QPushButton>("cmdHide")->click();
+    afterHide = status->toolTip();
+    QTest::keyClick(&window, Qt::Key_Escape);
+  });
+  initialize->click();
+  EXPECT_TRUE(downWhileRunning);
+  EXPECT_TRUE(afterHide.contains("press Esc")) << qPrintable(afterHide);
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_EQ(status->text(), "Parallel port check stopped.");
+  EXPECT_FALSE(initialize->isChecked());
+  EXPECT_EQ(status->toolTip(), "");
+  EXPECT_EQ(initialize->toolTip(), "");
+}
+
+// A load leaves the keyboard focus where it was, not in the first box still enabled.
+TEST_F(TestForm1, ALoadGivesTheFocusBack) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  for (const char* name : {"cmdLoadAPU", "txtIn2", "Text1"}) {
+    auto* had = control(name);
+    had->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), had) << name;
+    window.enablebuttons(false);
+    window.enablebuttons(true);
+    EXPECT_EQ(QApplication::focusWidget(), had) << name;
+  }
+}
+
 TEST_F(TestForm1, ClosingTheWindowStopsTheSoakCheckAndClosesTheDriverPanel) {
   FakeDriverPanel panel;
   window.setDriverPanelHook(&panel);
@@ -386,6 +475,51 @@ TEST(TestForm1Messages, AnUnboundPortLibraryIsReportedByEachOperationAndTheWindo
   EXPECT_EQ(messages, (std::vector<std::string>{line, line}));
   EXPECT_TRUE(window.findChild<QPushButton*>("cmdLoadAPU")->isEnabled());
 }
+
+// The driver panel opens beside the main window, not over its controls, and on the screen.
+TEST_F(TestForm1, TheDriverPanelOpensBesideTheWindow) {
+  window.move(20, 20);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.setDriverPanelVisible(true);
+  QWidget* panel = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "frmToP") panel = w;
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+  const QRect screen = window.screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(panel->frameGeometry())) << screen.width() << "x" << screen.height();
+  if (screen.width() >= window.frameGeometry().width() + panel->frameGeometry().width() + 40) {
+    EXPECT_FALSE(panel->frameGeometry().intersects(window.frameGeometry()));
+  }
+  window.setDriverPanelVisible(false);
+}
+
+#ifdef KANTELO_HAVE_APU_DLL
+// On the virtual APU's library with no sound device to open: after the first port call the window
+// says so once, in the status box, and keeps it as a tooltip.
+TEST(TestForm1Sound, NoSoundDeviceIsShownOnceAfterTheFirstPortCall) {
+  ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no_such_driver", 1), 0);
+  DynamicPortLibrary port;
+  SteadyClock clock;
+  Form1 window(port, clock);
+  window.setAudioNoticeSource([&port] { return port.audioNotice(); });
+  auto* status = window.findChild<QLineEdit*>("txtUploadSpeed");
+  QTest::qWait(250);  // a few rate-meter ticks; the library is not bound yet: nothing to say
+  EXPECT_EQ(status->text(), "");
+
+  window.findChild<QPushButton*>("cmdReset")->click();
+  const QString notice = "No sound device: the virtual APU plays silently";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "No sound device found"; }, 5000))
+      << qPrintable(status->text());
+  EXPECT_EQ(status->toolTip(), notice);
+  EXPECT_EQ(window.findChild<QLabel*>("Image1")->toolTip(), notice);
+
+  window.setStatusText("Time to Upload: 0.16 seconds");
+  QTest::qWait(250);
+  EXPECT_EQ(status->text(), "Time to Upload: 0.16 seconds");  // once only
+}
+#endif
 
 }  // namespace
 }  // namespace kantelo::testing
