@@ -2,6 +2,7 @@
 // straight in, as `kantelo-cli render --direct`) against Game_Music_Emu on the same corpus files.
 #include <benchmark/benchmark.h>
 #include <gme/gme.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -58,6 +59,28 @@ void BM_VirtualApu(benchmark::State& state) {
   reportRate(state, files.size());
 }
 BENCHMARK(BM_VirtualApu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// `kantelo-cli render` as it runs: five minutes of a song, uploaded, streamed into a WAV file.
+// max_rss_MB is the process's peak resident set so far: run this one alone
+// (--benchmark_filter=BM_RenderWav) to see what rendering takes; it stays a few MB whatever the
+// length, where a recording held whole would add 38 MB here and 900 MB for an hour.
+void BM_RenderWav(benchmark::State& state) {
+  constexpr double kWavSeconds = 300.0;
+  kantelo::player::RenderOptions options;
+  options.seconds = kWavSeconds;
+  options.echoClear = kantelo::kEchoClearAuto;
+  const auto wav = std::filesystem::temp_directory_path() / "kantelo_bench_render.wav";
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        kantelo::player::renderWav(corpus() / "legacyspc__dkc2_roller_coaster.spc", options, wav));
+  std::filesystem::remove(wav);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["max_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["audio_s_per_s"] =
+      benchmark::Counter(kWavSeconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RenderWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_GameMusicEmu(benchmark::State& state) {
   const auto files = audibleFiles();
@@ -139,14 +162,13 @@ void BM_DspSong(benchmark::State& state, const char* name) {
   apu.run(2 * kantelo::emu::kSpc700ClockHz);
   const auto ramAt = apu.ram();
   std::vector<std::uint8_t> ram(ramAt.begin(), ramAt.end());
-  const kantelo::emu::Dsp at = apu.bus().dsp;
+  const kantelo::emu::Dsp& at = apu.dsp();
   constexpr int kSamples = 32000;
   std::vector<std::int16_t> out(kSamples * 2);
   for (auto _ : state) {
     state.PauseTiming();
     std::copy(ramAt.begin(), ramAt.end(), ram.begin());
-    kantelo::emu::Dsp dsp = at;
-    dsp.ram = ram.data();
+    kantelo::emu::Dsp dsp(at, ram.data());
     dsp.setOutput(out.data(), kSamples);
     state.ResumeTiming();
     dsp.run(kSamples * kantelo::emu::Dsp::kClocksPerSample);

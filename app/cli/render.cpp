@@ -32,9 +32,8 @@ Runner addRender(CLI::App& app) {
     options.seconds = args->seconds;
     options.echoClear = args->echoClear;
     options.direct = args->direct;
-    const auto stereo = player::renderSong(args->file, options);
-    player::writeWav(args->output, stereo);
-    std::cout << "wrote " << stereo.size() / 2 << " frames to " << args->output << "\n";
+    const std::size_t frames = player::renderWav(args->file, options, args->output);
+    std::cout << "wrote " << frames << " frames to " << args->output << "\n";
     return 0;
   };
 }

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   kantelo::SteadyClock clock;
   kantelo::DynamicPortLibrary port;
   kantelo::Form1 form1(port, clock);
+  form1.setAudioNoticeSource([&port] { return port.audioNotice(); });
   form1.show();
   return QApplication::exec();
 }

@@ -13,14 +13,6 @@ namespace kantelo {
 
 namespace {
 
-struct VolumeSlider {
-  std::uint8_t dspRegister;
-  int maximum;
-};
-
-// Master left/right, echo left/right. The echo-left slider reaches 128, the others 127.
-constexpr std::array<VolumeSlider, 4> kVolumeSliders{{{0x0C, 127}, {0x1C, 127}, {0x2C, 128}, {0x3C, 127}}};
-
 bool endsInSpc(const std::string& path) {
   if (path.size() < 4) return false;
   std::string tail = path.substr(path.size() - 4);
@@ -70,8 +62,12 @@ void MainCommands::resetApu() {
   reportFailures([&] { port_.ResetAPU(); });
 }
 
-std::array<SliderReading, 4> MainCommands::getVol() const {
-  std::array<SliderReading, 4> readings;
+std::optional<std::array<SliderReading, kVolumeSliders.size()>> MainCommands::getVol() const {
+  // A prepared register set is never all zero (the preparation sets FLG to $60), so all zero means
+  // that no file has been read: there are no volumes to get.
+  if (std::all_of(state_.DSPRegs.begin(), state_.DSPRegs.end(), [](std::uint8_t r) { return r == 0; }))
+    return std::nullopt;
+  std::array<SliderReading, kVolumeSliders.size()> readings;
   for (std::size_t i = 0; i < readings.size(); ++i) {
     const auto [reg, maximum] = kVolumeSliders[i];
     const int value = state_.DSPRegs[reg];
@@ -79,9 +75,10 @@ std::array<SliderReading, 4> MainCommands::getVol() const {
       readings[i] = {value, ""};
     } else {
       // 129-255 are the negative volumes of the register's signed encoding, which no slider reaches.
-      readings[i] = {
-          maximum, "Register $" + hexText(reg) + " holds $" + hexText(static_cast<unsigned>(value)) +
-                       ", above this slider's range: shown as its maximum, " + std::to_string(maximum) + "."};
+      readings[i] = {maximum, "Register $" + hexText(static_cast<unsigned>(reg)) + " holds $" +
+                                  hexText(static_cast<unsigned>(value)) +
+                                  ", above this slider's range: shown as its maximum, " +
+                                  std::to_string(maximum) + "."};
     }
   }
   return readings;
@@ -91,9 +88,9 @@ bool MainCommands::monitorTick(const std::function<void(int port, const std::str
   return reportFailures([&] { monitorStep(port_, state_.TransferCounter, show); });
 }
 
-int MainCommands::pokeKey(int index, const std::string& text, int k) {
-  int passed = k;
-  reportFailures([&] { passed = pokeKeyFilter(port_, index, text, k); });
+int MainCommands::pokeKey(int index, const std::string& text, int code) {
+  int passed = code;
+  reportFailures([&] { passed = pokeKeyFilter(port_, index, text, code); });
   return passed;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/dsp_registers.h"
 #include "port/port_library.h"
 #include "tools/port_script.h"
 #include "tools/rate_meter.h"
@@ -21,7 +22,18 @@
 
 namespace kantelo {
 
-inline constexpr const char* kMessageTitle = "Kantelo win";
+// One volume override slider: the DSP register it stands for (the load writes the slider's value
+// there, "Get Vol" reads the register back onto the slider) and the top of its range; the bottom is
+// -1, no override.
+struct VolumeSlider {
+  int dspRegister;
+  int maximum;
+};
+
+// Slider1..Slider4: master left/right, echo left/right. The echo-left slider reaches 128, the
+// others 127.
+inline constexpr std::array<VolumeSlider, 4> kVolumeSliders{
+    {{dspreg::kMvolL, 127}, {dspreg::kMvolR, 127}, {dspreg::kEvolL, 128}, {dspreg::kEvolR, 127}}};
 
 // One volume slider as "Get Vol" sets it.
 struct SliderReading {
@@ -46,15 +58,17 @@ class MainCommands {
   // Files dropped on the window, in the drop's order.
   void dropFiles(const std::vector<std::string>& paths);
   void resetApu();
-  // "Get Vol": Slider1..Slider4 from the master and echo volume registers of the last file.
-  std::array<SliderReading, 4> getVol() const;
+  // "Get Vol": Slider1..Slider4 from the master and echo volume registers of the last file, or
+  // nothing while no file has been read (the sliders then keep their values).
+  std::optional<std::array<SliderReading, kVolumeSliders.size()>> getVol() const;
   void setEchoClearMode(std::int32_t mode) { state_.EchoClearMode = mode; }
 
   // The port monitor's tick; false when the port failed (the failure has been shown), so the
   // window can park the monitor instead of reporting again on every tick.
   bool monitorTick(const std::function<void(int port, const std::string& text)>& show);
-  // The key filter of poke box `index` (see pokeKeyFilter); returns the code the box should see.
-  int pokeKey(int index, const std::string& text, int k);
+  // The key filter of poke box `index` for the typed character code (see pokeKeyFilter); returns
+  // the code the box should see.
+  int pokeKey(int index, const std::string& text, int code);
   // The rate meter's tick: the text for txtReadSpeed.
   std::string meterTick() { return meter_.tick(state_.TransferCounter); }
   // The script box's text changed.
@@ -65,6 +79,7 @@ class MainCommands {
   void windowClosed() { soak_.stop(); }
 
   bool soakRunning() const { return soak_.running(); }
+  bool loadRunning() const { return load_.busy(); }
 
   // The program's load: one Loader on the window, its driver panel, its state and the port.
   static Load loader(ApuPortLibrary& port, LoadView& view, DriverHandover& driver, MainState& state,

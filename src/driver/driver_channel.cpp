@@ -9,7 +9,6 @@ namespace kantelo {
 namespace {
 
 constexpr std::uint8_t kToggle = 0x80;
-// The boot ROM waiting for a transfer: the driver is gone.
 
 // Runs one step of the poll; its failure must not keep the next step from running.
 template <typename Step>
@@ -29,7 +28,36 @@ std::uint8_t DriverChannel::readPort(int port) {
   return static_cast<std::uint8_t>(port_.ReadSPC700(port) & 0xFF);
 }
 
+std::uint8_t DriverChannel::readPort0() {
+  const std::uint8_t value = readPort(0);
+  if (unanswered_ && ((value ^ sentOver_) & kToggle)) {
+    unanswered_ = false;
+    driverSilent_ = false;
+  }
+  return value;
+}
+
+void DriverChannel::awaitPrevious() {
+  if (!unanswered_ || driverSilent_) return;
+  const double start = clock_.now();
+  for (;;) {
+    const std::uint8_t value = readPort0();
+    if (!unanswered_) return;
+    if (value == ipl::kReadyPort0 && readPort(1) == ipl::kReadyPort1) {
+      unanswered_ = false;
+      stopPoll();
+      return;
+    }
+    if (clock_.now() - start > kAckBoundSeconds) {
+      driverSilent_ = true;
+      display_.setStatus("No answer to command " + std::to_string(s_.bLastCommand));
+      return;
+    }
+  }
+}
+
 void DriverChannel::writeParameters(int p1, int p2, int p3) {
+  awaitPrevious();
   port_.WriteSPC700(1, p1 & 0xFF);
   port_.WriteSPC700(2, p2 & 0xFF);
   port_.WriteSPC700(3, p3 & 0xFF);
@@ -41,11 +69,15 @@ void DriverChannel::setPoll(bool running) {
 }
 
 void DriverChannel::sendCommand(std::uint8_t bCommand) {
+  awaitPrevious();
   s_.bLastCommand = bCommand;
-  const bool bit7Read = (readPort(0) & kToggle) != 0;
+  const std::uint8_t read = readPort0();
+  const bool bit7Read = (read & kToggle) != 0;
   // State type 1 sends the toggle equal to the bit read, state type 0 the opposite.
   const bool bit7Sent = s_.bStateType != 0 ? bit7Read : !bit7Read;
   port_.WriteSPC700(0, (bCommand & 0x7F) | (bit7Sent ? kToggle : 0));
+  unanswered_ = true;
+  sentOver_ = read;
 }
 
 void DriverChannel::checkStateType() {
@@ -58,6 +90,10 @@ void DriverChannel::checkStateType() {
   // A driver that took the probe has changed its port 0; one that did not expects the toggle the
   // other way round.
   s_.bStateType = readPort(0) == s_.bLastPort0 ? 1 : 0;
+  // Whatever the driver did with the probe, it has had the time for it: the next command waits
+  // for nothing.
+  unanswered_ = false;
+  driverSilent_ = false;
   setPoll(true);
 }
 
@@ -73,7 +109,7 @@ void DriverChannel::WaitforStatechange(std::uint8_t& portstate) {
   const double start = clock_.now();
   if (portstate & kToggle) {
     for (;;) {
-      portstate = readPort(0);
+      portstate = readPort0();
       if (!(portstate & kToggle)) return;
       if (portstate == ipl::kReadyPort0 && readPort(1) == ipl::kReadyPort1) {
         stopPoll();
@@ -84,7 +120,7 @@ void DriverChannel::WaitforStatechange(std::uint8_t& portstate) {
   }
   // $AA has bit 7 set, so on this side the boot ROM ends the wait like an acknowledge.
   for (;;) {
-    portstate = readPort(0);
+    portstate = readPort0();
     if (portstate & kToggle) return;
     checkBound(start);
   }
@@ -96,7 +132,7 @@ void DriverChannel::pollTick() {
     std::uint8_t portstate = 0;
     tryStep([&] {
       writeParameters(3, 4, 5);
-      portstate = readPort(0);
+      portstate = readPort0();
       sendCommand(kStatusCommand);
     });
     flipToggle();

@@ -52,7 +52,8 @@ class DriverChannel {
   DriverChannel(ApuPortLibrary& port, Clock& clock, DriverDisplay& display);
 
   // Writes port 0 with bCommand (0-127) and the toggle bit the polarity calls for. The caller has
-  // written ports 1-3. Neither waits nor flips.
+  // written ports 1-3. Does not flip, and does not wait for this command's acknowledge; it does
+  // wait for the previous command's (see awaitPrevious).
   void sendCommand(std::uint8_t bCommand);
   // The polarity probe: sends command 26 with the toggle opposite to output port 0, gives the
   // driver kProbeSeconds (busy, on the clock), sets bStateType from whether it answered, and starts
@@ -71,10 +72,21 @@ class DriverChannel {
   void stopPoll() { setPoll(false); }
   bool pollRunning() const { return s_.pollRunning; }
 
-  // Output port 0 as a byte.
-  std::uint8_t readPort0() { return readPort(0); }
-  // Writes ports 1, 2 and 3 in that order, each as its low 8 bits.
+  // Output port 0 as a byte. A read that shows the last command's acknowledge is noted.
+  std::uint8_t readPort0();
+  // Writes ports 1, 2 and 3 in that order, each as its low 8 bits, once the previous command has
+  // been acknowledged (awaitPrevious).
   void writeParameters(int p1, int p2, int p3);
+  // The driver sees a command only when bit 7 of port 0 differs from the last one it took, and it
+  // takes the parameters when it sees port 0: a command written before the previous one is
+  // acknowledged would reuse its toggle and be lost, and new parameters could reach the previous
+  // command. So every command first waits, up to kAckBoundSeconds, until output port 0 has changed
+  // bit 7 since the previous command went out; the boot ROM's $AA/$BB ends that wait and stops the
+  // poll. A driver that lets the bound pass gets a status line, and later commands go out without
+  // waiting until it answers again (or the next probe).
+  void awaitPrevious();
+  // True while the last command sent has not been seen acknowledged.
+  bool previousUnanswered() const { return unanswered_; }
 
   DriverChannelState& state() { return s_; }
   const DriverChannelState& state() const { return s_; }
@@ -89,6 +101,9 @@ class DriverChannel {
   Clock& clock_;
   DriverDisplay& display_;
   DriverChannelState s_;
+  bool unanswered_ = false;    // the last command's acknowledge has not been seen
+  std::uint8_t sentOver_ = 0;  // output port 0 as read when that command went out
+  bool driverSilent_ = false;  // an awaitPrevious ran into its bound
 };
 
 }  // namespace kantelo

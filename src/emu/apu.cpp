@@ -31,6 +31,11 @@ void Apu::resume(const Spc700Regs& regs) {
   overshoot_ = 0;
 }
 
+void Apu::load(const Spc700Regs& regs, const BusState& bus) {
+  resume(regs);
+  bus_.load(bus);
+}
+
 inline void Apu::step() {
   if (halted_) {
     bus_.idle();
@@ -60,19 +65,19 @@ constexpr std::uint64_t kMinRoomAfterPause = 4 * kCyclesPerSample;
 // Now and then the run pauses to look for a wait loop it can pass over, and at once where it comes
 // back to the last wait loop it found.
 [[gnu::always_inline]] inline void Apu::runPausing(std::uint64_t end) {
-  while (bus_.cycles < end && end - bus_.cycles >= kMinRoomAfterPause) {
+  while (bus_.cycles() < end && end - bus_.cycles() >= kMinRoomAfterPause) {
     const std::uint64_t lastPause = end - kMinRoomAfterPause;
     std::uint64_t to = std::min(waitCheckAt_, lastPause);
     // The known loop is watched from waitLoopFrom_ on; before that the run stops there.
     std::uint32_t stopPc = kNoPc;
-    if (waitLoopPc_ != kNoPc && bus_.cycles >= waitLoopFrom_)
+    if (waitLoopPc_ != kNoPc && bus_.cycles() >= waitLoopFrom_)
       stopPc = waitLoopPc_;
     else if (waitLoopPc_ != kNoPc)
       to = std::min(to, waitLoopFrom_);
     runTo(to, stopPc);
-    if (bus_.cycles >= waitCheckAt_ || regs_.pc == stopPc)
+    if (bus_.cycles() >= waitCheckAt_ || regs_.pc == stopPc)
       passWaitLoop(end);
-    else if (bus_.cycles >= lastPause)
+    else if (bus_.cycles() >= lastPause)
       break;
   }
   runTo(end, kNoPc);
@@ -83,18 +88,18 @@ void Apu::run(std::uint64_t cycles) {
     overshoot_ -= cycles;
     return;
   }
-  const std::uint64_t end = bus_.cycles + cycles - overshoot_;
+  const std::uint64_t end = bus_.cycles() + cycles - overshoot_;
   if (hook_)
-    while (bus_.cycles < end) step();
+    while (bus_.cycles() < end) step();
   else
     runPausing(end);
-  overshoot_ = bus_.cycles - end;
+  overshoot_ = bus_.cycles() - end;
 }
 
 bool Apu::runUntil(const std::function<bool(const Apu&)>& stop, std::uint64_t maxCycles) {
-  const std::uint64_t end = bus_.cycles + maxCycles;
+  const std::uint64_t end = bus_.cycles() + maxCycles;
   bool stopped = false;
-  while (!(stopped = stop(*this)) && bus_.cycles < end) step();
+  while (!(stopped = stop(*this)) && bus_.cycles() < end) step();
   overshoot_ = 0;
   return stopped;
 }

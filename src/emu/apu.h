@@ -2,8 +2,14 @@
 // The virtual APU: the SPC700 on its bus (RAM, I/O page, timers, boot ROM, S-DSP), run cycle by
 // cycle. This is the machine the port library talks to, and what tests inspect.
 //
-// Time is counted in SPC700 cycles (1.024 MHz) and moves only when run is called: the same calls
-// give the same state, bit for bit.
+// Time is counted in SPC700 cycles (1.024 MHz) and moves only when run is called (or a cpu*
+// bus call): the same calls give the same state, bit for bit.
+//
+// Two paths run the CPU. The reference path steps one instruction a call with every fetch
+// checked; it runs while an instruction hook is set, and wherever the fast path leaves an
+// instruction to it. The fast path is the threaded run loop on the run's bus (Spc700::run,
+// ApuBusRun), pausing now and then to pass over wait loops (wait_loop.h). Each states its
+// invariant and the tests that hold it to the reference path in its own header.
 
 #include <array>
 #include <cstddef>
@@ -22,21 +28,26 @@ class Apu {
   Apu(const Apu&) = delete;
   Apu& operator=(const Apu&) = delete;
 
-  // apu.cpp
+  // apu.cpp: reset, a recorded state, the clocks.
   // The reset line: I/O, timers and S-DSP to their reset values, the CPU restarts at the reset
   // vector (the boot ROM's); RAM and the cycle count are kept.
   void reset();
   // Sets the CPU registers and wakes a halted CPU (to start from a recorded state).
   void resume(const Spc700Regs& regs);
+  // Puts a recorded state in place (loadState in state.h makes the call from a snapshot): the CPU
+  // resumes from regs, and the bus takes the rest with every clock restarting at the cycle count
+  // (see ApuBus::load).
+  void load(const Spc700Regs& regs, const BusState& bus);
   // Moves the cycle count to at, with every clock of the machine restarting there: the timers'
   // dividers and the S-DSP's 32-clock schedule (see ApuBus::restartClocks). A recorded state
   // holds none of them, so whoever puts one into the APU says where they start.
   void restartClocksAt(std::uint64_t at) { bus_.restartClocks(at); }
 
   // The host side of the four ports.
-  std::uint8_t readPort(int port) const { return bus_.io.output[port & 3]; }
-  void writePort(int port, std::uint8_t value) { bus_.io.input[port & 3] = value; }
+  std::uint8_t readPort(int port) const { return bus_.readPort(port); }
+  void writePort(int port, std::uint8_t value) { bus_.writePort(port, value); }
 
+  // apu.cpp: running.
   // Runs whole instructions until the cycle count has moved on by cycles since the end of the last
   // run call. An instruction that ends beyond that point is paid back by the next call, so many
   // small runs add up exactly.
@@ -48,35 +59,47 @@ class Apu {
   // Called before every instruction from now on; an empty function removes the hook.
   void setInstructionHook(std::function<void(const Apu&)> hook) { hook_ = std::move(hook); }
 
-  // Inspection and direct access.
-  std::uint64_t cycles() const { return bus_.cycles; }
-  Spc700Regs& regs() { return regs_; }
-  const Spc700Regs& regs() const { return regs_; }
-  bool halted() const { return halted_; }
-  // The true RAM: the bytes under the boot ROM and at $F0-$FF as last written.
-  std::array<std::uint8_t, 0x10000>& ram() { return bus_.ram; }
-  const std::array<std::uint8_t, 0x10000>& ram() const { return bus_.ram; }
-  // What the CPU would read at address (boot ROM and I/O registers included), without side effects.
-  std::uint8_t peek(std::uint16_t address) const { return bus_.peek(address); }
-  const std::array<std::uint8_t, 128>& dspRegisters() const { return bus_.dsp.registers(); }
-  const IoRegisters& io() const { return bus_.io; }
-  Timer timer(int index) const { return bus_.timers[static_cast<std::size_t>(index)].at(bus_.cycles); }
-  ApuBus& bus() { return bus_; }
-  const ApuBus& bus() const { return bus_; }
-
   // The S-DSP's output: see ApuBus::setOutput.
   void setOutput(std::int16_t* stereo, std::size_t frames) { bus_.setOutput(stereo, frames); }
   std::size_t outputFrames() const { return bus_.outFrames(); }
 
+  // The CPU's bus between two instructions, one cycle a call as an instruction would make it: for
+  // tests and setups that drive the I/O page, the timers or the S-DSP as a program would.
+  std::uint8_t cpuRead(std::uint16_t address) { return bus_.read(address); }
+  void cpuWrite(std::uint16_t address, std::uint8_t value) { bus_.write(address, value); }
+  void cpuIdle() { bus_.idle(); }
+
+  // Inspection and direct access.
+  std::uint64_t cycles() const { return bus_.cycles(); }
+  Spc700Regs& regs() { return regs_; }
+  const Spc700Regs& regs() const { return regs_; }
+  bool halted() const { return halted_; }
+  // The true RAM: the bytes under the boot ROM and at $F0-$FF as last written.
+  std::array<std::uint8_t, 0x10000>& ram() { return bus_.ram(); }
+  const std::array<std::uint8_t, 0x10000>& ram() const { return bus_.ram(); }
+  // What the CPU would read at address (boot ROM and I/O registers included), without side effects.
+  std::uint8_t peek(std::uint16_t address) const { return bus_.peek(address); }
+  const IoRegisters& io() const { return bus_.io(); }
+  Timer timer(int index) const { return bus_.timer(index); }  // as it stands at the cycle count
+  // The S-DSP as far as it has been run: it trails the CPU by up to a sample (see ApuBus), and
+  // syncDsp brings it up to the cycle count, to compare two APUs' S-DSP state.
+  const std::array<std::uint8_t, 128>& dspRegisters() const { return bus_.dsp().registers(); }
+  const Dsp& dsp() const { return bus_.dsp(); }
+  void syncDsp() { bus_.syncDsp(); }
+
  private:
+  // apu.cpp: the reference path, one instruction a call with every fetch checked: the hook's
+  // path, and where the fast path leaves an instruction to it.
   void step();  // one instruction, or one cycle while the CPU is halted
-  // Whole instructions until the cycle count reaches end, or the CPU is about to execute the one at
-  // stopPc (kNoPc: nowhere).
+  // apu.cpp: the fast path, the threaded run loop on the run's bus (see Spc700::run and
+  // ApuBusRun for its invariants). Whole instructions until the cycle count reaches end, or the
+  // CPU is about to execute the one at stopPc (kNoPc: nowhere).
   void runTo(std::uint64_t end, std::uint32_t stopPc);
   static constexpr std::uint32_t kNoPc = 0x10000;
   void runPausing(std::uint64_t end);  // runTo, pausing for passWaitLoop
-  // apu_wait_loop.cpp: where the run pauses, looks for a wait loop at the PC and passes over the
-  // rounds of it that are bound to repeat (see wait_loop.h); sets when to look again.
+  // apu_wait_loop.cpp: the wait-loop fast path (see wait_loop.h for its invariant). Where the run
+  // pauses, looks for a wait loop at the PC and passes over the rounds of it that are bound to
+  // repeat; sets when to look again.
   KANTELO_FLATTEN void passWaitLoop(std::uint64_t end);
   // Calls action(cpu, bus) with the CPU on its bus as locals of the caller (see ApuBusRun), the
   // CPU's state taken from and given back to regs_ and halted_.

@@ -2,8 +2,25 @@
 // Everything of the APU that the SPC700 reaches over its bus: the 64 KiB of RAM, the I/O page at
 // $F0-$FF (with the four ports, the timers and the S-DSP's address/data pair), and our boot ROM
 // over $FFC0-$FFFF. Each bus call is one SPC700 cycle: it advances the clock that drives the timers
-// and the S-DSP's 32 kHz sample output. read, write and idle stay inline: they run about 200 million
-// times a second when audio is rendered. The CPU runs on ApuBusRun, which keeps the clock in locals.
+// and the S-DSP's 32 kHz sample output.
+//
+// Two classes. ApuBus holds the state and is the bus between two runs, one cycle a call, for the
+// APU and the tests. ApuBusRun is the bus for the length of a run of the CPU: the fast path, which
+// keeps the clock in a machine register (see there).
+//
+// The S-DSP is caught up lazily, in ApuBus:
+//
+//   Invariant of the lazy catch-up: every access of the CPU to an S-DSP register reads and does
+//   what it would with the S-DSP run clock by clock beside the CPU. The S-DSP runs only where an
+//   access could tell: up to the CPU's cycle before a read of a register it changes itself
+//   (Dsp::changesByItself) and before a write that changes something (Dsp::writeChangesNothing),
+//   up to the start of a sample before a read of a register it says holds through the sample
+//   (Dsp::holdsThroughSample, dspRegisterAt), and otherwise on in whole samples as they come due
+//   (at the end of the instruction in which they do, see ApuBusRun). So it trails the CPU by less
+//   than a sample, and reads RAM as it stands when it runs: a CPU write less than a sample before
+//   that reaches it at an earlier clock of its schedule than on the chip, the model's one liberty.
+//   Contract: tests/dsp/lazy_catch_up_test.cpp, LazyCatchUpContract.*: the three answers of the
+//   DSP's against the DSP run on clock by clock, wherever it stands in a busy scene.
 
 #include <algorithm>
 #include <array>
@@ -31,41 +48,81 @@ inline constexpr std::uint8_t kControlAtReset =
 struct IoRegisters {
   std::uint8_t test = 0x0A;                // $F0 TEST as last written; its test modes are not modelled
   std::uint8_t control = kControlAtReset;  // $F1 CONTROL as last written
-  std::uint8_t dspAddress = 0;             // $F2
+  std::uint8_t dspAddress = 0;             // $F2, 8 bits ($80-$FF read $00-$7F, and write nothing)
   std::array<std::uint8_t, 4> input{};     // $F4-$F7 as the CPU reads them: the host writes them
   std::array<std::uint8_t, 4> output{};    // $F4-$F7 as the host reads them: the CPU writes them
   std::array<std::uint8_t, 2> aux{};       // $F8/$F9: two plain registers
 };
 
-struct ApuBus {
-  ApuBus() = default;
-  ApuBus(const ApuBus&) = delete;  // the S-DSP holds a pointer into ram
+// A recorded state of the bus, in the bus's own terms: what ApuBus::load puts in place
+// (loadState in state.h makes one from a snapshot's layout).
+struct BusState {
+  std::array<std::uint8_t, 0x10000> ram{};      // the true RAM: under the boot ROM and at $F0-$FF too
+  IoRegisters io;                               // CONTROL's port-clear strobes do not act: input as given
+  std::array<std::uint8_t, 3> timerTargets{};   // $FA-$FC, 8 bits
+  std::array<std::uint8_t, 3> timerCounters{};  // $FD-$FF, 4 bits; each timer runs as CONTROL says
+  std::array<std::uint8_t, 128> dsp{};          // the S-DSP's registers; its inner state starts cleared
+};
+
+class ApuBus {
+ public:
+  ApuBus() = default;              // power-on: RAM zero-filled, the rest at its reset values, cycle 0
+  ApuBus(const ApuBus&) = delete;  // the S-DSP holds a pointer into ram_
   ApuBus& operator=(const ApuBus&) = delete;
 
-  // The SPC700's bus, one cycle a call, for callers outside a run (see ApuBusRun).
+  // apu_bus.cpp: reset, a recorded state, the clocks.
+  // The reset line: I/O registers, timers and the S-DSP take their reset values; RAM is kept.
+  void reset();
+  // Puts a recorded state in place: RAM, the I/O registers, each timer with its target and counter
+  // and stage 2 at 0, the S-DSP's registers with its inner state cleared; then every clock restarts
+  // at the current cycle count (restartClocks).
+  void load(const BusState& state);
+  // Sets the cycle count to at, with the timers' dividers and the S-DSP's schedule starting afresh
+  // there: its next sample is made a whole sample later.
+  void restartClocks(std::uint64_t at);
+
+  // apu_bus.cpp: the SPC700's bus, one cycle a call, for callers outside a run (see ApuBusRun).
   std::uint8_t read(std::uint16_t address);
   void write(std::uint16_t address, std::uint8_t value);
   void idle();
 
-  bool romEnabled() const { return (io.control & kControlRomEnable) != 0; }
+  // The host side of the four ports.
+  std::uint8_t readPort(int port) const { return io_.output[static_cast<std::size_t>(port & 3)]; }
+  void writePort(int port, std::uint8_t value) { io_.input[static_cast<std::size_t>(port & 3)] = value; }
 
-  // apu_bus.cpp
-  // The reset line: I/O registers, timers and the S-DSP take their reset values; RAM is kept.
-  void reset();
-  // Sets the cycle count to at, with the timers' dividers and the S-DSP's schedule starting afresh
-  // there: its next sample is made a whole sample later.
-  void restartClocks(std::uint64_t at);
+  // apu_bus.cpp: the S-DSP's output. Up to frames stereo frames are stored at stereo (left, right,
+  // ...), and any beyond are dropped. nullptr drops all.
+  void setOutput(std::int16_t* stereo, std::size_t frames);
+  std::size_t outFrames() const { return dsp_.outputCount(); }  // frames stored since setOutput
+  // Runs the S-DSP up to the cycle count, which the lazy catch-up leaves up to a sample behind.
+  void syncDsp() { syncDspTo(cycles_); }
+
+  // Inspection.
+  std::uint64_t cycles() const { return cycles_; }  // SPC700 cycles since power-on
+  // The true RAM: the bytes under the boot ROM and at $F0-$FF as last written. Loaders and tests
+  // write it directly between runs.
+  std::array<std::uint8_t, 0x10000>& ram() { return ram_; }
+  const std::array<std::uint8_t, 0x10000>& ram() const { return ram_; }
   // What the CPU would read at address now, without a cycle and without clearing a timer counter.
   std::uint8_t peek(std::uint16_t address) const;
-  // Where the S-DSP's stereo frames go: up to frames of them are stored at stereo (left, right, ...),
-  // and any beyond are dropped. nullptr drops all.
-  void setOutput(std::int16_t* stereo, std::size_t frames);
+  const IoRegisters& io() const { return io_; }
+  Timer timer(int index) const { return timers_[static_cast<std::size_t>(index)].at(cycles_); }
+  const Dsp& dsp() const { return dsp_; }  // as far as it has been run (see syncDsp)
+
+ private:
+  // The bus of a run works on the fields themselves: it is this bus with the clock in a register.
+  friend class ApuBusRun;
+  // The wait loop's recorder sits on the bus of a run (wait_loop.h) and asks the timers and the
+  // S-DSP how long the round it recorded repeats, running the S-DSP to the cycles it asks about.
+  friend class WaitLoopRecorder;
+
+  bool romEnabled() const { return (io_.control & kControlRomEnable) != 0; }
 
   // io.cpp: the registers at $F0 + reg. Songs poll the timer counters and the ports in tight loops:
   // those reads stay inline.
   std::uint8_t readIo(std::uint8_t reg) {
-    if (reg >= 0x0D) return timers[reg - 0x0D].readCounter(cycles);
-    if (reg - 0x04u < io.input.size()) return io.input[reg - 0x04u];
+    if (reg >= 0x0D) return timers_[reg - 0x0D].readCounter(cycles_);
+    if (reg - 0x04u < io_.input.size()) return io_.input[reg - 0x04u];
     return readOtherIo(reg);
   }
   std::uint8_t readOtherIo(std::uint8_t reg);
@@ -73,54 +130,61 @@ struct ApuBus {
   void writeIo(std::uint8_t reg, std::uint8_t value);
   void writeControl(std::uint8_t value);
 
-  std::array<std::uint8_t, 0x10000> ram{};  // the true RAM, also the bytes under the boot ROM
-  IoRegisters io;
-  std::array<Timer, 3> timers{Timer{.divider = 7}, Timer{.divider = 7}, Timer{.divider = 4}};
-  Dsp dsp{ram.data()};
-  std::uint64_t cycles = 0;                   // SPC700 cycles since power-on
-  std::uint64_t sampleAt = kCyclesPerSample;  // the cycle count at which the S-DSP's next sample is made
-  std::uint64_t dspCycles = 0;                // the cycle count the S-DSP has been run up to
-  std::uint64_t runDeadline = 0;  // in a run (ApuBusRun): where it stops next, for a sample or its end
-  bool stepRequested = false;     // by ApuBusRun::continueRunTo, for Spc700::run to return
-
-  std::size_t outFrames() const { return dsp.outputCount(); }  // frames stored since setOutput
-  // Runs the S-DSP up to now: before each of its register accesses whose outcome depends on where
-  // it is (a read of a register it changes itself, a write that changes something), so that it
-  // sees them at the clock of its 32-clock schedule where they happen, and once a sample in between.
-  void syncDsp() { syncDspTo(cycles); }
+  // The lazy catch-up (see the invariant at the top); runDsp in apu_bus.cpp.
   void syncDspTo(std::uint64_t to) {  // nothing when the S-DSP is there already
-    if (to > dspCycles) runDsp(to);
+    if (to > dspCycles_) runDsp(to);
   }
   // What the S-DSP register at address will read at cycle at (not before the cycle the S-DSP has
   // been run up to), with the S-DSP run no further than at: in whole samples to the start of at's
   // sample, and on to at itself only where the register may change within that sample.
   std::uint8_t dspRegisterAt(std::uint64_t at, std::uint8_t address) {
-    syncDspTo(at - (at - (dspCycles - static_cast<std::uint64_t>(dsp.phase))) % kCyclesPerSample);
-    if (dsp.phase != 0 || !dsp.holdsThroughSample(address)) syncDspTo(at);
-    return dsp.read(address);
+    const auto clock = static_cast<std::uint64_t>(dsp_.clockInSample());
+    syncDspTo(at - (at - (dspCycles_ - clock)) % kCyclesPerSample);
+    if (dsp_.clockInSample() != 0 || !dsp_.holdsThroughSample(address)) syncDspTo(at);
+    return dsp_.read(address);
   }
+  void runDsp(std::uint64_t to);
 
- private:
-  void runDsp(std::uint64_t to);  // apu_bus.cpp
+  std::array<std::uint8_t, 0x10000> ram_{};  // the true RAM, also the bytes under the boot ROM
+  IoRegisters io_;                           // $F0-$F9
+  // $FA-$FF: timers 0 and 1 counting at 8 kHz, timer 2 at 64 kHz, each brought up to date lazily.
+  std::array<Timer, 3> timers_{Timer{.divider = 7}, Timer{.divider = 7}, Timer{.divider = 4}};
+  Dsp dsp_{ram_.data()};                       // run up to dspCycles_
+  std::uint64_t cycles_ = 0;                   // SPC700 cycles since power-on
+  std::uint64_t sampleAt_ = kCyclesPerSample;  // the cycle count at which the S-DSP's next sample is made
+  std::uint64_t dspCycles_ = 0;                // the cycle count the S-DSP has been run up to
+  std::uint64_t runDeadline_ = 0;  // in a run (ApuBusRun): where it stops next, for a sample or its end
+  bool stepRequested_ = false;     // by ApuBusRun::continueRunTo, for Spc700::run to return
 };
 
-// The SPC700's bus for the length of a run. The CPU's byte stores into RAM could, as far as the
-// compiler knows, change any field of ApuBus, so a clock kept there would be reloaded and stored
-// around every cycle. The clock of a run lives here instead, in an object the run loop holds by
-// value and whose address never escapes: it stays in a machine register, and reaches the ApuBus
-// with every call that reads it (the I/O page, the timers, the S-DSP) and when the run ends.
+// The SPC700's bus for the length of a run: the fast path of the bus, beside ApuBus's one cycle
+// a call. The CPU's byte stores into RAM could, as far as the compiler knows, change any field of
+// ApuBus, so a clock kept there would be reloaded and stored around every cycle. The clock of a
+// run lives here instead, in an object the run loop holds by value and whose address never
+// escapes: it stays in a machine register, and reaches the ApuBus with every call that reads it
+// (the I/O page, the timers, the S-DSP) and when the run ends.
 //
-// A cycle is then one increment. The S-DSP's sample that comes due inside an instruction is made
-// when the instruction ends (or earlier, by an access to its registers): the S-DSP runs up to the
-// same clock, it only sees the RAM a few cycles later, within the 32 cycles its reads already trail
-// the CPU by.
+//   Invariants of the run's bus:
+//   - A cycle is one increment of rel_, the clock less the nearer of the next sample and the end
+//     of the run; between two instructions continueTo tests it against 0 alone.
+//   - The S-DSP's sample that comes due inside an instruction is made when the instruction ends
+//     (or earlier, by an access to its registers): the S-DSP runs up to the same clock, it only
+//     sees the RAM a few cycles later, within the 32 cycles its reads already trail the CPU by.
+//   - Plain fetches (fetchPlain, see PlainFetchBus in spc700.h) read RAM without a look at the
+//     I/O page or the boot ROM. The run fetches so only from where runsPlainFrom(pc) holds, asked
+//     where it starts, after each jump and at each deadline; code that does not jump stays in
+//     plain RAM from there up to the next deadline (see kPlainRunMargin). Elsewhere the run
+//     returns for Apu to step the instruction on ApuBus's checked path.
+//   Contract: tests/emu/run_loop_test.cpp, RunLoopContract.*: a song run at once against runs of
+//   every length and the instruction hook's single steps, and code in the direct page, against
+//   the boot ROM and climbing into it, against single steps with every fetch checked.
 class ApuBusRun {
  public:
-  explicit ApuBusRun(ApuBus& bus) : bus_(bus) { bus.runDeadline = bus.cycles; }
+  explicit ApuBusRun(ApuBus& bus) : bus_(bus) { bus.runDeadline_ = bus.cycles_; }
   ~ApuBusRun() {
     const std::uint64_t now = cycles();
-    if (now >= bus_.sampleAt) produceSamples(bus_, now);
-    bus_.cycles = now;
+    if (now >= bus_.sampleAt_) produceSamples(bus_, now);
+    bus_.cycles_ = now;
   }
   ApuBusRun(const ApuBusRun&) = delete;
   ApuBusRun& operator=(const ApuBusRun&) = delete;
@@ -132,12 +196,12 @@ class ApuBusRun {
     // One compare for the many reads between the I/O page and the boot ROM's range, one more for
     // the direct page below the I/O page.
     if (static_cast<std::uint16_t>(address - 0x0100) < kBootRomBase - 0x0100 || address < 0x00F0) [[likely]]
-      return bus_.ram[address];
+      return bus_.ram_[address];
     return slowRead(bus_, address, rel_);
   }
   [[gnu::always_inline]] void write(std::uint16_t address, std::uint8_t value) {
     ++rel_;
-    bus_.ram[address] = value;
+    bus_.ram_[address] = value;
     if ((address & 0xFFF0) == 0x00F0) [[unlikely]]
       writeIo(bus_, address, value, rel_);
   }
@@ -154,7 +218,7 @@ class ApuBusRun {
   }
   [[gnu::always_inline]] std::uint8_t fetchPlain(std::uint16_t address) {
     ++rel_;
-    return bus_.ram[address];
+    return bus_.ram_[address];
   }
   // As continueTo, between two instructions of Spc700::run, which stops where pc is stopPc (see
   // Apu::runTo). At a deadline it also asks where the code is, and stops it with a step request
@@ -164,12 +228,12 @@ class ApuBusRun {
       return pc != stopPc;
     if (!continueTo(end) || pc == stopPc) return false;
     if (runsPlainFrom(pc)) return true;
-    bus_.stepRequested = true;
+    bus_.stepRequested_ = true;
     return false;
   }
   bool takeStepRequest() {
-    const bool requested = bus_.stepRequested;
-    bus_.stepRequested = false;
+    const bool requested = bus_.stepRequested_;
+    bus_.stepRequested_ = false;
     return requested;
   }
 
@@ -191,7 +255,7 @@ class ApuBusRun {
  private:
   // The cycle count for rel, a value of rel_.
   static std::uint64_t clock(const ApuBus& bus, std::int64_t rel) {
-    return bus.runDeadline + static_cast<std::uint64_t>(rel);
+    return bus.runDeadline_ + static_cast<std::uint64_t>(rel);
   }
   // The paths off the fast one, out of line (apu_bus.cpp), each given the clock as rel_ holds it.
   // Inline at every bus access of every opcode they made the run loop twice the size, and the
@@ -207,7 +271,7 @@ class ApuBusRun {
   static std::int64_t reachDeadline(ApuBus& bus, std::int64_t rel, std::uint64_t end);
 
   ApuBus& bus_;
-  // The clock as the cycle count less bus_.runDeadline, the nearer of the next sample and the
+  // The clock as the cycle count less bus_.runDeadline_, the nearer of the next sample and the
   // end of the run: one register, counting up to 0, in place of a clock and a deadline.
   std::int64_t rel_ = 0;
 };

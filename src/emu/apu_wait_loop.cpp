@@ -7,19 +7,6 @@ namespace kantelo::emu {
 
 namespace {
 
-// Where the S-DSP's echo writes may land from now on while its registers stay as they are: the
-// buffer at the latched start page or at ESA's, as long as the latched length or EDL's, at least
-// the four bytes a zero length leaves. None at all while FLG turns them off, latched and in the
-// register.
-bool echoMayWrite(const Dsp& dsp, std::uint16_t address) {
-  const auto& regs = dsp.registers();
-  if ((dsp.tEchoEnabled & regs[dspreg::kFlg] & 0x20) != 0) return false;
-  const int length = std::max({dsp.echoLength, (regs[dspreg::kEdl] & 0x0F) * 0x800, 4});
-  for (const int page : {int{dsp.tEsa}, int{regs[dspreg::kEsa]}})
-    if (((address - page * 0x100) & 0xFFFF) < length) return true;
-  return false;
-}
-
 // The rounds the run loop records: a few instructions, at most.
 constexpr int kMaxRoundInstructions = 32;
 // How often the run loop looks for a wait loop, in samples: at every sample while it finds one, less
@@ -38,12 +25,12 @@ std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint
   if (!repeats_ || length == 0) return 0;
   ApuBus& bus = bus_.bus();
   for (std::size_t i = 0; i < touched_; ++i)
-    if (echoMayWrite(bus.dsp, addresses_[i])) return 0;
+    if (bus.dsp_.echoMayWrite(addresses_[i])) return 0;
   std::uint64_t rounds = room / length;
   // A later round reads a counter length cycles after the round before did; each must still read 0.
-  for (unsigned t = 0; t < bus.timers.size(); ++t)
+  for (unsigned t = 0; t < bus.timers_.size(); ++t)
     if (timersRead_ & (1u << t))
-      rounds = std::min(rounds, (bus.timers[t].firstCountAt() - 1 - timerReadAt_[t]) / length);
+      rounds = std::min(rounds, (bus.timers_[t].firstCountAt() - 1 - timerReadAt_[t]) / length);
   if (dspReads_ > 0)
     for (std::uint64_t round = 1; round <= rounds; ++round)
       if (bus.dspRegisterAt(dspReadAt_ + round * length, dspRegister_) != dspValue_) return round - 1;
@@ -52,7 +39,7 @@ std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint
 
 void Apu::passWaitLoop(std::uint64_t end) {
   if (halted_) {
-    waitCheckAt_ = bus_.cycles + kFarInterval * kCyclesPerSample;
+    waitCheckAt_ = bus_.cycles() + kFarInterval * kCyclesPerSample;
     waitLoopPc_ = kNoPc;  // a halted CPU stays at its PC
     return;
   }

@@ -93,12 +93,11 @@ constexpr std::array<ClockJobs, 32> kSchedule = {{
     /* 31 */ {{V4, 0}, {V1, 2}},
 }};
 
-// A whole sample from clock 0 performs the same tasks with each voice's steps together, so
-// that the values one step hands the next stay in registers. Within a sample nothing but the
-// DSP itself touches its registers or RAM, and this order keeps every pair of tasks that share
-// a value in the schedule's order: the V1 of each voice between the two V2 it serves, ENDX read
-// by a voice after the voice before it wrote it, the echo's RAM reads and writes around voice
-// 0's, and the misc latches after voices 1-7 and before voice 0's V3c.
+// The whole-sample path's order (see its invariant in dsp.h): the same tasks with each voice's
+// steps together, so that the values one step hands the next stay in registers, keeping every
+// pair of tasks that share a value in the schedule's order: the V1 of each voice between the two
+// V2 it serves, ENDX read by a voice after the voice before it wrote it, the echo's RAM reads and
+// writes around voice 0's, and the misc latches after voices 1-7 and before voice 0's V3c.
 constexpr auto kSampleOrder = std::to_array<Job>({
     {V5, 0},  {V6, 0},  {V7, 0},  {V8, 0},  {V9, 0},                                          //
     {V2, 1},  {V3, 1},  {V4, 1},  {V5, 1},  {V6, 1},  {V7, 1},  {V8, 1},  {V9, 1},  {V1, 3},  //
@@ -135,64 +134,64 @@ constexpr std::array<std::uint8_t, 128> powerOnRegisters() {
 
 }  // namespace
 
-template <Job J, bool Whole>
-KANTELO_DSP_STEP void perform(Dsp& d) {
+template <auto J, bool Whole>
+KANTELO_DSP_STEP void Dsp::perform() {
   constexpr int v = J.voice;
   if constexpr (J.task == V1)
-    d.voice1<v, Whole>();
+    voice1<v, Whole>();
   else if constexpr (J.task == V2)
-    d.voice2<v, Whole>();
+    voice2<v, Whole>();
   else if constexpr (J.task == V3)
-    d.voice3a<v, Whole>(), d.voice3b<v, Whole>(), d.voice3c<v, Whole>();
+    voice3a<v, Whole>(), voice3b<v, Whole>(), voice3c<v, Whole>();
   else if constexpr (J.task == V3a)
-    d.voice3a<v, Whole>();
+    voice3a<v, Whole>();
   else if constexpr (J.task == V3b)
-    d.voice3b<v, Whole>();
+    voice3b<v, Whole>();
   else if constexpr (J.task == V3c)
-    d.voice3c<v, Whole>();
+    voice3c<v, Whole>();
   else if constexpr (J.task == V4)
-    d.voice4<v, Whole>();
+    voice4<v, Whole>();
   else if constexpr (J.task == V5)
-    d.voice5<v, Whole>();
+    voice5<v, Whole>();
   else if constexpr (J.task == V6)
-    d.voice6<v, Whole>();
+    voice6<v, Whole>();
   else if constexpr (J.task == V7)
-    d.voice7<v, Whole>();
+    voice7<v, Whole>();
   else if constexpr (J.task == V8)
-    d.voice8<v, Whole>();
+    voice8<v, Whole>();
   else if constexpr (J.task == V9)
-    d.voice9<v, Whole>();
+    voice9<v, Whole>();
   else if constexpr (J.task == Echo22)
-    d.echo22<Whole>();
+    echo22<Whole>();
   else if constexpr (J.task == Echo23)
-    d.echo23();
+    echo23();
   else if constexpr (J.task == Echo24)
-    d.echo24();
+    echo24();
   else if constexpr (J.task == Echo25)
-    d.echo25();
+    echo25();
   else if constexpr (J.task == Echo26)
-    d.echo26();
+    echo26();
   else if constexpr (J.task == Echo27)
-    d.echo27();
+    echo27();
   else if constexpr (J.task == Echo28)
-    d.echo28();
+    echo28();
   else if constexpr (J.task == Echo29)
-    d.echo29();
+    echo29();
   else if constexpr (J.task == Echo30)
-    d.echo30();
+    echo30();
   else if constexpr (J.task == Misc27)
-    d.misc27();
+    misc27();
   else if constexpr (J.task == Misc28)
-    d.misc28();
+    misc28();
   else if constexpr (J.task == Misc29)
-    d.misc29();
+    misc29();
   else if constexpr (J.task == Misc30)
-    d.misc30();
+    misc30();
 }
 
 template <int Clock, std::size_t... Job>
 KANTELO_DSP_STEP void Dsp::stepJobs(std::index_sequence<Job...>) {
-  (perform<kSchedule[Clock].jobs[Job], false>(*this), ...);
+  (perform<kSchedule[Clock].jobs[Job], false>(), ...);
 }
 
 template <int Clock>
@@ -201,6 +200,10 @@ KANTELO_DSP_STEP void Dsp::step() {
 }
 
 Dsp::Dsp(std::uint8_t* audioRam) : ram(audioRam), regs(powerOnRegisters()), firing(firingRates()[0]) {}
+
+Dsp::Dsp(const Dsp& other, std::uint8_t* audioRam) : Dsp(other) {
+  ram = audioRam;
+}
 
 void Dsp::reset() {
   load(powerOnRegisters());
@@ -247,7 +250,7 @@ void Dsp::write(std::uint8_t address, std::uint8_t value) {
 
 template <std::size_t... Job>
 KANTELO_DSP_STEP void Dsp::wholeSample(std::index_sequence<Job...>) {
-  (perform<kSampleOrder[Job], true>(*this), ...);
+  (perform<kSampleOrder[Job], true>(), ...);
 }
 
 // The schedule from the current phase for clocks clocks (at least 1), entering it at that clock
@@ -278,8 +281,9 @@ void Dsp::runClocks(int clocks) {
 #undef KANTELO_DSP_CLOCK
 }
 
-// Whole samples from clock 0 run as one straight line. Register accesses split samples at any
-// clock: a run from there finishes that sample clock by clock before whole samples go on.
+// Whole samples from clock 0 take the fast path, as one straight line. Register accesses split
+// samples at any clock: a run from there finishes that sample on the reference path, clock by
+// clock, before whole samples go on.
 void Dsp::run(int clocks) {
   if (clocks <= 0) return;
   if (phase != 0) {
@@ -306,9 +310,7 @@ void Dsp::setOutput(std::int16_t* frames, std::size_t capacity) {
 }
 
 KANTELO_DSP_STEP void Dsp::emitSample(int left, int right) {
-  // From locals: a store to out could alias lastSample, for all the compiler knows.
   const auto l = static_cast<std::int16_t>(left), r = static_cast<std::int16_t>(right);
-  lastSample = {l, r};
   if (outCount < outCapacity) {
     out[outCount * 2] = l;
     out[outCount * 2 + 1] = r;

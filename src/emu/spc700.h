@@ -99,6 +99,13 @@ class Spc700 {
   // On a bus with plain fetches (PlainFetchBus), the run reads each instruction's opcode and
   // operands straight from RAM, and stops where the code may come to fetch elsewhere (in page 0,
   // which holds the I/O page, or in the boot ROM) to leave it to step: then it returns true.
+  //
+  //   Invariant of the threaded run: it is step, instruction after instruction: each opcode's
+  //   handler leaves the registers and memory step leaves, through the same bus calls in the same
+  //   order, and more(bus, pc) is asked before each instruction.
+  //   Contract: tests/cpu/single_step_test.cpp, SingleStep/Opcode.ByStepAndByThreadedRun: every
+  //   case of the single-step suite by step and by run. The plain fetches on the APU's bus are
+  //   held to RunLoopContract (see ApuBusRun in apu_bus.h).
   template <class More, class... BusArgs>
   KANTELO_FLATTEN static bool run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs);
   // spc700.inl: loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and sets the other

@@ -1,6 +1,7 @@
 #include "emu/state.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace kantelo::emu {
 namespace {
@@ -24,31 +25,24 @@ ApuState captureState(const Apu& apu) {
 }
 
 void loadState(Apu& apu, const ApuState& s) {
-  apu.resume(s.regs);
-  ApuBus& bus = apu.bus();
-  bus.ram = s.ram;
+  const auto bus = std::make_unique<BusState>();  // 64 KiB of RAM: not on the stack
+  bus->ram = s.ram;
   const std::uint8_t control = s.ram[0xF1];
   if (control & kControlRomEnable)
-    std::copy(s.extraRam.begin(), s.extraRam.end(), bus.ram.begin() + kBootRomBase);
+    std::copy(s.extraRam.begin(), s.extraRam.end(), bus->ram.begin() + kBootRomBase);
 
   // CONTROL's port-clear bits are strobes of the past: the input ports come from the snapshot.
-  bus.io.test = s.ram[0xF0];
-  bus.io.control = control;
-  bus.io.dspAddress = s.ram[0xF2];
-  std::copy_n(s.ram.begin() + 0xF4, 4, bus.io.input.begin());
-  bus.io.output = {};
-  bus.io.aux = {s.ram[0xF8], s.ram[0xF9]};
-  for (std::size_t i = 0; i < bus.timers.size(); ++i) {
-    Timer& t = bus.timers[i];
-    t = Timer{.divider = t.divider,
-              .enabled = ((control >> i) & 1) != 0,
-              .target = s.ram[0xFA + i],
-              .stage2 = 0,
-              .counter = static_cast<std::uint8_t>(s.ram[0xFD + i] & 0x0F)};
-  }
+  bus->io.test = s.ram[0xF0];
+  bus->io.control = control;
+  bus->io.dspAddress = s.ram[0xF2];
+  std::copy_n(s.ram.begin() + 0xF4, 4, bus->io.input.begin());
+  bus->io.output = {};
+  bus->io.aux = {s.ram[0xF8], s.ram[0xF9]};
+  std::copy_n(s.ram.begin() + 0xFA, 3, bus->timerTargets.begin());
+  std::copy_n(s.ram.begin() + 0xFD, 3, bus->timerCounters.begin());
   // The S-DSP resumes from its registers with its inner state cleared, at the first clock of a sample.
-  bus.dsp.load(s.dsp);
-  apu.restartClocksAt(apu.cycles());
+  bus->dsp = s.dsp;
+  apu.load(s.regs, *bus);
 }
 
 }  // namespace kantelo::emu

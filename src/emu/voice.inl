@@ -108,7 +108,7 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
     // A voice at level 0 outputs 0 whatever it would interpolate, so it skips the work.
     if (v.env) {
       int sample = gaussianInterpolate(&v.buffer[(v.interpPos >> 12) + v.bufferPos], v.interpPos >> 4 & 0xFF);
-      if (tNon & bit) sample = noiseSample(noise);
+      if (tNon & bit) sample = noiseSample(lfsr);
       tOutput = (sample * v.env) >> 11 & ~1;
     } else {
       tOutput = 0;
@@ -332,7 +332,7 @@ KANTELO_DSP_STEP void Dsp::misc30() {
   }
   counter = nextCounter(counter);
   firing = firingRates()[static_cast<std::size_t>(counter)];
-  if ((firing >> (regs[dspreg::kFlg] & 0x1F)) & 1) noise = nextNoise(noise);
+  if ((firing >> (regs[dspreg::kFlg] & 0x1F)) & 1) lfsr = nextNoise(lfsr);
 }
 
 }  // namespace kantelo::emu

@@ -2,8 +2,15 @@
 // Songs spend much of their time in wait loops: a few instructions that poll a timer counter or a
 // port until it changes, such as `-: MOV Y,$FD / BEQ -`. As long as what such a loop polls stays
 // the same, each round of it is the one before again: the same instructions, the same bus cycles,
-// the same values. The run loop records one round on WaitLoopRecorder and then lets the clock pass
-// over the rounds that are bound to repeat it, instead of running them.
+// the same values. The run loop (Apu::passWaitLoop) records one round on WaitLoopRecorder and then
+// lets the clock pass over the rounds that are bound to repeat it, instead of running them.
+//
+//   Invariant of the wait-loop path: the clock passes over a round only where running it would
+//   leave everything as it was but the clock, and what the timers and the S-DSP do with time:
+//   every register, every byte of RAM and I/O, and the same round again to follow.
+//   Contract: tests/emu/wait_loop_test.cpp, WaitLoopContract.*: loops polling timers, ports,
+//   the echo buffer, ENDX and ENVX, a loop that is none and one that ends in SLEEP, each run
+//   with the path and stepped through with the instruction hook, in runs of many lengths.
 //
 // A round is bound to repeat when
 //  - it ends at the PC it began at, every register as it was (Apu::passWaitLoop checks this);
@@ -46,10 +53,10 @@ class WaitLoopRecorder {
     const std::uint8_t value = bus_.read(address);
     if ((address & 0xFFF0) != 0x00F0) {
       touch(address);
-    } else if ((address & 0x0F) == 0x03 && Dsp::changesByItself(bus_.bus().io.dspAddress)) {
+    } else if ((address & 0x0F) == 0x03 && Dsp::changesByItself(bus_.bus().io_.dspAddress)) {
       if (dspReads_++ > 0) repeats_ = false;
       dspReadAt_ = bus_.cycles();
-      dspRegister_ = bus_.bus().io.dspAddress & 0x7F;
+      dspRegister_ = bus_.bus().io_.dspAddress & 0x7F;
       dspValue_ = value;
     } else if ((address & 0x0F) >= 0x0D) {
       const unsigned timer = (address & 0x0F) - 0x0Du;
@@ -60,7 +67,8 @@ class WaitLoopRecorder {
     return value;
   }
   void write(std::uint16_t address, std::uint8_t value) {
-    if (bus_.bus().ram[address] != value || ((address & 0xFFF0) == 0x00F0 && !ioHolds(address & 0x0F, value)))
+    if (bus_.bus().ram_[address] != value ||
+        ((address & 0xFFF0) == 0x00F0 && !ioHolds(address & 0x0F, value)))
       repeats_ = false;
     touch(address);
     bus_.write(address, value);
@@ -77,9 +85,9 @@ class WaitLoopRecorder {
  private:
   // Whether writing value to the I/O register $F0 + reg is bound to leave everything as it is.
   bool ioHolds(unsigned reg, std::uint8_t value) const {
-    const IoRegisters& io = bus_.bus().io;
+    const IoRegisters& io = bus_.bus().io_;
     if (reg == 0x02) return io.dspAddress == value;
-    if (reg == 0x03) return bus_.bus().dsp.writeChangesNothing(io.dspAddress, value);
+    if (reg == 0x03) return bus_.bus().dsp_.writeChangesNothing(io.dspAddress, value);
     if (reg - 0x04u < io.output.size()) return io.output[reg - 0x04u] == value;
     return false;
   }

@@ -15,32 +15,56 @@ RealTimeApu::~RealTimeApu() {
 
 std::int32_t RealTimeApu::ReadSPC700(std::int32_t port) {
   std::lock_guard lock(mutex_);
+  catchUp();
   return port_.ReadSPC700(port);
 }
 
 void RealTimeApu::WriteSPC700(std::int32_t port, std::int32_t value) {
   std::lock_guard lock(mutex_);
+  catchUp();
   port_.WriteSPC700(port, value);
 }
 
 void RealTimeApu::ResetAPU() {
   std::lock_guard lock(mutex_);
+  catchUp();
   port_.ResetAPU();
 }
 
 void RealTimeApu::SetPort0(std::int32_t index) {
   std::lock_guard lock(mutex_);
+  catchUp();
   port_.SetPort0(index);
 }
 
 std::int32_t RealTimeApu::Write16bytes(const Block16& bytes) {
   std::lock_guard lock(mutex_);
+  catchUp();
   return port_.Write16bytes(bytes);
 }
 
 std::int32_t RealTimeApu::WriteSPC700_WP0I(std::int32_t port, std::int32_t value) {
   std::lock_guard lock(mutex_);
+  catchUp();
   return port_.WriteSPC700_WP0I(port, value);
+}
+
+void RealTimeApu::runKeepingSound(std::uint64_t cycles) {
+  emu::Apu& apu = port_.apu();
+  if (!listened_) {
+    apu.run(cycles);
+    return;
+  }
+  const std::size_t room = cycles / emu::kCyclesPerSample + 2;
+  scratch_.resize(2 * room);
+  apu.setOutput(scratch_.data(), room);
+  apu.run(cycles);
+  buffered_.insert(buffered_.end(), scratch_.begin(),
+                   scratch_.begin() + static_cast<std::ptrdiff_t>(2 * apu.outputFrames()));
+  apu.setOutput(nullptr, 0);
+  if (buffered_.size() > 2 * kMaxBufferedFrames) {
+    buffered_.erase(buffered_.begin(), buffered_.end() - static_cast<std::ptrdiff_t>(2 * kMaxBufferedFrames));
+  }
 }
 
 void RealTimeApu::pace() {
@@ -54,8 +78,24 @@ void RealTimeApu::pace() {
   owedCycles_ -= whole;
   const auto due = static_cast<std::uint64_t>(whole);
   const std::uint64_t driven = apu.cycles() - cyclesAtPace_;
-  if (due > driven) apu.run(due - driven);
+  if (due > driven) runKeepingSound(due - driven);
   cyclesAtPace_ = apu.cycles();
+}
+
+void RealTimeApu::catchUp() {
+  emu::Apu& apu = port_.apu();
+  const double now = clock_.now();
+  constexpr double kMaxCycles = kMaxCatchUpSeconds * emu::kSpc700ClockHz;
+  const double due = std::max(now - lastPace_, 0.0) * emu::kSpc700ClockHz + owedCycles_;
+  const double behind = due - static_cast<double>(apu.cycles() - cyclesAtPace_);
+  if (behind >= 1.0) runKeepingSound(static_cast<std::uint64_t>(std::min(behind, kMaxCycles)));
+  // A long pause is skipped, and running far ahead (the audio device pulls ahead) earns no credit
+  // beyond the same bound: the window starts again from here.
+  if (std::abs(behind) > kMaxCycles) {
+    lastPace_ = now;
+    owedCycles_ = 0.0;
+    cyclesAtPace_ = apu.cycles();
+  }
 }
 
 void RealTimeApu::startPacing(std::chrono::milliseconds period) {
@@ -88,7 +128,15 @@ void RealTimeApu::stopPacing() {
 
 void RealTimeApu::render(std::int16_t* stereo, std::size_t frames) {
   std::lock_guard lock(mutex_);
+  listened_ = true;
+  // First what catch-ups ran since the last pull, then the APU runs for the rest.
+  const std::size_t taken = std::min(frames, buffered_.size() / 2);
+  std::copy_n(buffered_.begin(), 2 * taken, stereo);
+  buffered_.erase(buffered_.begin(), buffered_.begin() + static_cast<std::ptrdiff_t>(2 * taken));
+  if (taken == frames) return;
   emu::Apu& apu = port_.apu();
+  stereo += 2 * taken;
+  frames -= taken;
   apu.setOutput(stereo, frames);
   while (apu.outputFrames() < frames) apu.run((frames - apu.outputFrames()) * emu::kCyclesPerSample);
   apu.setOutput(nullptr, 0);

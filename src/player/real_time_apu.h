@@ -3,7 +3,9 @@
 // lock, with APU time kept up with wall time. Port calls still cost their fixed cycles, so the
 // handshakes and their bounds behave exactly as in-process; in between, a pacing thread (or, once
 // audio is played, the audio device pulling samples through render) runs the APU for the wall time
-// that passed.
+// that passed. Every port call first brings APU time up to wall time as well: the audio device pulls
+// 16 ms at a time, and a host polling a port in between must see the APU move as the clock does.
+// What such a catch-up plays is kept for the next pull, so the APU never runs the same time twice.
 
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "base/clock.h"
 #include "player/virtual_apu_port.h"
@@ -22,6 +25,9 @@ class RealTimeApu final : public ApuPortLibrary {
  public:
   // A pause of the host longer than this (a debugger, a suspended machine) is skipped, not caught up.
   static constexpr double kMaxCatchUpSeconds = 0.1;
+  // Sound run by catch-ups and not yet pulled, at most (the oldest goes first): a wall clock that
+  // runs faster than the sound device's cannot pile up latency.
+  static constexpr std::size_t kMaxBufferedFrames = 4096;
 
   // clock: wall time. Pacing is off until startPacing.
   explicit RealTimeApu(Clock& clock);
@@ -47,6 +53,11 @@ class RealTimeApu final : public ApuPortLibrary {
   // For an audio device that pulls samples (it then takes the pacing thread's place): runs the APU
   // until frames stereo frames of S-DSP output are in stereo.
   void render(std::int16_t* stereo, std::size_t frames);
+  // Stereo frames run by catch-ups that the next render hands out first.
+  std::size_t bufferedFrames() {
+    std::lock_guard lock(mutex_);
+    return buffered_.size() / 2;
+  }
 
   // Runs f(Apu&) under the lock, for inspection.
   template <class F>
@@ -56,12 +67,22 @@ class RealTimeApu final : public ApuPortLibrary {
   }
 
  private:
+  // Before each port call: runs the APU for the wall time since the last pacing step that neither
+  // port calls, render nor earlier catch-ups ran. Unlike pace it keeps the step's start, so the
+  // cycles those ran count against the whole stretch.
+  void catchUp();
+  // Runs the APU; once a render has shown that someone listens, the sound is kept for the next one.
+  void runKeepingSound(std::uint64_t cycles);
+
   Clock& clock_;
   std::mutex mutex_;  // guards everything below but the pacing thread's own state
   VirtualApuPort port_;
-  double lastPace_;                 // wall time of the previous pacing step
-  double owedCycles_ = 0.0;         // the fraction of a cycle that wall time is ahead
-  std::uint64_t cyclesAtPace_ = 0;  // APU cycle count after the previous pacing step
+  double lastPace_;                     // wall time of the previous pacing step
+  double owedCycles_ = 0.0;             // the fraction of a cycle that wall time is ahead
+  std::uint64_t cyclesAtPace_ = 0;      // APU cycle count after the previous pacing step
+  bool listened_ = false;               // render has been called
+  std::vector<std::int16_t> buffered_;  // stereo frames run by catch-ups, oldest first
+  std::vector<std::int16_t> scratch_;
 
   std::mutex pacerMutex_;
   std::condition_variable pacerWake_;

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <string_view>
+#include <stdexcept>
 
 #include "base/clock.h"
 #include "base/error.h"
 #include "player/snapshot_file.h"
 #include "player/virtual_apu_port.h"
+#include "player/wav_writer.h"
 #include "spc/prepare_image.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
@@ -48,57 +49,11 @@ void clearEchoRegion(ApuState& state, std::int32_t echoClear) {
               state.extraRam.begin() + (end - 0xFFC0), 0);
 }
 
-void record(Apu& apu, std::vector<std::int16_t>& out) {
-  const std::size_t frames = out.size() / 2;
-  while (apu.outputFrames() < frames) apu.run((frames - apu.outputFrames()) * kCyclesPerSample);
-}
-
-std::vector<std::int16_t> renderDirect(const std::filesystem::path& file, const RenderOptions& options) {
-  const std::vector<std::uint8_t> bytes = readFile(file);
-  Apu apu;
-  putFileState(apu, bytes, options.echoClear);
-  std::vector<std::int16_t> out(framesFor(options.seconds) * 2);
-  apu.setOutput(out.data(), out.size() / 2);
-  record(apu, out);
-  return out;
-}
-
-std::vector<std::int16_t> renderUploaded(const std::filesystem::path& file, const RenderOptions& options) {
-  VirtualApuPort port;
-  HeadlessHost host;
-  MainState state;
-  state.EchoClearMode = options.echoClear;
-  SteadyClock clock;  // bounds the load's waits only; APU time moves by the port calls
-  Loader loader(port, host, host, state, clock);
-
-  std::vector<std::int16_t> out(framesFor(options.seconds) * 2);
-  Apu& apu = port.apu();
-  bool retiNext = false;
-  bool resumed = false;
-  // The boot stub hands the CPU back to the song with RETI; recording starts with the song's
-  // next instruction, wherever in the load's port traffic that happens.
-  apu.setInstructionHook([&](const Apu& a) {
-    if (resumed) return;
-    if (retiNext) {
-      resumed = true;
-      port.apu().setOutput(out.data(), out.size() / 2);
-      return;
-    }
-    retiNext = a.peek(a.regs().pc) == kReti;
-  });
-  loader.LoadAPU(file.string());
-  if (auto failure = host.loadFailure()) throw *failure;
-  const std::uint64_t giveUp = apu.cycles() + kResumeBoundCycles;
-  while (!resumed && apu.cycles() < giveUp) apu.run(kCyclesPerSample);
-  apu.setInstructionHook({});
-  if (!resumed) throw KanteloError(kErrLoad, "The song did not resume after the load");
-  record(apu, out);
-  return out;
-}
-
-void putLe(std::vector<char>& b, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
-}
+// Room beyond a chunk for frames made past a run's end, which next() carries into the following
+// chunk: a run's last instruction may cross a sample's boundary just after the end (the runs end
+// on boundaries on both paths as loads go today), and the sample-long runs while the upload waits
+// for the song to resume may make one frame more than it needs.
+constexpr std::size_t kSpareFrames = 16;
 
 }  // namespace
 
@@ -113,37 +68,95 @@ void putFileState(Apu& apu, std::span<const std::uint8_t> file, std::int32_t ech
   apu.restartClocksAt(now + (127 - now % 128 + 128) % 128);
 }
 
-std::vector<std::int16_t> renderSong(const std::filesystem::path& file, const RenderOptions& options) {
-  return options.direct ? renderDirect(file, options) : renderUploaded(file, options);
+Recording::Recording(const std::filesystem::path& file, const RenderOptions& options, std::size_t chunkFrames)
+    : frames_(framesFor(options.seconds)),
+      chunkFrames_(std::max<std::size_t>(chunkFrames, 1)),
+      buffer_((chunkFrames_ + kSpareFrames) * 2) {
+  if (options.direct) {
+    const std::vector<std::uint8_t> bytes = readFile(file);
+    ownApu_ = std::make_unique<Apu>();
+    apu_ = ownApu_.get();
+    putFileState(*apu_, bytes, options.echoClear);
+    attachOutput();
+    return;
+  }
+  port_ = std::make_unique<VirtualApuPort>();
+  apu_ = &port_->apu();
+  HeadlessHost host;
+  MainState state;
+  state.EchoClearMode = options.echoClear;
+  SteadyClock clock;  // bounds the load's waits only; APU time moves by the port calls
+  Loader loader(*port_, host, host, state, clock);
+  bool retiNext = false;
+  bool resumed = false;
+  // The boot stub hands the CPU back to the song with RETI; recording starts with the song's
+  // next instruction, wherever in the load's port traffic that happens.
+  apu_->setInstructionHook([&](const Apu& a) {
+    if (resumed) {
+      keepRoom();
+      return;
+    }
+    if (retiNext) {
+      resumed = true;
+      attachOutput();
+      return;
+    }
+    retiNext = a.peek(a.regs().pc) == kReti;
+  });
+  loader.LoadAPU(file.string());
+  if (auto failure = host.loadFailure()) throw *failure;
+  const std::uint64_t giveUp = apu_->cycles() + kResumeBoundCycles;
+  while (!resumed && apu_->cycles() < giveUp) apu_->run(kCyclesPerSample);
+  apu_->setInstructionHook({});
+  if (!resumed) throw KanteloError(kErrLoad, "The song did not resume after the load");
 }
 
-void writeWav(const std::filesystem::path& path, std::span<const std::int16_t> stereo) {
-  const std::uint32_t dataBytes = static_cast<std::uint32_t>(stereo.size() * 2);
-  std::vector<char> b;
-  b.reserve(44 + dataBytes);
-  for (char c : std::string_view("RIFF")) b.push_back(c);
-  putLe(b, 36 + dataBytes, 4);
-  for (char c : std::string_view("WAVEfmt ")) b.push_back(c);
-  putLe(b, 16, 4);               // format chunk size
-  putLe(b, 1, 2);                // PCM
-  putLe(b, 2, 2);                // channels
-  putLe(b, kOutputRate, 4);      // frames per second
-  putLe(b, kOutputRate * 4, 4);  // bytes per second
-  putLe(b, 4, 2);                // bytes per frame
-  putLe(b, 16, 2);               // bits per sample
-  for (char c : std::string_view("data")) b.push_back(c);
-  putLe(b, dataBytes, 4);
-  // The samples in place, low byte first: a push_back a byte at a time cost about 1% of a render.
-  const std::size_t at = b.size();
-  b.resize(at + dataBytes);
-  for (std::size_t i = 0; i < stereo.size(); ++i) {
-    const auto u = static_cast<std::uint16_t>(stereo[i]);
-    b[at + 2 * i] = static_cast<char>(u & 0xFF);
-    b[at + 2 * i + 1] = static_cast<char>(u >> 8);
-  }
-  std::ofstream f(path, std::ios::binary);
-  if (!f.write(b.data(), static_cast<std::streamsize>(b.size())))
-    throw KanteloError(kErrPathFileAccess, "Path/File access error");
+Recording::~Recording() = default;
+
+void Recording::attachOutput() {
+  apu_->setOutput(buffer_.data() + held_ * 2, buffer_.size() / 2 - held_);
+}
+
+void Recording::keepRoom() {
+  if (held() + kSpareFrames <= buffer_.size() / 2) return;
+  held_ = held();
+  buffer_.resize(buffer_.size() * 2);
+  attachOutput();
+}
+
+std::span<const std::int16_t> Recording::next() {
+  if (given_ == frames_) return {};
+  // Frames made past the last chunk's end open this one.
+  const std::size_t carried = held() - lastChunk_;
+  std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(lastChunk_ * 2), carried * 2, buffer_.begin());
+  held_ = carried;
+  attachOutput();
+  const std::size_t want = std::min(chunkFrames_, frames_ - given_);
+  while (held() < want) apu_->run((want - held()) * kCyclesPerSample);
+  // A full buffer may have dropped a frame.
+  if (held() >= buffer_.size() / 2)
+    throw std::logic_error("Recording: the S-DSP's output overran its buffer");
+  given_ += want;
+  lastChunk_ = want;
+  return {buffer_.data(), want * 2};
+}
+
+std::vector<std::int16_t> renderSong(const std::filesystem::path& file, const RenderOptions& options) {
+  Recording recording(file, options);
+  std::vector<std::int16_t> out;
+  out.reserve(recording.frames() * 2);
+  for (auto chunk = recording.next(); !chunk.empty(); chunk = recording.next())
+    out.insert(out.end(), chunk.begin(), chunk.end());
+  return out;
+}
+
+std::size_t renderWav(const std::filesystem::path& file, const RenderOptions& options,
+                      const std::filesystem::path& wav) {
+  Recording recording(file, options);  // a failed load throws before the WAV file exists
+  WavWriter out(wav, recording.frames());
+  for (auto chunk = recording.next(); !chunk.empty(); chunk = recording.next()) out.write(chunk);
+  out.finish();
+  return recording.frames();
 }
 
 }  // namespace kantelo::player

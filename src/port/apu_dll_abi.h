@@ -25,6 +25,11 @@ typedef int(APU_DLL_CALL* Write16bytesFn)(unsigned char b0, unsigned char b1, un
                                           unsigned char b15);
 // 1 is a failure.
 typedef int(APU_DLL_CALL* WriteSPC700_WP0IFn)(int port, int value);
+// Optional, not one of the six: only the virtual APU's library has it, and the binding goes on
+// without it. A line about the sound for the user: null while the APU has not started, empty
+// while it is heard.
+typedef const char*(APU_DLL_CALL* KanteloAudioNoticeFn)(void);
+#define APU_DLL_AUDIO_NOTICE_NAME "KanteloAudioNotice"
 
 #ifdef __cplusplus
 }

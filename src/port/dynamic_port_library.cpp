@@ -175,6 +175,17 @@ void* DynamicPortLibrary::bound(PortFn f) {
   return function;
 }
 
+std::string DynamicPortLibrary::audioNotice() {
+  if (!library_) return {};
+  if (!audioNoticeLooked_) {
+    audioNotice_ = findNative(library_, APU_DLL_AUDIO_NOTICE_NAME);
+    audioNoticeLooked_ = true;
+  }
+  if (!audioNotice_) return {};
+  const char* notice = reinterpret_cast<KanteloAudioNoticeFn>(audioNotice_)();
+  return notice ? std::string(notice) : std::string();
+}
+
 template <class Fn, class... Args>
 std::int32_t DynamicPortLibrary::call(PortFn f, Args... args) {
   static_assert(argBytes(Fn{}) == static_cast<int>(4 * sizeof...(Args)));

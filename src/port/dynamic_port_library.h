@@ -33,6 +33,11 @@ class DynamicPortLibrary final : public ApuPortLibrary {
   std::int32_t Write16bytes(const Block16& bytes) override;
   std::int32_t WriteSPC700_WP0I(std::int32_t port, std::int32_t value) override;
 
+  // The library's optional notice about the sound (the virtual APU's "no sound device"), or empty:
+  // while the library is not bound yet, when it lacks the extra function, and while the sound
+  // plays. Never binds the library and never fails.
+  std::string audioNotice();
+
  private:
   // The address of one function, binding the library and the function on first use; throws
   // KanteloError 48 or 453.
@@ -45,6 +50,8 @@ class DynamicPortLibrary final : public ApuPortLibrary {
   std::string libraryPath_;
   void* library_ = nullptr;
   std::array<void*, kPortFnCount> functions_{};
+  void* audioNotice_ = nullptr;
+  bool audioNoticeLooked_ = false;
 };
 
 }  // namespace kantelo

@@ -7,6 +7,8 @@
 //   form1.cpp         the controls, their places and the connections of their events
 //   form1_host.cpp    what the load and the soak check ask of the window; drops and close
 
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -31,6 +33,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QShortcut;
 class QSlider;
 class QTimer;
 
@@ -55,8 +58,13 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
         QWidget* parent = nullptr);
   ~Form1() override;
 
-  void setDriverPanelHook(DriverPanelHook* hook) { driverPanel_ = hook; }
+  void setDriverPanelHook(DriverPanelHook* hook) { driverPanelHook_ = hook; }
   void setMessageDisplay(MessageDisplay display) { messageDisplay_ = std::move(display); }
+  // Where the window learns whether the sound is heard: a notice for the user, empty while there is
+  // none to give (the port library's optional notice, for the program). Asked at the rate meter's
+  // ticks until it gives one; the window then says "No sound device found" once in the status box
+  // and keeps the notice as the status box's and the icon's tooltip.
+  void setAudioNoticeSource(std::function<std::string()> source) { audioNoticeSource_ = std::move(source); }
   MainState& state() { return state_; }
 
   // LoadView
@@ -90,45 +98,59 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   void loadFromDialog();
   void getVol();
   void monitorTick();
+  // The readouts of the volume sliders and of the monitor period: tooltips, shown at once while
+  // the control is being dragged.
+  void showVolumeValue(std::size_t slider);
+  void showMonitorPeriod(int milliseconds);
+  void checkAudioNotice();
+  // "Initialize": while the check runs the button stays down, and Esc or a second click stops it.
+  void initializeClicked();
+  void showSoakRunning(bool running);
 
   MainState state_;
 
+  // Each control's object name, which the layout tests find it by, stands beside it.
   // Port panel
-  std::array<QLineEdit*, 4> txtIn_{};
-  std::array<QLineEdit*, 4> txtOut_{};
-  QScrollBar* HScroll1_ = nullptr;
-  IntervalTimer* tmrReadport_ = nullptr;
+  std::array<QLineEdit*, 4> pokeBoxes_{};     // txtIn0..txtIn3: a typed byte goes to the input port
+  std::array<QLineEdit*, 4> monitorBoxes_{};  // txtOut0..txtOut3: the output ports as read
+  QScrollBar* monitorPeriod_ = nullptr;       // HScroll1: the monitor's period in ms, 0 for idle
+  IntervalTimer* monitorTimer_ = nullptr;     // tmrReadport
   // Load row and progress
-  QPushButton* cmdReset_ = nullptr;
-  QPushButton* cmdLoadAPU_ = nullptr;
-  QPushButton* cmdLoadPrev_ = nullptr;
-  QProgressBar* apuLoad_ = nullptr;
+  QPushButton* resetButton_ = nullptr;         // cmdReset
+  QPushButton* loadButton_ = nullptr;          // cmdLoadAPU
+  QPushButton* loadPreviousButton_ = nullptr;  // cmdLoadPrev
+  QProgressBar* uploadProgress_ = nullptr;     // apuLoad
   // Tags
-  QLabel* lblGame_ = nullptr;
-  QLabel* lblSong_ = nullptr;
-  QLabel* lblArtist_ = nullptr;
+  QLabel* gameTag_ = nullptr;    // lblGame
+  QLabel* songTag_ = nullptr;    // lblSong
+  QLabel* artistTag_ = nullptr;  // lblArtist
   // Status boxes, rate meter and script box
-  QLineEdit* txtReadSpeed_ = nullptr;
-  QLineEdit* txtUploadSpeed_ = nullptr;
-  QTimer* Timer1_ = nullptr;
-  QPlainTextEdit* Text1_ = nullptr;
-  // Echo-region choice, in the order the window tests them when it loads
+  QLineEdit* rateBox_ = nullptr;          // txtReadSpeed: the rate meter's bytes per second
+  QLineEdit* statusBox_ = nullptr;        // txtUploadSpeed: the load's and the soak check's status
+  QTimer* meterTimer_ = nullptr;          // Timer1: the rate meter's tick
+  QPlainTextEdit* scriptEdit_ = nullptr;  // Text1: the port script
+  // Echo-region choice (Option1..Option3), in the order the window tests them when it loads
   struct EchoOption {
     QRadioButton* button;
     std::int32_t mode;
   };
   std::array<EchoOption, 3> echoOptions_{};
   // Volume overrides and soak check
-  std::array<QSlider*, 4> sliders_{};
-  QPushButton* Command1_ = nullptr;
-  QPushButton* cmdHide_ = nullptr;
-  QPushButton* Initialize_ = nullptr;
+  std::array<QSlider*, kVolumeSliders.size()> volumeSliders_{};  // Slider1..Slider4
+  std::array<QString, kVolumeSliders.size()> volumeNotes_;       // Get Vol's note on a clipped reading
+  QPushButton* getVolButton_ = nullptr;                          // Command1
+  QPushButton* hideButton_ = nullptr;                            // cmdHide
+  QPushButton* soakButton_ = nullptr;                            // Initialize: starts or stops the check
 
-  std::unique_ptr<QtScriptBox> scriptBox_;
+  std::unique_ptr<QtScriptBox> scriptBox_;  // the script runner's view of scriptEdit_
   std::unique_ptr<MainCommands> commands_;
-  std::unique_ptr<DriverPanel> frmToP_;  // the driver panel, registered as the hook below
-  DriverPanelHook* driverPanel_ = nullptr;
+  std::unique_ptr<DriverPanel> driverPanel_;    // frmToP, created on first use
+  DriverPanelHook* driverPanelHook_ = nullptr;  // driverPanel_ unless a test put its own in
   MessageDisplay messageDisplay_;
+  std::function<std::string()> audioNoticeSource_;  // null once its notice has been shown
+  QLabel* image_ = nullptr;                         // Image1
+  QShortcut* stopSoakKey_ = nullptr;                // Esc, while the soak check runs
+  QPointer<QWidget> focusBeforeLoad_;               // a load control that had the focus when a load began
 };
 
 }  // namespace kantelo

@@ -8,36 +8,39 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <algorithm>
 
 #include "ui/form1.h"
 
 namespace kantelo {
 
 void Form1::setTagCaption(TagLabel label, const std::string& caption) {
-  QLabel* tag = label == TagLabel::Game ? lblGame_ : label == TagLabel::Song ? lblSong_ : lblArtist_;
+  QLabel* tag = label == TagLabel::Game ? gameTag_ : label == TagLabel::Song ? songTag_ : artistTag_;
   tag->setText(QString::fromStdString(caption));
   tag->adjustSize();
 }
 
 std::string Form1::gameCaption() const {
-  return lblGame_->text().toStdString();
+  return gameTag_->text().toStdString();
 }
 
 std::array<int, 4> Form1::volumeSliders() const {
-  return {sliders_[0]->value(), sliders_[1]->value(), sliders_[2]->value(), sliders_[3]->value()};
+  std::array<int, 4> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = volumeSliders_[i]->value();
+  return values;
 }
 
 void Form1::setProgress(int value) {
-  apuLoad_->setValue(value);
+  uploadProgress_->setValue(value);
 }
 
 void Form1::setStatusText(const std::string& text) {
-  txtUploadSpeed_->setText(QString::fromStdString(text));
-  txtUploadSpeed_->setCursorPosition(0);  // show the text from its start, as a long one is cut at its end
+  statusBox_->setText(QString::fromStdString(text));
+  statusBox_->setCursorPosition(0);  // show the text from its start, as a long one is cut at its end
 }
 
 void Form1::setPokeText(int port, const std::string& text) {
-  txtIn_.at(static_cast<std::size_t>(port))->setText(QString::fromStdString(text));
+  pokeBoxes_.at(static_cast<std::size_t>(port))->setText(QString::fromStdString(text));
 }
 
 void Form1::showMessage(const std::string& title, const std::string& text) {
@@ -45,9 +48,21 @@ void Form1::showMessage(const std::string& title, const std::string& text) {
 }
 
 void Form1::enablebuttons(bool enabled) {
-  for (QLineEdit* poke : txtIn_) poke->setEnabled(enabled);
-  for (QPushButton* load : {cmdReset_, cmdLoadAPU_, cmdLoadPrev_}) load->setEnabled(enabled);
-  tmrReadport_->setEnabled(enabled);
+  // Disabling the control that has the focus would hand it to the next box along (the rate box);
+  // it goes back where it was when the load ends.
+  if (!enabled) {
+    QWidget* focus = focusWidget();
+    const bool loadControl = std::find(pokeBoxes_.begin(), pokeBoxes_.end(), focus) != pokeBoxes_.end() ||
+                             focus == resetButton_ || focus == loadButton_ || focus == loadPreviousButton_;
+    focusBeforeLoad_ = loadControl ? focus : nullptr;
+  }
+  for (QLineEdit* poke : pokeBoxes_) poke->setEnabled(enabled);
+  for (QPushButton* load : {resetButton_, loadButton_, loadPreviousButton_}) load->setEnabled(enabled);
+  monitorTimer_->setEnabled(enabled);
+  if (enabled && focusBeforeLoad_) {
+    focusBeforeLoad_->setFocus(Qt::OtherFocusReason);
+    focusBeforeLoad_ = nullptr;
+  }
   // After a load the driver panel's status poll keeps running, so its display works.
   if (!enabled) stopDriverPoll();
 }
@@ -58,20 +73,20 @@ void Form1::yield() {
 
 // The driver panel is optional: these are skipped until a panel has registered itself.
 void Form1::stopDriverPoll() {
-  if (driverPanel_) driverPanel_->stopDriverPoll();
+  if (driverPanelHook_) driverPanelHook_->stopDriverPoll();
 }
 
 void Form1::checkStateType() {
-  if (driverPanel_) driverPanel_->checkStateType();
+  if (driverPanelHook_) driverPanelHook_->checkStateType();
 }
 
 void Form1::setDriverPanelVisible(bool visible) {
-  if (driverPanel_) driverPanel_->setDriverPanelVisible(visible);
+  if (driverPanelHook_) driverPanelHook_->setDriverPanelVisible(visible);
 }
 
 void Form1::hideSoakButtons() {
-  cmdHide_->hide();
-  Initialize_->hide();
+  hideButton_->hide();
+  soakButton_->hide();
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
@@ -91,7 +106,7 @@ void Form1::dropEvent(QDropEvent* event) {
 
 void Form1::closeEvent(QCloseEvent* event) {
   commands_->windowClosed();
-  if (driverPanel_) driverPanel_->closeDriverPanel();
+  if (driverPanelHook_) driverPanelHook_->closeDriverPanel();
   QWidget::closeEvent(event);
 }
 

@@ -27,6 +27,11 @@ class QTimer;
 
 namespace kantelo {
 
+// The option buttons of a group setting (output mode, DSP effect): one for each value of its range.
+constexpr std::size_t optionCount(Setting group) {
+  return static_cast<std::size_t>(kSettings[index(group)].maximum - kSettings[index(group)].minimum + 1);
+}
+
 class FrmToP final : public QWidget, private PanelView {
   Q_OBJECT
 
@@ -35,8 +40,12 @@ class FrmToP final : public QWidget, private PanelView {
   FrmToP(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption);
   ~FrmToP() override;
 
+  // Moves the panel beside the window (right of it, else left of it, else below it), kept on the
+  // window's screen.
+  void placeBeside(const QWidget& window);
+
   PanelLogic& logic() { return logic_; }
-  QTimer* pollTimer() const { return Timer1; }
+  QTimer* pollTimer() const { return pollTimer_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,31 +67,32 @@ class FrmToP final : public QWidget, private PanelView {
   void setVolumeText(const std::string& text) override;
   void setPauseCaption(const std::string& text) override;
 
-  QScrollBar* vsVOL = nullptr;
-  std::array<QSlider*, kBandCount> SldGraficEqualizer{};
-  QSlider* sldPan = nullptr;
-  QSlider* sldTrans = nullptr;
-  QSlider* sldPitch = nullptr;
-  std::array<QRadioButton*, 3> optOutput{};
-  QRadioButton* optReverb = nullptr;
-  QRadioButton* optDry = nullptr;
-  QRadioButton* optPanDelay = nullptr;
-  QComboBox* cboGEDSP = nullptr;
-  QPushButton* Command1 = nullptr;  // "Reset"
-  QPushButton* cmdPause = nullptr;
-  QPushButton* cmdFastForward = nullptr;
-  QPushButton* cmdPlay = nullptr;
-  QPushButton* Stop = nullptr;
-  QLabel* lblVOL = nullptr;
-  QLabel* lblPattern = nullptr;
-  QLabel* lblLoop = nullptr;
-  QLabel* lblStatus = nullptr;  // why the last command sequence stopped, if it did
-  std::array<QRadioButton*, 11> optTACT{};
-  QTimer* Timer1 = nullptr;
+  // Each control's object name, which the tests find it by, stands beside it.
+  QScrollBar* volumeBar_ = nullptr;                                          // vsVOL
+  std::array<QSlider*, kBandCount> bandSliders_{};                           // SldGraficEqualizer0..8
+  QSlider* panSlider_ = nullptr;                                             // sldPan
+  QSlider* transSlider_ = nullptr;                                           // sldTrans
+  QSlider* pitchSlider_ = nullptr;                                           // sldPitch
+  std::array<QRadioButton*, optionCount(Setting::Output)> outputOptions_{};  // optOutput0..2
+  std::array<QRadioButton*, optionCount(Setting::Effect)> effectOptions_{};  // optReverb, optDry, optPanDelay
+  QComboBox* presetBox_ = nullptr;                  // cboGEDSP: the equaliser presets
+  QPushButton* resetButton_ = nullptr;              // Command1
+  QPushButton* pauseButton_ = nullptr;              // cmdPause
+  QPushButton* fastForwardButton_ = nullptr;        // cmdFastForward
+  QPushButton* playButton_ = nullptr;               // cmdPlay
+  QPushButton* stopButton_ = nullptr;               // Stop
+  QLabel* volumeLabel_ = nullptr;                   // lblVOL
+  QLabel* patternLabel_ = nullptr;                  // lblPattern
+  QLabel* loopLabel_ = nullptr;                     // lblLoop
+  QLabel* statusLabel_ = nullptr;                   // lblStatus: why the last sequence stopped
+  std::array<QRadioButton*, 11> tactIndicators_{};  // optTACT0..10, display only
+  QTimer* pollTimer_ = nullptr;                     // Timer1: the driver's status poll
 
-  // The control of each slider setting (null for the two option groups) and of each option.
+  // The control of each slider setting (null for the two option groups).
   std::array<QAbstractSlider*, kSettingCount> sliderOf_{};
-  std::array<QRadioButton*, 3> effectOptions_{};
+  // True while a preset is being applied: its band changes keep the preset's name in the box, any
+  // other band change (a drag, Reset) clears it.
+  bool applyingPreset_ = false;
 
   PanelLogic logic_;
 };
@@ -91,7 +101,9 @@ class FrmToP final : public QWidget, private PanelView {
 // closes. Until it exists there is no poll to stop and nothing to hide.
 class DriverPanel final : public DriverPanelHook {
  public:
-  DriverPanel(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption);
+  // beside: the main window, next to which the panel opens the first time it is shown.
+  DriverPanel(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption,
+              const QWidget* beside = nullptr);
   ~DriverPanel() override;
 
   void stopDriverPoll() override;
@@ -108,7 +120,9 @@ class DriverPanel final : public DriverPanelHook {
   ApuPortLibrary& port_;
   Clock& clock_;
   std::function<std::string()> gameCaption_;
+  const QWidget* beside_;
   std::unique_ptr<FrmToP> panel_;
+  bool placed_ = false;
 };
 
 }  // namespace kantelo

@@ -9,12 +9,15 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 
-// The character code a key types, or 0 when it types none.
+// The character code a key types, or 0 when it types none. Editing keys and shortcuts (Delete,
+// Ctrl+A, Ctrl+Z, ...) carry control characters as their text; they type nothing, so the box
+// handles them itself.
 int characterCode(const QKeyEvent& event) {
   if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) return kEnter;
   if (event.key() == Qt::Key_Backspace) return kBackspace;
+  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return 0;
   const QString text = event.text();
-  if (text.size() != 1) return 0;
+  if (text.size() != 1 || !text.front().isPrint()) return 0;
   return text.front().unicode();
 }
 
@@ -28,15 +31,15 @@ PokeBox::PokeBox(const QString& name, KeyFilter filter, QWidget* parent)
 }
 
 void PokeBox::keyPressEvent(QKeyEvent* event) {
-  const int k = characterCode(*event);
-  if (k == 0) {
+  const int typed = characterCode(*event);
+  if (typed == 0) {
     QLineEdit::keyPressEvent(event);
     return;
   }
-  const int passed = filter_(k);
+  const int passed = filter_(typed);
   if (passed == 0) {
     event->accept();
-  } else if (passed == k) {
+  } else if (passed == typed) {
     QLineEdit::keyPressEvent(event);
   } else {
     // The filter replaced the character ("a" -> "A"): the box types the replacement instead.

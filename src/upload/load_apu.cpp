@@ -31,7 +31,7 @@ void Loader::LoadAPU(const std::string& strSPCFile) {
 }
 
 void Loader::report(std::int32_t number, const std::string& description) {
-  view_.showMessage("Kantelo win", std::to_string(number) + " - " + description);
+  view_.showMessage(kMessageTitle, std::to_string(number) + " - " + description);
   view_.enablebuttons(true);
 }
 

@@ -10,6 +10,9 @@
 
 namespace kantelo {
 
+// The title of every message box the program shows.
+inline constexpr const char* kMessageTitle = "Kantelo win";
+
 class LoadView : public TagCaptions {
  public:
   // lblGame's caption: "Game:" before the first load, else two spaces, the tag, two spaces.

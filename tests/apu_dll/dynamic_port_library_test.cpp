@@ -76,6 +76,16 @@ TEST(DynamicPortLibrary, MissingFunctionFailsOnlyItsOwnCalls) {
   EXPECT_EQ(lib.Write16bytes({}), 0);
 }
 
+TEST(DynamicPortLibrary, TheOptionalAudioNoticeNeverBindsNorFails) {
+  DynamicPortLibrary missing("/nonexistent/folder/libAPU_DLL.so");
+  EXPECT_EQ(missing.audioNotice(), "");  // does not try to bind
+  DynamicPortLibrary stub(STUB_FULL);    // a library without the extra function
+  EXPECT_EQ(stub.audioNotice(), "");
+  stub.ResetAPU();
+  EXPECT_EQ(stub.audioNotice(), "");
+  EXPECT_EQ(stub.ReadSPC700(0), 0xAA);
+}
+
 // One stand-in with the virtual APU inside for each way a library may export the six functions.
 // Each binds and carries a short upload through all six: a program sent by the fast path into the
 // APU's RAM, started, and answering on the ports. exported is the name ReadSPC700 is exported

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "base/clock.h"
@@ -40,6 +41,19 @@ TEST(AudioOut, DevicePullsTheApuAlongInRealTime) {
   const std::uint64_t afterClose = apuCycles(apu);
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   EXPECT_EQ(apuCycles(apu), afterClose);
+}
+
+// Opening the sound leaves SIGINT and SIGTERM as the program had them, so Ctrl+C and kill still end
+// a program that has bound the virtual APU.
+TEST(AudioOut, LeavesTheProgramsSignalsAlone) {
+  SteadyClock clock;
+  player::RealTimeApu apu(clock);
+  player::AudioOut out(apu);
+  for (int signal : {SIGINT, SIGTERM}) {
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << signal;
+  }
 }
 
 }  // namespace

@@ -71,15 +71,14 @@ TEST_F(Commands, TheDialogsChoiceIsRememberedBeforeTheLoadAndACancelLoadsNothing
 }
 
 TEST_F(Commands, GetVolShowsTheRegistersAndSaysWhenOneIsAboveTheRange) {
-  for (const auto& r : commands.getVol()) {  // before any load
-    EXPECT_EQ(r.value, 0);
-    EXPECT_EQ(r.toolTip, "");
-  }
+  EXPECT_FALSE(commands.getVol());  // before any load: nothing to get
   state.DSPRegs[0x0C] = 0x7F;
   state.DSPRegs[0x1C] = 0x80;
   state.DSPRegs[0x2C] = 0x80;
   state.DSPRegs[0x3C] = 0xFF;
-  const auto r = commands.getVol();
+  const auto got = commands.getVol();
+  ASSERT_TRUE(got);
+  const auto& r = *got;
   EXPECT_EQ(r[0].value, 127);
   EXPECT_EQ(r[0].toolTip, "");
   EXPECT_EQ(r[1].value, 127);

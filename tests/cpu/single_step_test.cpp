@@ -1,6 +1,8 @@
 // The independent single-step suite: every case of every opcode, over a flat 64 KiB RAM. Each case
 // checks the registers and memory after one instruction and, cycle by cycle, the bus activity,
-// which proves the timing exact. Every case runs twice: by step, and by the threaded run loop.
+// which proves the timing exact. Every case runs twice: by step, and by the threaded run loop, so
+// that the suite is also the contract of that fast path (see Spc700::run): each of its 256 opcode
+// handlers must do what step does.
 //
 // SLEEP ($EF) and STOP ($FF) halt the real chip; the suite's generator models them as a 7-cycle
 // no-op instead. For those two the case checks the start of the bus activity (the opcode fetch,
@@ -160,7 +162,7 @@ std::string runCase(const nlohmann::json& test, int opcode, Runner runner) {
 
 class Opcode : public ::testing::TestWithParam<int> {};
 
-TEST_P(Opcode, Suite) {
+TEST_P(Opcode, ByStepAndByThreadedRun) {
   KANTELO_REQUIRE_SHARED("spc700-tests");
   char name[16];
   std::snprintf(name, sizeof name, "%02x.json.gz", GetParam());

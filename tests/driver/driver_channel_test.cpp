@@ -43,6 +43,8 @@ TEST_F(ChannelFixture, SendCommandChoosesTheToggleFromThePolarity) {
        {PolarityCase{0, 0x80, 13}, PolarityCase{0, 0x00, 141}, PolarityCase{1, 0x80, 141},
         PolarityCase{1, 0x00, 13}, PolarityCase{1, 0x7F, 13}, PolarityCase{0, 0xFF, 13}}) {
     SCOPED_TRACE(testing::Message() << "state type " << int(c.stateType) << ", port 0 " << c.port0);
+    // A fresh channel each time: nothing sent before, so nothing to wait for.
+    DriverChannel channel{port, clock, view};
     port.clearCalls();
     channel.state().bStateType = c.stateType;
     port.setLevel(0, c.port0);
@@ -94,6 +96,67 @@ TEST_F(ChannelFixture, ProbeSendsStatusCommandAndReadsTheAnswerAfterAQuarterSeco
     EXPECT_TRUE(channel.pollRunning());
     EXPECT_TRUE(view.pollRunning);
   }
+}
+
+TEST_F(ChannelFixture, ACommandWaitsForThePreviousOnesAcknowledgeBeforeItsPorts) {
+  // The driver answers the first command three reads later.
+  port.setLevel(0, 0x00);
+  channel.sendCommand(13);
+  port.clearCalls();
+  port.queueReads(0, {0x00, 0x00});
+  port.setLevel(0, 0x80);
+  channel.writeParameters(1, 2, 3);
+  channel.sendCommand(14);
+  EXPECT_EQ(describe(port.calls()), "R0=00\nR0=00\nR0=80\nW1:01\nW2:02\nW3:03\nR0=80\nW0:0E\n")
+      << "the second command goes out with the new toggle";
+  EXPECT_TRUE(channel.previousUnanswered());
+
+  // An acknowledge already seen by an earlier read costs no read at all.
+  port.setLevel(0, 0x00);
+  EXPECT_EQ(channel.readPort0(), 0x00);
+  port.clearCalls();
+  channel.sendCommand(15);
+  EXPECT_EQ(describe(port.calls()), "R0=00\nW0:8F\n");
+}
+
+TEST_F(ChannelFixture, ASilentDriverCostsOneBoundThenCommandsGoOutUnwaited) {
+  port.setLevel(0, 0x00);
+  channel.sendCommand(13);
+  const double before = clock.now();
+  channel.sendCommand(14);
+  const double waited = clock.now() - before;
+  EXPECT_GT(waited, kAckBoundSeconds);
+  EXPECT_LT(waited, kAckBoundSeconds + 0.01);
+  EXPECT_EQ(view.status, "No answer to command 13");
+  EXPECT_EQ(port.calls().back(), (PortCall{PortFn::Write, 0, 0x8E})) << "sent all the same";
+
+  port.clearCalls();
+  channel.sendCommand(15);
+  EXPECT_EQ(describe(port.calls()), "R0=00\nW0:8F\n");
+
+  // Once it answers again, the next command waits again; a probe forgets what was outstanding.
+  port.setLevel(0, 0x80);
+  channel.sendCommand(16);
+  port.clearCalls();
+  port.queueReads(0, {0x80});
+  port.setLevel(0, 0x00);
+  channel.sendCommand(17);
+  EXPECT_EQ(describe(port.calls()), "R0=80\nR0=00\nR0=00\nW0:91\n");
+  channel.checkStateType();
+  EXPECT_FALSE(channel.previousUnanswered());
+}
+
+TEST_F(ChannelFixture, TheBootRomEndsTheWaitForThePreviousCommandAndStopsThePoll) {
+  startPoll();
+  port.setLevel(0, 0x80);
+  channel.sendCommand(13);
+  port.clearCalls();
+  port.setLevel(0, 0xAA);
+  port.setLevel(1, 0xBB);
+  channel.sendCommand(14);
+  EXPECT_EQ(describe(port.calls()), "R0=AA\nR1=BB\nR0=AA\nW0:8E\n");
+  EXPECT_FALSE(channel.pollRunning());
+  EXPECT_EQ(view.status, "");
 }
 
 TEST_F(ChannelFixture, WaitWithNothingOutstandingTouchesNoPort) {

@@ -74,11 +74,12 @@ TEST_F(PanelFixture, PlayWaitsAfterCommand6UnlessAFlipIsPending) {
   EXPECT_EQ(port.count(PortFn::Write), 16u * 4u);
   EXPECT_EQ(view.status, "");
 
-  // The pan slider's flip is still pending: that wait returns at once.
+  // The pan slider's flip is still pending: that wait returns at once, and the volume command
+  // that follows reads port 0 until command 6 is acknowledged before it touches the ports.
   logic.setSetting(Setting::Pan, -10);
   port.clearCalls();
   logic.clickPlay();
-  EXPECT_THAT(trafficAfterCommand(6), ::testing::AnyOf("W0:06\n", "W0:86\n"));
+  EXPECT_EQ(trafficAfterCommand(6), "W0:06\nR0=80\nR0=80\nR0=00\n");
   EXPECT_EQ(port.count(PortFn::Write), 16u * 4u);
   EXPECT_EQ(view.status, "");
 }

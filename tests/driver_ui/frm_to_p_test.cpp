@@ -11,10 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "support/fake_port.h"
@@ -64,7 +66,37 @@ TEST_F(FrmToPTest, WindowHasItsCaptionAndFixedSize) {
   EXPECT_EQ(panel->size(), QSize(446, 297));
   EXPECT_EQ(panel->minimumSize(), panel->maximumSize());
   EXPECT_EQ(panel->parentWidget(), nullptr) << "no owner window";
+  EXPECT_FALSE(panel->windowIcon().isNull());
   EXPECT_FALSE(panel->isVisible());
+}
+
+// Right of the window where the screen has room, else left of it, else below it; always on screen.
+TEST_F(FrmToPTest, OpensBesideAWindowAndOnTheScreen) {
+  QWidget window;
+  window.resize(200, 150);
+  const QRect screen = window.screen()->availableGeometry();
+  const int right = screen.right() + 1;
+  const struct {
+    int x;
+    bool right, left, below;
+  } cases[] = {{screen.left() + 10, true, false, false},
+               {right - 200 - 10, false, true, false},
+               {screen.left() + std::max(0, (screen.width() - 200) / 2), false, false, true}};
+  for (const auto& c : cases) {
+    window.move(c.x, screen.top() + 10);
+    const QRect main = window.frameGeometry();
+    const bool roomRight = main.right() + 8 + panel->width() < right;
+    const bool roomLeft = main.left() - 8 - panel->width() >= screen.left();
+    if (c.right != roomRight || c.left != (roomLeft && !roomRight))
+      continue;  // a screen too small for this case
+    panel->placeBeside(window);
+    const QRect at = panel->frameGeometry();
+    EXPECT_TRUE(screen.contains(at)) << c.x;
+    EXPECT_FALSE(at.intersects(main)) << c.x;
+    EXPECT_EQ(at.left() > main.right(), c.right) << c.x;
+    EXPECT_EQ(at.right() < main.left(), c.left) << c.x;
+    EXPECT_EQ(at.top() > main.bottom(), c.below) << c.x;
+  }
 }
 
 TEST_F(FrmToPTest, SlidersHaveTheirRangesStepsTicksAndStartValues) {
@@ -206,6 +238,30 @@ TEST_F(FrmToPTest, OnlyAPickFromTheListAppliesAPreset) {
   EXPECT_EQ(child<QSlider>("SldGraficEqualizer0")->value(), -7);
 }
 
+// The box names the preset only while the bands are the preset's: Reset or a band moved by hand
+// clears it.
+TEST_F(FrmToPTest, ThePresetNameGoesWhenTheBandsAreMovedOtherwise) {
+  ackAfterTwoCalls();
+  auto* presets = child<QComboBox>("cboGEDSP");
+  auto* band3 = child<QSlider>("SldGraficEqualizer3");
+  const auto pick = [&](const char* name) {
+    const int i = presets->findText(name);
+    presets->setCurrentIndex(i);
+    emit presets->activated(i);
+  };
+  pick("Arena");
+  EXPECT_EQ(band3->value(), -10);
+  EXPECT_EQ(presets->currentText(), "Arena");
+  QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+  EXPECT_EQ(band3->value(), -7);
+  EXPECT_EQ(presets->currentText(), "");
+
+  pick("Bass Boost");
+  EXPECT_EQ(presets->currentText(), "Bass Boost");
+  band3->setValue(-2);
+  EXPECT_EQ(presets->currentText(), "");
+}
+
 TEST_F(FrmToPTest, ResetMovesTheControlsBack) {
   ackAfterTwoCalls();
   child<QSlider>("sldPitch")->setValue(10);
@@ -222,6 +278,7 @@ TEST_F(FrmToPTest, ResetMovesTheControlsBack) {
 TEST_F(FrmToPTest, ASilentDriverShowsWhyPlayStopped) {
   QTest::mouseClick(child<QPushButton>("cmdPlay"), Qt::LeftButton);
   EXPECT_EQ(child<QLabel>("lblStatus")->text(), "No answer to command 6");
+  EXPECT_TRUE(child<QLabel>("lblStatus")->toolTip().contains("within 500 ms"));
   EXPECT_EQ(commands().size(), 1u);
 }
 

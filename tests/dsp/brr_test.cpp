@@ -81,14 +81,14 @@ TEST(Brr, EndWithLoopJumpsAndEndAloneSilences) {
     f.samples(40);  // two blocks of 16 samples and then some
     EXPECT_EQ(f.dsp.read(dspreg::kEndx) & 1, 1) << "loop " << loop;
     if (loop) {
-      EXPECT_EQ(f.dsp.voices[0].brrAddress, 0x0400);
-      EXPECT_EQ(f.dsp.voices[0].env, 0x7F0);
+      EXPECT_EQ(f.dsp.voice(0).brrAddress, 0x0400);
+      EXPECT_EQ(f.dsp.voice(0).env, 0x7F0);
       // The loop block's nibbles: 1 << 12 >> 1, held doubled in the ring.
       f.samples(32);
-      EXPECT_EQ(f.dsp.voices[0].buffer[0], 0x1000);
+      EXPECT_EQ(f.dsp.voice(0).buffer[0], 0x1000);
     } else {
-      EXPECT_EQ(f.dsp.voices[0].env, 0);
-      EXPECT_EQ(f.dsp.voices[0].envMode, EnvMode::Release);
+      EXPECT_EQ(f.dsp.voice(0).env, 0);
+      EXPECT_EQ(f.dsp.voice(0).envMode, EnvMode::Release);
       const auto out = f.samples(8);
       for (std::int16_t s : out) EXPECT_EQ(s, 0);
     }

@@ -50,11 +50,11 @@ TEST(Control, KeyOffReleasesAndEndxClearsOnWrite) {
   EXPECT_EQ(f.dsp.read(dspreg::kEndx), 0);
   f.dsp.write(dspreg::kKoff, 1);
   f.samples(2);
-  EXPECT_EQ(f.dsp.voices[0].envMode, EnvMode::Release);
+  EXPECT_EQ(f.dsp.voice(0).envMode, EnvMode::Release);
   // A KON while KOFF holds is undone by the next KOFF poll: the voice stays released.
   f.dsp.write(dspreg::kKon, 1);
   f.samples(8);
-  EXPECT_EQ(f.dsp.voices[0].envMode, EnvMode::Release);
+  EXPECT_EQ(f.dsp.voice(0).envMode, EnvMode::Release);
 }
 
 // A resumed snapshot's ENDX stands until a voice changes it or the CPU clears it.
@@ -86,7 +86,7 @@ TEST(Control, FlgSoftResetMuteAndEchoDisable) {
     f.samples(2);
     const auto out = f.samples(4);
     EXPECT_EQ(firstAudible(out) >= 0, c.sounds) << "FLG " << int(c.flg);
-    EXPECT_EQ(f.dsp.voices[0].env > 0, c.voiceRuns) << "FLG " << int(c.flg);
+    EXPECT_EQ(f.dsp.voice(0).env > 0, c.voiceRuns) << "FLG " << int(c.flg);
   }
 }
 

@@ -102,11 +102,11 @@ TEST(Echo, FeedbackAndVoiceInputReachTheBuffer) {
   f.keyOn(1);
   f.samples(20);
   // The voice's output, scaled by its volume, lands in the buffer (low bit cleared).
-  const std::int32_t c = f.dsp.voices[0].buffer[0];
+  const std::int32_t c = f.dsp.voice(0).buffer[0];
   const std::int32_t steady[4] = {c, c, c, c};
-  const int voiceOut = gaussianInterpolate(steady, 0) * f.dsp.voices[0].env >> 11 & ~1;
+  const int voiceOut = gaussianInterpolate(steady, 0) * f.dsp.voice(0).env >> 11 & ~1;
   const int expected = (voiceOut * 0x40 >> 7) & ~1;
-  const int w = (f.dsp.echoOffset + kLength * 4 - 8) % (kLength * 4);  // written last sample
+  const int w = (f.dsp.echoFrameOffset() + kLength * 4 - 8) % (kLength * 4);  // written last sample
   const int written = static_cast<std::int16_t>(f.ram[kEsa * 0x100 + w] | f.ram[kEsa * 0x100 + w + 1] << 8);
   EXPECT_EQ(written, expected);
   EXPECT_EQ(f.ram[kEsa * 0x100 + w + 2] | f.ram[kEsa * 0x100 + w + 3] << 8, 0);  // right volume 0

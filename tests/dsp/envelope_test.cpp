@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dsp_fixture.h"
 
 namespace kantelo::emu {
@@ -11,12 +13,12 @@ using testing::DspFixture;
 
 // Samples between two changes of voice 0's envelope level, once it has started moving.
 int stepInterval(DspFixture& f) {
-  const int start = f.dsp.voices[0].env;
+  const int start = f.dsp.voice(0).env;
   int n = 0;
-  while (f.dsp.voices[0].env == start && n < 100000) f.samples(1), ++n;
-  const int first = f.dsp.voices[0].env;
+  while (f.dsp.voice(0).env == start && n < 100000) f.samples(1), ++n;
+  const int first = f.dsp.voice(0).env;
   int m = 0;
-  while (f.dsp.voices[0].env == first && m < 100000) f.samples(1), ++m;
+  while (f.dsp.voice(0).env == first && m < 100000) f.samples(1), ++m;
   return m;
 }
 
@@ -36,7 +38,7 @@ TEST(Envelope, GainRatesFollowTheRateTable) {
     f.voiceReg(0, dspreg::kGain, 0xC0 | rate);
     f.keyOn(1);
     EXPECT_EQ(stepInterval(f), kRatePeriods[rate]) << "rate " << rate;
-    EXPECT_EQ(f.dsp.voices[0].env % 0x20, 0);
+    EXPECT_EQ(f.dsp.voice(0).env % 0x20, 0);
   }
 }
 
@@ -59,11 +61,16 @@ TEST(Envelope, GainModes) {
     f.voiceReg(0, dspreg::kGain, 0x00);
     f.keyOn(1);
     f.samples(8);  // through the key-on delay
-    f.dsp.voices[0].env = f.dsp.voices[0].hiddenEnv = c.startEnv;
+    // The start level through GAIN itself: direct mode sets a multiple of 16, and one step of a
+    // linear increase from $7F0 clamps at the top, $7FF.
+    f.voiceReg(0, dspreg::kGain, std::min(c.startEnv, 0x7F0) >> 4);
+    f.samples(1);
+    if (c.startEnv == 0x7FF) f.voiceReg(0, dspreg::kGain, 0xDF), f.samples(1);
+    ASSERT_EQ(f.dsp.voice(0).env, c.startEnv) << "gain " << c.gain;
     f.voiceReg(0, dspreg::kGain, c.gain);
     for (std::size_t i = 0; i < c.levels.size(); ++i) {
       f.samples(1);
-      EXPECT_EQ(f.dsp.voices[0].env, c.levels[i]) << "gain " << c.gain << " sample " << i;
+      EXPECT_EQ(f.dsp.voice(0).env, c.levels[i]) << "gain " << c.gain << " sample " << i;
     }
     // A level that has settled is what the CPU reads in ENVX, its top seven bits.
     if (c.levels.back() == c.levels[c.levels.size() - 2]) {
@@ -81,26 +88,31 @@ TEST(Envelope, AdsrPhases) {
   f.voiceReg(0, dspreg::kAdsr1, 3 << 5 | 31);
   f.keyOn(1);
   int samples = 0;
-  while (f.dsp.voices[0].envMode != EnvMode::Decay && samples < 100) f.samples(1), ++samples;
-  EXPECT_EQ(f.dsp.voices[0].env, 0x7FF);
-  while (f.dsp.voices[0].envMode == EnvMode::Decay && samples < 10000) f.samples(1), ++samples;
-  EXPECT_EQ(f.dsp.voices[0].envMode, EnvMode::Sustain);
+  while (f.dsp.voice(0).envMode != EnvMode::Decay && samples < 100) f.samples(1), ++samples;
+  EXPECT_EQ(f.dsp.voice(0).env, 0x7FF);
+  while (f.dsp.voice(0).envMode == EnvMode::Decay && samples < 10000) f.samples(1), ++samples;
+  EXPECT_EQ(f.dsp.voice(0).envMode, EnvMode::Sustain);
   // The level is compared on every sample, also where the rate holds the envelope still.
-  EXPECT_EQ(f.dsp.voices[0].hiddenEnv >> 8, 3);
+  EXPECT_EQ(f.dsp.voice(0).hiddenEnv >> 8, 3);
   f.samples(200);
-  EXPECT_LT(f.dsp.voices[0].env >> 8, 3);  // the sustain rate keeps decreasing it
+  EXPECT_LT(f.dsp.voice(0).env >> 8, 3);  // the sustain rate keeps decreasing it
 
-  // Release: -8 on every sample, whatever the rates.
-  f.dsp.voices[0].env = 0x7FF;
+  // Release: -8 on every sample, whatever the rates. From near the top (GAIN's direct mode for a
+  // sample), so that the release has a long way down.
+  f.voiceReg(0, dspreg::kAdsr0, 0x00);
+  f.voiceReg(0, dspreg::kGain, 0x7F);
+  f.samples(1);
+  f.voiceReg(0, dspreg::kAdsr0, 0x80 | 7 << 4 | 15);
+  ASSERT_EQ(f.dsp.voice(0).env, 0x7F0);
   f.dsp.write(dspreg::kKoff, 1);
   f.samples(2);
   f.dsp.write(dspreg::kKoff, 0);
-  EXPECT_EQ(f.dsp.voices[0].envMode, EnvMode::Release);
-  const int before = f.dsp.voices[0].env;
+  EXPECT_EQ(f.dsp.voice(0).envMode, EnvMode::Release);
+  const int before = f.dsp.voice(0).env;
   f.samples(10);
-  EXPECT_EQ(before - f.dsp.voices[0].env, 80);
+  EXPECT_EQ(before - f.dsp.voice(0).env, 80);
   f.samples(256);
-  EXPECT_EQ(f.dsp.voices[0].env, 0);
+  EXPECT_EQ(f.dsp.voice(0).env, 0);
 }
 
 TEST(Envelope, AttackRatesFollowTheRateTable) {

@@ -28,10 +28,10 @@ TEST(Noise, ClockedAtTheFlgRate) {
     testing::DspFixture f;
     f.dsp.write(dspreg::kFlg, rate);
     int changes = 0;
-    int last = f.dsp.noise;
+    int last = f.dsp.noise();
     for (int i = 0; i < 480; ++i) {
       f.samples(1);
-      if (f.dsp.noise != last) ++changes, last = f.dsp.noise;
+      if (f.dsp.noise() != last) ++changes, last = f.dsp.noise();
     }
     EXPECT_EQ(changes, rate == 0 ? 0 : 480 / kRatePeriods[rate]) << "rate " << rate;
   }
@@ -45,7 +45,7 @@ TEST(Noise, NoiseVoicePlaysTheRegister) {
   f.keyOn(1);
   f.samples(10);
   // OUTX shows the noise value scaled by the envelope ($7F0 / $800), high byte.
-  const int value = static_cast<std::int16_t>(f.dsp.noise * 2);
+  const int value = static_cast<std::int16_t>(f.dsp.noise() * 2);
   const int out = value * 0x7F0 >> 11 & ~1;
   EXPECT_NEAR(static_cast<std::int8_t>(f.dsp.read(dspreg::kOutx)), out >> 8, 1);
 }

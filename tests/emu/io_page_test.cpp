@@ -74,7 +74,6 @@ const std::vector<Case> kCases = {
 TEST(IoPage, BehavesAsTheHardware) {
   for (const Case& c : kCases) {
     Apu apu;
-    ApuBus& bus = apu.bus();
     for (std::size_t i = 0; i < c.ops.size(); ++i) {
       const Op& op = c.ops[i];
       const auto address = static_cast<std::uint16_t>(op.address);
@@ -83,9 +82,9 @@ TEST(IoPage, BehavesAsTheHardware) {
       switch (op.who) {
         case Who::Cpu:
           if (op.write) {
-            bus.write(address, value);
+            apu.cpuWrite(address, value);
           } else {
-            EXPECT_EQ(bus.read(address), value) << where;
+            EXPECT_EQ(apu.cpuRead(address), value) << where;
           }
           break;
         case Who::Host:
@@ -108,10 +107,9 @@ TEST(IoPage, BehavesAsTheHardware) {
 
 TEST(IoPage, PeekShowsWhatTheCpuWouldReadWithoutSideEffects) {
   Apu apu;
-  ApuBus& bus = apu.bus();
-  bus.write(0xFA, 1);
-  bus.write(0xF1, 0x81);
-  for (int i = 0; i < 128 * 3; ++i) bus.idle();
+  apu.cpuWrite(0xFA, 1);
+  apu.cpuWrite(0xF1, 0x81);
+  for (int i = 0; i < 128 * 3; ++i) apu.cpuIdle();
   const std::uint64_t before = apu.cycles();
   EXPECT_EQ(apu.peek(0xFD), apu.peek(0xFD));
   EXPECT_GE(apu.peek(0xFD), 2);

@@ -57,9 +57,8 @@ TEST(Timers, ProgramCountingTicksSeesTheDocumentedRates) {
 
 struct TimerBench {
   Apu apu;
-  ApuBus& bus = apu.bus();
   void idle(std::uint64_t cycles) {
-    for (std::uint64_t i = 0; i < cycles; ++i) bus.idle();
+    for (std::uint64_t i = 0; i < cycles; ++i) apu.cpuIdle();
   }
   // Idles until just after the next stage-1 tick of a timer 0 or 1, so that counts start in phase.
   void alignTo128() { idle(128 - apu.cycles() % 128); }
@@ -67,47 +66,47 @@ struct TimerBench {
 
 TEST(Timers, TargetZeroCountsTo256) {
   TimerBench t;
-  t.bus.write(0xFA, 0x00);
+  t.apu.cpuWrite(0xFA, 0x00);
   t.alignTo128();
-  t.bus.write(0xF1, 0x01);
+  t.apu.cpuWrite(0xF1, 0x01);
   t.idle(128 * 256 * 3 - 1);
-  EXPECT_EQ(t.bus.read(0xFD), 3);
+  EXPECT_EQ(t.apu.cpuRead(0xFD), 3);
 }
 
 TEST(Timers, CounterIsFourBitsAndClearedByItsRead) {
   TimerBench t;
-  t.bus.write(0xFC, 1);
+  t.apu.cpuWrite(0xFC, 1);
   t.alignTo128();
-  t.bus.write(0xF1, 0x04);
+  t.apu.cpuWrite(0xF1, 0x04);
   t.idle(16 * 18);  // 18 ticks of timer 2
-  EXPECT_EQ(t.bus.read(0xFF), 18 - 16);
-  EXPECT_EQ(t.bus.read(0xFF), 0);
+  EXPECT_EQ(t.apu.cpuRead(0xFF), 18 - 16);
+  EXPECT_EQ(t.apu.cpuRead(0xFF), 0);
 }
 
 TEST(Timers, SwitchingOnClearsStagesTwoAndThreeButRewritingOneKeepsThem) {
   TimerBench t;
-  t.bus.write(0xFA, 4);
+  t.apu.cpuWrite(0xFA, 4);
   t.alignTo128();
-  t.bus.write(0xF1, 0x01);
-  t.idle(128 * 6);          // 1 output tick and 2 of the next 4
-  t.bus.write(0xF1, 0x01);  // still on: no change
+  t.apu.cpuWrite(0xF1, 0x01);
+  t.idle(128 * 6);             // 1 output tick and 2 of the next 4
+  t.apu.cpuWrite(0xF1, 0x01);  // still on: no change
   EXPECT_EQ(t.apu.timer(0).stage2, 2);
   EXPECT_EQ(t.apu.timer(0).counter, 1);
-  t.bus.write(0xF1, 0x00);
+  t.apu.cpuWrite(0xF1, 0x00);
   t.idle(128 * 8);  // off: frozen
   EXPECT_EQ(t.apu.timer(0).stage2, 2);
   EXPECT_EQ(t.apu.timer(0).counter, 1);
-  t.bus.write(0xF1, 0x01);
+  t.apu.cpuWrite(0xF1, 0x01);
   EXPECT_EQ(t.apu.timer(0).stage2, 0);
   EXPECT_EQ(t.apu.timer(0).counter, 0);
 }
 
 TEST(Timers, StageOneRunsFreeSoTheFirstTickFollowsTheCycleCount) {
   TimerBench t;
-  t.bus.write(0xFA, 1);
+  t.apu.cpuWrite(0xFA, 1);
   t.alignTo128();
   t.idle(100);
-  t.bus.write(0xF1, 0x01);  // 101 cycles into a 128-cycle period
+  t.apu.cpuWrite(0xF1, 0x01);  // 101 cycles into a 128-cycle period
   t.idle(26);
   EXPECT_EQ(t.apu.timer(0).counter, 0);
   t.idle(1);
@@ -116,12 +115,12 @@ TEST(Timers, StageOneRunsFreeSoTheFirstTickFollowsTheCycleCount) {
 
 TEST(Timers, TargetBelowTheCountIsReachedOnlyAfterWrapping) {
   TimerBench t;
-  t.bus.write(0xFB, 100);
+  t.apu.cpuWrite(0xFB, 100);
   t.alignTo128();
-  t.bus.write(0xF1, 0x02);
+  t.apu.cpuWrite(0xF1, 0x02);
   t.idle(128 * 50 - 1);  // stage 2 at 50
   EXPECT_EQ(t.apu.timer(1).stage2, 50);
-  t.bus.write(0xFB, 10);
+  t.apu.cpuWrite(0xFB, 10);
   t.idle(128 * (256 - 50 + 10) - 1);
   EXPECT_EQ(t.apu.timer(1).counter, 1);
   EXPECT_EQ(t.apu.timer(1).stage2, 0);

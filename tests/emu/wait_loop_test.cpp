@@ -1,6 +1,7 @@
-// Wait loops: the run loop passes over the rounds of a loop that are bound to repeat. Each program
-// here runs twice, once on the plain run loop and once with an instruction hook, which steps every
-// instruction; the two must end in the same state, bit for bit, whatever the loop polls.
+// The contract of the wait-loop fast path (see wait_loop.h): the run loop passes over the rounds of
+// a loop that are bound to repeat. Each program here runs twice, once on the plain run loop and once
+// with an instruction hook, which steps every instruction; the two must end in the same state, bit
+// for bit, whatever the loop polls.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -169,14 +170,14 @@ void load(Apu& apu, const WaitProgram& program) {
   std::copy(program.code.begin(), program.code.end(), apu.ram().begin() + kProgram);
   for (const auto& [address, value] : program.ram) apu.ram()[address] = value;
   for (const auto& [reg, value] : program.dspRegisters) {
-    apu.bus().write(0xF2, reg);
-    apu.bus().write(0xF3, value);
+    apu.cpuWrite(0xF2, reg);
+    apu.cpuWrite(0xF3, value);
   }
-  apu.bus().write(0xF1, 0x00);  // boot ROM off: the echo may write anywhere
+  apu.cpuWrite(0xF1, 0x00);  // boot ROM off: the echo may write anywhere
   apu.regs().pc = kProgram;
 }
 
-TEST(WaitLoop, PassingOverRoundsLeavesTheStateSteppingGives) {
+TEST(WaitLoopContract, PassingOverRoundsLeavesTheStateSteppingGives) {
   for (const WaitProgram* program :
        {&kTimerPoll, &kPortPoll, &kEchoPoll, &kEndxPoll, &kEnvxPoll, &kCounting, &kSleepAfterWait}) {
     SCOPED_TRACE(program->name);
@@ -202,8 +203,8 @@ TEST(WaitLoop, PassingOverRoundsLeavesTheStateSteppingGives) {
     }
     // The S-DSP is run lazily, up to a sample behind the CPU, and not always to the same cycle on
     // both ways: both are brought up to the CPU before they are compared.
-    plain.bus().syncDsp();
-    stepped.bus().syncDsp();
+    plain.syncDsp();
+    stepped.syncDsp();
     kantelo::testing::expectSameState(plain, stepped);
     EXPECT_EQ(plainOut, steppedOut);
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/recording.h"
@@ -21,9 +22,10 @@ struct CliRun {
   std::string output;
 };
 
-CliRun cli(const std::string& args) {
+// shell: commands for the shell to run first, in which the program then runs.
+CliRun cli(const std::string& args, const std::string& shell = "") {
   const std::string command =
-      (kantelo::testing::binDir() / "kantelo-cli").string() + " render " + args + " 2>&1";
+      shell + "exec " + (kantelo::testing::binDir() / "kantelo-cli").string() + " render " + args + " 2>&1";
   CliRun r{0, {}};
   FILE* p = popen(command.c_str(), "r");
   char buf[256];
@@ -95,6 +97,18 @@ TEST(RenderCli, Failures) {
   }
   EXPECT_EQ(cli("--echo-clear sometimes -o x.wav song.spc").status, 2);
   EXPECT_EQ(cli("song.spc").status, 2);  // no output file
+  // A WAV file that cannot be created, and one whose samples stop fitting midway (a file size
+  // limit of 64 blocks, with the signal it raises ignored so that the write fails instead): 75,
+  // and no file left.
+  KANTELO_REQUIRE_SHARED("corpus");
+  const std::string song = (kantelo::testing::corpusDir() / kSong).string();
+  for (const auto& [out, shell] : {std::pair<std::string, std::string>{"/nonexistent/song.wav", ""},
+                                   {wav.string(), "trap '' XFSZ; ulimit -f 64; "}}) {
+    const CliRun r = cli("--seconds 1 -o " + out + " " + song, shell);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("75 - Path/File access error"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(out)) << out;
+  }
 }
 
 }  // namespace

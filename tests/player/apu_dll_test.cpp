@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -127,6 +128,59 @@ TEST(RealTimeApu, RenderRunsUntilTheFramesAreThereAndCountsAsPacedTime) {
   clock.advance(0.010);
   apu.pace();
   EXPECT_NEAR(static_cast<double>(cycles() - start), 320.0 * 32, 40.0);
+}
+
+TEST(RealTimeApu, EveryPortCallFirstBringsTheApuUpToWallTime) {
+  FakeClock clock(100.0);
+  player::RealTimeApu apu(clock);
+  const auto cycles = [&] { return apu.withApu([](Apu& a) { return a.cycles(); }); };
+  struct Call {
+    const char* name;
+    std::function<void()> call;
+  };
+  const Call calls[] = {{"ReadSPC700", [&] { apu.ReadSPC700(2); }},
+                        {"WriteSPC700", [&] { apu.WriteSPC700(2, 0x11); }},
+                        {"SetPort0", [&] { apu.SetPort0(0); }}};
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t before = cycles();
+    clock.advance(0.010);
+    c.call();
+    EXPECT_NEAR(static_cast<double>(cycles() - before), 10240.0, 12.0);
+  }
+  // Port calls in quick succession count against the wall time, as the pacing steps do.
+  const std::uint64_t before = cycles();
+  for (int i = 0; i < 1000; ++i) apu.ReadSPC700(0);
+  clock.advance(0.010);
+  apu.ReadSPC700(0);
+  EXPECT_NEAR(static_cast<double>(cycles() - before), 10240.0, 12.0);
+}
+
+TEST(RealTimeApu, WhatACatchUpRanIsTheNextPullsSound) {
+  FakeClock clock(100.0);
+  player::RealTimeApu apu(clock);
+  const auto cycles = [&] { return apu.withApu([](Apu& a) { return a.cycles(); }); };
+  std::vector<std::int16_t> frames(2 * 512);
+  apu.render(frames.data(), 512);  // the device has started pulling, 16 ms ahead of the clock
+  const std::uint64_t start = cycles();
+  clock.advance(0.010);
+  apu.ReadSPC700(0);
+  EXPECT_NEAR(static_cast<double>(cycles() - start), 2.0, 2.0) << "still ahead: nothing to catch up";
+  clock.advance(0.016);  // now 10 ms behind
+  apu.ReadSPC700(0);
+  EXPECT_NEAR(static_cast<double>(cycles() - start), 10240.0, 40.0);
+  EXPECT_NEAR(static_cast<double>(apu.bufferedFrames()), 320.0, 2.0);
+  // The pull hands those frames out first and runs the APU only for the rest.
+  apu.render(frames.data(), 512);
+  EXPECT_NEAR(static_cast<double>(cycles() - start), 512.0 * 32, 40.0);
+  EXPECT_EQ(apu.bufferedFrames(), 0u);
+
+  // With nobody pulling, the kept sound stays within its bound.
+  for (int i = 0; i < 10; ++i) {
+    clock.advance(0.05);
+    apu.ReadSPC700(0);
+  }
+  EXPECT_EQ(apu.bufferedFrames(), player::RealTimeApu::kMaxBufferedFrames);
 }
 
 TEST(RealTimeApu, PortCallsFromManyThreadsBesideThePacingThread) {

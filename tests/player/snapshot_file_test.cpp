@@ -26,24 +26,23 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
 
 // An APU with something in every part of a snapshot.
 void prepare(Apu& apu) {
-  ApuBus& bus = apu.bus();
-  for (std::size_t a = 0; a < 0x10000; ++a) bus.ram[a] = static_cast<std::uint8_t>(a * 7 + (a >> 8));
-  bus.write(0xFFC0, 0x11);  // under the boot ROM, which stays on
-  bus.write(0xFFFF, 0x22);
+  for (std::size_t a = 0; a < 0x10000; ++a) apu.ram()[a] = static_cast<std::uint8_t>(a * 7 + (a >> 8));
+  apu.cpuWrite(0xFFC0, 0x11);  // under the boot ROM, which stays on
+  apu.cpuWrite(0xFFFF, 0x22);
   for (int p = 0; p < 4; ++p) {
     apu.writePort(p, static_cast<std::uint8_t>(0xA0 + p));  // input: what the CPU reads
-    bus.write(static_cast<std::uint16_t>(0xF4 + p), static_cast<std::uint8_t>(0x50 + p));  // output
+    apu.cpuWrite(static_cast<std::uint16_t>(0xF4 + p), static_cast<std::uint8_t>(0x50 + p));  // output
   }
-  bus.write(0xFA, 0x10);
-  bus.write(0xFB, 0x20);
-  bus.write(0xFC, 0x30);
-  bus.write(0xF1, 0x83);  // ROM on, timers 0 and 1 running
-  bus.write(0xF8, 0x5A);
+  apu.cpuWrite(0xFA, 0x10);
+  apu.cpuWrite(0xFB, 0x20);
+  apu.cpuWrite(0xFC, 0x30);
+  apu.cpuWrite(0xF1, 0x83);  // ROM on, timers 0 and 1 running
+  apu.cpuWrite(0xF8, 0x5A);
   for (std::uint8_t r = 0; r < 0x7F; ++r) {
-    bus.write(0xF2, r);
-    bus.write(0xF3, static_cast<std::uint8_t>(r ^ 0x3C));
+    apu.cpuWrite(0xF2, r);
+    apu.cpuWrite(0xF3, static_cast<std::uint8_t>(r ^ 0x3C));
   }
-  bus.write(0xF2, 0x2C);
+  apu.cpuWrite(0xF2, 0x2C);
   apu.regs() = Spc700Regs{.pc = 0x1234, .a = 1, .x = 2, .y = 3, .sp = 0xEE, .psw = 0x45};
 }
 

@@ -22,7 +22,8 @@ inline constexpr std::size_t kSpcSize = 0x10200;  // a full file without an exte
 // One extended-tag item: header, data, and filler up to the next multiple of 4.
 inline Bytes xid6Item(std::uint8_t id, std::uint8_t type, std::uint16_t length, std::string_view data = {}) {
   Bytes item = {id, type, static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
-  item.insert(item.end(), data.begin(), data.end());
+  // A byte at a time: GCC 12 warns falsely (-Warray-bounds) about inserting a range at -O3.
+  for (char c : data) item.push_back(static_cast<std::uint8_t>(c));
   while (item.size() % 4 != 0) item.push_back(0);
   return item;
 }

@@ -1,15 +1,25 @@
 #include "support/fake_port.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace kantelo {
 
 namespace {
 
-std::string hex2(std::int32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(v) & 0xFFFFFFFFu);
+// printf into a string. Formatting by one call, not by adding strings to literals: GCC 12 warns
+// falsely (-Wrestrict) about "literal" + std::string at -O3.
+[[gnu::format(printf, 1, 2)]] std::string text(const char* format, ...) {
+  char buf[96];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
   return buf;
+}
+
+unsigned hex(std::int32_t v) {
+  return static_cast<unsigned>(v);
 }
 
 }  // namespace
@@ -17,20 +27,21 @@ std::string hex2(std::int32_t v) {
 std::string describe(const PortCall& c) {
   switch (c.fn) {
     case PortFn::Read:
-      return "R" + std::to_string(c.port) + "=" + hex2(c.value);
+      return text("R%d=%02X", c.port, hex(c.value));
     case PortFn::Write:
-      return "W" + std::to_string(c.port) + ":" + hex2(c.value);
+      return text("W%d:%02X", c.port, hex(c.value));
     case PortFn::Reset:
       return "Reset";
     case PortFn::SetPort0:
-      return "SetPort0(" + std::to_string(c.value) + ")";
+      return text("SetPort0(%d)", c.value);
     case PortFn::Write16: {
       std::string s = "W16[";
-      for (std::size_t i = 0; i < c.bytes.size(); ++i) s += (i ? " " : "") + hex2(c.bytes[i]);
-      return s + "]=" + std::to_string(c.result);
+      for (std::size_t i = 0; i < c.bytes.size(); ++i) s += text(i ? " %02X" : "%02X", c.bytes[i]);
+      s += text("]=%d", c.result);
+      return s;
     }
     case PortFn::WriteWP0I:
-      return "WP0I(" + std::to_string(c.port) + "," + hex2(c.value) + ")=" + std::to_string(c.result);
+      return text("WP0I(%d,%02X)=%d", c.port, hex(c.value), c.result);
   }
   return "?";
 }

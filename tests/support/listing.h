@@ -162,7 +162,10 @@ inline std::map<std::string, int> expectInstructionsAsWritten(const Listing& lis
     words >> mnemonic;
     if (*op.operands) words >> operands;
     std::string written = mnemonic;
-    if (*op.operands) written += " " + detail::resolveOperands(operands, op.operands, line, listing, named);
+    if (*op.operands) {
+      written += ' ';
+      written += detail::resolveOperands(operands, op.operands, line, listing, named);
+    }
     const auto readByte = [&](std::uint16_t address) -> std::uint8_t {
       const std::size_t offset = static_cast<std::uint16_t>(address - line.address);
       return offset < line.bytes.size() ? line.bytes[offset] : 0;

@@ -1,6 +1,7 @@
 // The main window as designed: every control's kind, caption, place, initial value and range.
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,6 +12,8 @@
 #include <optional>
 
 #include "form1_fixture.h"
+#include "ui/fit_text.h"
+#include "ui/frm_to_p.h"
 #include "ui/interval_timer.h"
 
 namespace kantelo::testing {
@@ -167,6 +170,36 @@ TEST_F(TestForm1Layout, EveryControlAsDesigned) {
   EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{-1, -1, -1, -1}));
   EXPECT_EQ(window.state().EchoClearMode, kEchoClearNo);
   EXPECT_EQ(window.state().strPrevSPCFile, "");
+}
+
+// The longest texts the status boxes get fit whole in their fixed places, with the desktop's font
+// and with one half as large again (what 144 dpi gives a layout placed at 96 dpi).
+TEST(TestForm1Texts, StatusTextsFitWholeAtEachFontSize) {
+  const QFont desktop = QApplication::font();
+  for (const qreal scale : {1.0, 1.5}) {
+    QFont font = desktop;
+    font.setPointSizeF(desktop.pointSizeF() * scale);
+    QApplication::setFont(font);
+    FakePort port;
+    FakeClock clock{0.0, 0.001};
+    Form1 window(port, clock);
+    FrmToP panel(port, clock, [] { return std::string(); });
+    const std::pair<QWidget*, QStringList> boxes[] = {
+        {window.findChild<QLineEdit*>("txtUploadSpeed"),
+         {"Time to Upload: 0.08058633 seconds", "15.99999  seconds to go.", "Parallel port check stopped.",
+          "Get Vol: no file read yet", "No sound device found"}},
+        {window.findChild<QLineEdit*>("txtReadSpeed"), {"1234567 B/s"}},
+        {panel.findChild<QLabel*>("lblStatus"), {"No answer to command 29"}},
+        {panel.findChild<QLabel*>("lblLoop"), {"Loop Count: 255"}},
+        {panel.findChild<QLabel*>("lblPattern"), {"Pattern #: 255"}}};
+    for (const auto& [box, texts] : boxes) {
+      ASSERT_NE(box, nullptr);
+      for (const QString& text : texts)
+        EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(text), textRoom(*box))
+            << qPrintable(box->objectName()) << " at x" << scale << ": " << qPrintable(text);
+    }
+  }
+  QApplication::setFont(desktop);
 }
 
 }  // namespace

@@ -2,15 +2,19 @@
 // and the port tools see of the window.
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QToolTip>
+#include <cstdlib>
 #include <set>
 
 #include "base/clock.h"
@@ -36,17 +40,71 @@ void soon(std::function<void()> f) {
   QTimer::singleShot(0, qApp, std::move(f));
 }
 
-// Calls f with the modal widget once one is up (a message box, a file dialog).
-void whenModal(std::function<void(QWidget*)> f) {
-  auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, [poll, f] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      poll->deleteLater();
-      poll->stop();
-      f(modal);
+// A soak check that nothing stops would run for ever on the fake port: past `calls` port calls the
+// port fails, which ends the check with a message and so the test with a failure.
+void boundPortCalls(FakePort& port, int calls) {
+  port.onCall = [left = calls](const PortCall&) mutable {
+    if (--left < 0) throw KanteloError(48, "more port calls than the test allows");
+  };
+}
+
+// Answers the modal window (a message box, a file dialog) that the code under test opens, from
+// inside its modal loop. An answer that leaves the modal up is given again at the next poll, and
+// after kBoundMs whatever modal is still up is rejected and the test fails: a modal that nobody
+// closes ends the test instead of hanging it. Going out of scope checks that a modal came up.
+class ModalAnswer {
+ public:
+  static constexpr int kBoundMs = 10000;
+
+  explicit ModalAnswer(std::function<void(QWidget*)> answer)
+      : answer_(std::move(answer)), deadline_(kBoundMs) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] { poll(); });
+    poll_.start(10);
+  }
+  ~ModalAnswer() { EXPECT_GT(answers_, 0) << "no modal window came up"; }
+
+ private:
+  void poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      if (answers_ > 0) poll_.stop();  // answered and closed
+      return;
     }
-  });
-  poll->start(10);
+    if (deadline_.hasExpired()) {
+      ADD_FAILURE() << "a " << modal->metaObject()->className() << " stayed up after " << answers_
+                    << " answers";
+      giveUp();
+      return;
+    }
+    ++answers_;
+    answer_(modal);
+    if (::testing::Test::HasFatalFailure()) giveUp();  // the answer stopped at a failed assertion
+  }
+
+  void giveUp() {
+    poll_.stop();
+    for (int i = 0; i < 8; ++i) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) break;
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      if (modal == QApplication::activeModalWidget()) modal->hide();
+    }
+  }
+
+  std::function<void(QWidget*)> answer_;
+  QDeadlineTimer deadline_;
+  QTimer poll_;
+  int answers_ = 0;
+};
+
+// Chooses the file in the dialog and accepts it. selectFile leaves the name box alone while the box
+// has the focus, so as not to overwrite what a user types there; the box takes the focus when the
+// dialog's window is activated, which, depending on the machine's load, comes before or after the
+// answer. Without the focus the name is always set, and accept finds the file.
+void chooseFile(QFileDialog& dialog, const QString& path) {
+  if (QWidget* focus = QApplication::focusWidget(); focus && dialog.isAncestorOf(focus)) focus->clearFocus();
+  dialog.selectFile(path);
+  static_cast<QDialog&>(dialog).accept();  // QFileDialog's own accept, which Qt keeps protected
 }
 
 using TestForm1 = Form1Fixture;
@@ -132,6 +190,23 @@ TEST_F(TestForm1, PokeBoxesFilterTypingAndWriteOnEnter) {
   EXPECT_EQ(txtIn(2)->text(), "0F");  // the box keeps its text
 }
 
+TEST_F(TestForm1, PokeBoxesLetEditingKeysEdit) {
+  window.show();
+  QLineEdit* box = txtIn(1);
+  QTest::keyClicks(box, "f0");
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);  // select all: typing replaces it
+  QTest::keyClicks(box, "0f");
+  EXPECT_EQ(box->text(), "0F");
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(describe(port.calls()), "W1:0F\n");
+
+  QTest::keyClick(box, Qt::Key_Home);
+  QTest::keyClick(box, Qt::Key_Delete);
+  EXPECT_EQ(box->text(), "F");
+  QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);  // undo
+  EXPECT_EQ(box->text(), "0F");
+}
+
 TEST_F(TestForm1, DropsLoadOnlyTheFirstSpcFileAndLoadPreviousReloadsIt) {
   dropFiles(window, {"/songs/one.spc", "/songs/two.spc"});
   EXPECT_EQ(loads, std::vector<std::string>{"/songs/one.spc"});
@@ -155,7 +230,7 @@ TEST_F(TestForm1, FilesDroppedOnTheBoxesLoadLikeADropOnTheWindow) {
 
 TEST_F(TestForm1, LoadApuShowsTheSpcFilterAndACancelLoadsNothing) {
   QStringList filters;
-  whenModal([&](QWidget* modal) {
+  const ModalAnswer cancel([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     filters = dialog->nameFilters();
@@ -170,11 +245,10 @@ TEST_F(TestForm1, LoadApuShowsTheSpcFilterAndACancelLoadsNothing) {
 TEST_F(TestForm1, LoadApuLoadsTheChosenFile) {
   KANTELO_REQUIRE_SHARED("corpus");
   const auto song = std::filesystem::canonical(corpusFiles().front());
-  whenModal([&](QWidget* modal) {
+  const ModalAnswer choose([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
-    dialog->selectFile(QString::fromStdString(song.string()));
-    static_cast<QDialog*>(dialog)->accept();
+    chooseFile(*dialog, QString::fromStdString(song.string()));
   });
   control<QPushButton>("cmdLoadAPU")->click();
   EXPECT_EQ(loads, std::vector<std::string>{song.string()});
@@ -182,8 +256,10 @@ TEST_F(TestForm1, LoadApuLoadsTheChosenFile) {
 }
 
 TEST_F(TestForm1, GetVolSetsTheSlidersFromTheRegisters) {
-  control<QPushButton>("Command1")->click();
-  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{0, 0, 0, 0}));  // before any load
+  control<QSlider>("Slider4")->setValue(20);
+  control<QPushButton>("Command1")->click();  // before any load: nothing to get, the overrides stay
+  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{-1, -1, -1, 20}));
+  EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Get Vol: no file read yet");
 
   auto& regs = window.state().DSPRegs;
   regs[0x0C] = 0x40;
@@ -192,9 +268,34 @@ TEST_F(TestForm1, GetVolSetsTheSlidersFromTheRegisters) {
   regs[0x3C] = 0x7F;
   control<QPushButton>("Command1")->click();
   EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{0x40, 127, 128, 127}));
-  EXPECT_TRUE(control<QSlider>("Slider1")->toolTip().isEmpty());
+  EXPECT_EQ(control<QSlider>("Slider1")->toolTip(), "64");
   EXPECT_TRUE(control<QSlider>("Slider2")->toolTip().contains("$C0"));
-  EXPECT_TRUE(control<QSlider>("Slider3")->toolTip().isEmpty());
+  EXPECT_EQ(control<QSlider>("Slider3")->toolTip(), "128");
+  control<QSlider>("Slider2")->setValue(100);  // moved away, the note on the clipped reading goes
+  EXPECT_EQ(control<QSlider>("Slider2")->toolTip(), "100");
+}
+
+TEST_F(TestForm1, SlidersAndThePeriodBarShowTheirValues) {
+  auto* slider = control<QSlider>("Slider1");
+  EXPECT_EQ(slider->toolTip(), "-1: the file's own volume");
+  slider->setValue(0);
+  EXPECT_EQ(slider->toolTip(), "0");
+  auto* period = control<QScrollBar>("HScroll1");
+  EXPECT_EQ(period->toolTip(), "Monitor period: 0 (off)");
+  period->setValue(250);
+  EXPECT_EQ(period->toolTip(), "Monitor period: 250 ms");
+
+  // While the bar is dragged (no tracking: the value follows at the end) the tooltip follows it.
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  period->setSliderDown(true);
+  period->setSliderPosition(400);
+  EXPECT_EQ(period->value(), 250);
+  EXPECT_EQ(period->toolTip(), "Monitor period: 400 ms");
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), "Monitor period: 400 ms");
+  period->setSliderDown(false);
+  EXPECT_EQ(period->value(), 400);
 }
 
 TEST_F(TestForm1, EchoOptionsSetTheMode) {
@@ -269,22 +370,68 @@ TEST_F(TestForm1, ScriptsRunWhenStartIsTyped) {
 TEST_F(TestForm1, SoakCheckRunsFromInitializeAndHideHidesBothButtons) {
   port.setLevel(0, 0xAA);
   clock.setStepPerRead(0.5);
+  boundPortCalls(port, 10000);
   window.show();
   soon([&] { control<QPushButton>("cmdHide")->click(); });  // during the check: it goes on
   control<QPushButton>("Initialize")->click();
+  EXPECT_EQ(messages, std::vector<std::string>{});
   EXPECT_TRUE(control<QPushButton>("cmdHide")->isHidden());
   EXPECT_TRUE(control<QPushButton>("Initialize")->isHidden());
   EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Parallel port Initialized.");
   EXPECT_EQ(port.count(PortFn::Reset), 0u);
 }
 
+// A running check shows itself and how to stop it, also once Hide has taken its buttons away.
+TEST_F(TestForm1, ARunningSoakCheckShowsHowToStopItAndEscStopsIt) {
+  port.setLevel(0, 0x55);  // never the boot ROM's $AA: the check would not end by itself
+  boundPortCalls(port, 10000);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  auto* initialize = control<QPushButton>("Initialize");
+  auto* status = control<QLineEdit>("txtUploadSpeed");
+  bool downWhileRunning = false;
+  QString afterHide;
+  soon([&] {
+    downWhileRunning = initialize->isChecked() && initialize->toolTip().contains("Esc");
+    control<QPushButton>("cmdHide")->click();
+    afterHide = status->toolTip();
+    QTest::keyClick(&window, Qt::Key_Escape);
+  });
+  initialize->click();
+  EXPECT_TRUE(downWhileRunning);
+  EXPECT_TRUE(afterHide.contains("press Esc")) << qPrintable(afterHide);
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_EQ(status->text(), "Parallel port check stopped.");
+  EXPECT_FALSE(initialize->isChecked());
+  EXPECT_EQ(status->toolTip(), "");
+  EXPECT_EQ(initialize->toolTip(), "");
+}
+
+// A load leaves the keyboard focus where it was, not in the first box still enabled.
+TEST_F(TestForm1, ALoadGivesTheFocusBack) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  for (const char* name : {"cmdLoadAPU", "txtIn2", "Text1"}) {
+    auto* had = control(name);
+    had->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), had) << name;
+    window.enablebuttons(false);
+    window.enablebuttons(true);
+    EXPECT_EQ(QApplication::focusWidget(), had) << name;
+  }
+}
+
 TEST_F(TestForm1, ClosingTheWindowStopsTheSoakCheckAndClosesTheDriverPanel) {
   FakeDriverPanel panel;
   window.setDriverPanelHook(&panel);
   clock.setStepPerRead(0.5);
+  boundPortCalls(port, 10000);
   window.show();
   soon([&] { window.close(); });
   control<QPushButton>("Initialize")->click();  // port 0 reads 0: it would never end
+  EXPECT_EQ(messages, std::vector<std::string>{});
   EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Parallel port check stopped.");
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(panel.calls, std::vector<std::string>{"close"});
@@ -299,7 +446,7 @@ TEST(TestForm1Messages, FailuresShowAMessageBoxWithOnlyOk) {
   });
   QString title, text;
   QMessageBox::StandardButtons buttons;
-  whenModal([&](QWidget* modal) {
+  const ModalAnswer ok([&](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(box, nullptr);
     title = box->windowTitle();
@@ -328,6 +475,51 @@ TEST(TestForm1Messages, AnUnboundPortLibraryIsReportedByEachOperationAndTheWindo
   EXPECT_EQ(messages, (std::vector<std::string>{line, line}));
   EXPECT_TRUE(window.findChild<QPushButton*>("cmdLoadAPU")->isEnabled());
 }
+
+// The driver panel opens beside the main window, not over its controls, and on the screen.
+TEST_F(TestForm1, TheDriverPanelOpensBesideTheWindow) {
+  window.move(20, 20);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.setDriverPanelVisible(true);
+  QWidget* panel = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "frmToP") panel = w;
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+  const QRect screen = window.screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(panel->frameGeometry())) << screen.width() << "x" << screen.height();
+  if (screen.width() >= window.frameGeometry().width() + panel->frameGeometry().width() + 40) {
+    EXPECT_FALSE(panel->frameGeometry().intersects(window.frameGeometry()));
+  }
+  window.setDriverPanelVisible(false);
+}
+
+#ifdef KANTELO_HAVE_APU_DLL
+// On the virtual APU's library with no sound device to open: after the first port call the window
+// says so once, in the status box, and keeps it as a tooltip.
+TEST(TestForm1Sound, NoSoundDeviceIsShownOnceAfterTheFirstPortCall) {
+  ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no_such_driver", 1), 0);
+  DynamicPortLibrary port;
+  SteadyClock clock;
+  Form1 window(port, clock);
+  window.setAudioNoticeSource([&port] { return port.audioNotice(); });
+  auto* status = window.findChild<QLineEdit*>("txtUploadSpeed");
+  QTest::qWait(250);  // a few rate-meter ticks; the library is not bound yet: nothing to say
+  EXPECT_EQ(status->text(), "");
+
+  window.findChild<QPushButton*>("cmdReset")->click();
+  const QString notice = "No sound device: the virtual APU plays silently";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "No sound device found"; }, 5000))
+      << qPrintable(status->text());
+  EXPECT_EQ(status->toolTip(), notice);
+  EXPECT_EQ(window.findChild<QLabel*>("Image1")->toolTip(), notice);
+
+  window.setStatusText("Time to Upload: 0.16 seconds");
+  QTest::qWait(250);
+  EXPECT_EQ(status->text(), "Time to Upload: 0.16 seconds");  // once only
+}
+#endif
 
 }  // namespace
 }  // namespace kantelo::testing

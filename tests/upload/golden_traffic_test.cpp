@@ -136,7 +136,10 @@ TEST(GoldenTraffic, OneLoadSendsExactlyTheProtocol) {
   for (unsigned a = 0x6000; a <= 0x67FF; ++a) ram[a] = 0;
   for (unsigned a = 0x0100; a <= 0xFFB0; a += 16) {
     std::string s = "W16[";
-    for (unsigned k = 0; k < 16; ++k) s += (k ? " " : "") + hex2(ram[a + k]);
+    for (unsigned k = 0; k < 16; ++k) {
+      if (k) s += ' ';
+      s += hex2(ram[a + k]);
+    }
     add(s + "]=0");
     if (a % 256 == 0) {
       add("progress " + std::to_string(a));

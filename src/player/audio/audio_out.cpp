@@ -18,6 +18,10 @@ using DeviceFormat = std::remove_cv_t<
 }  // namespace
 
 AudioOut::AudioOut(RealTimeApu& apu) : apu_(apu) {
+  // SDL would install its own SIGINT and SIGTERM handlers, which only post a quit event nobody
+  // reads: the program (or the program that bound this library) could then no longer be ended from
+  // a terminal or by kill. The signals stay the program's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device_ = open();
   if (device_ == 0) {
     std::fprintf(stderr, "Kantelo: no audio device (%s); the virtual APU plays silently in real time\n",

@@ -1,5 +1,6 @@
 // APU_DLL on the virtual APU: the six functions of the port library, running the APU in real time.
 // One APU per loaded library, created at the first call; calls from any thread are serialised.
+#include <atomic>
 #include <chrono>
 #include <type_traits>
 
@@ -22,6 +23,10 @@ namespace {
 // polling the ports never waits long for the APU to move.
 constexpr std::chrono::milliseconds kPacingPeriod{1};
 
+// What KanteloAudioNotice reports: nothing until the APU has started, then whether it is heard.
+enum class Sound { NotStarted, Heard, Silent };
+std::atomic<Sound> g_sound{Sound::NotStarted};
+
 // The audio device pulls the APU along in real time; only when SDL can open no device at all
 // (or the library is built without sound) does the pacing thread keep time instead.
 struct Device {
@@ -31,10 +36,12 @@ struct Device {
   kantelo::player::AudioOut audio{apu};
   Device() {
     if (!audio.running()) apu.startPacing(kPacingPeriod);
+    g_sound = audio.running() && !audio.silent() ? Sound::Heard : Sound::Silent;
   }
 #else
   Device() {
     apu.startPacing(kPacingPeriod);
+    g_sound = Sound::Silent;
   }
 #endif
 };
@@ -84,6 +91,20 @@ APU_DLL_EXPORT int APU_DLL_CALL WriteSPC700_WP0I(int port, int value) {
   return device().WriteSPC700_WP0I(port, value);
 }
 
+// Beyond the six functions, and looked up only if present: a line for the user about the sound,
+// null until the first port call has started the APU, empty while a sound device plays it.
+APU_DLL_EXPORT const char* APU_DLL_CALL KanteloAudioNotice(void) {
+  switch (g_sound.load()) {
+    case Sound::NotStarted:
+      return nullptr;
+    case Sound::Heard:
+      return "";
+    case Sound::Silent:
+      break;
+  }
+  return "No sound device: the virtual APU plays silently";
+}
+
 // The exports keep the signatures the binding looks up.
 static_assert(std::is_same_v<decltype(&ReadSPC700), ReadSPC700Fn>);
 static_assert(std::is_same_v<decltype(&WriteSPC700), WriteSPC700Fn>);
@@ -91,3 +112,4 @@ static_assert(std::is_same_v<decltype(&ResetAPU), ResetAPUFn>);
 static_assert(std::is_same_v<decltype(&SetPort0), SetPort0Fn>);
 static_assert(std::is_same_v<decltype(&Write16bytes), Write16bytesFn>);
 static_assert(std::is_same_v<decltype(&WriteSPC700_WP0I), WriteSPC700_WP0IFn>);
+static_assert(std::is_same_v<decltype(&KanteloAudioNotice), KanteloAudioNoticeFn>);

@@ -1,6 +1,8 @@
 // Takes the README's picture of the main window: the program as it starts (the port library bound
 // by name, in real time), a corpus file dropped on it, and the window grabbed once the load is done.
-// Usage: kantelo_screenshot SPC_FILE PNG_FILE (run on a display, e.g. under xvfb-run).
+// With a third file, the driver control panel is grabbed into it as well, shown beside the window.
+// Usage: kantelo_screenshot SPC_FILE PNG_FILE [PANEL_PNG_FILE] (run on a display, e.g. under
+// xvfb-run).
 
 #include <QApplication>
 #include <QDropEvent>
@@ -16,8 +18,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s SPC_FILE PNG_FILE\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s SPC_FILE PNG_FILE [PANEL_PNG_FILE]\n", argv[0]);
     return 2;
   }
   kantelo::SteadyClock clock;
@@ -48,5 +50,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTest::qWait(300);  // a few meter ticks, so the rate box shows the bytes of the upload
-  return form1.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+  if (!form1.grab().save(QString::fromLocal8Bit(argv[2]))) return 1;
+  if (argc == 3) return 0;
+  form1.setDriverPanelVisible(true);
+  QWidget* panel = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "frmToP") panel = w;
+  if (!panel || !QTest::qWaitForWindowExposed(panel)) {
+    std::fprintf(stderr, "the driver panel was not shown\n");
+    return 1;
+  }
+  QTest::qWait(100);
+  return panel->grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
 }

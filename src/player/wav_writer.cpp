@@ -1,0 +1,95 @@
+#include "player/wav_writer.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+#include "base/error.h"
+#include "player/recording.h"
+
+namespace kantelo::player {
+namespace {
+
+constexpr std::size_t kHeaderBytes = 44;
+constexpr std::size_t kBytesPerFrame = 4;
+// The RIFF size counts the bytes after its own field: 36 of the header and the samples.
+constexpr std::size_t kMaxFrames = (std::numeric_limits<std::uint32_t>::max() - 36) / kBytesPerFrame;
+
+}  // namespace
+
+std::array<std::uint8_t, 44> wavHeader(std::size_t frames) {
+  if (frames > kMaxFrames) throw std::length_error("too many frames for a WAV file");
+  const auto dataBytes = static_cast<std::uint32_t>(frames * kBytesPerFrame);
+  std::array<std::uint8_t, kHeaderBytes> h{};
+  std::size_t at = 0;
+  const auto text = [&](std::string_view s) {
+    for (char c : s) h[at++] = static_cast<std::uint8_t>(c);
+  };
+  const auto le = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) h[at++] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  text("RIFF");
+  le(36 + dataBytes, 4);
+  text("WAVEfmt ");
+  le(16, 4);               // format chunk size
+  le(1, 2);                // PCM
+  le(2, 2);                // channels
+  le(kOutputRate, 4);      // frames per second
+  le(kOutputRate * 4, 4);  // bytes per second
+  le(4, 2);                // bytes per frame
+  le(16, 2);               // bits per sample
+  text("data");
+  le(dataBytes, 4);
+  return h;
+}
+
+WavWriter::WavWriter(const std::filesystem::path& path, std::size_t frames) : path_(path), frames_(frames) {
+  const auto header = wavHeader(frames);  // before the file exists: it may throw
+  out_.open(path, std::ios::binary | std::ios::trunc);
+  if (!out_) throw KanteloError(kErrPathFileAccess, "Path/File access error");
+  open_ = true;
+  if (!out_.write(reinterpret_cast<const char*>(header.data()), header.size())) fail();
+}
+
+WavWriter::~WavWriter() {
+  if (open_) abandon();
+}
+
+void WavWriter::write(std::span<const std::int16_t> stereo) {
+  if (!open_) throw std::logic_error("WavWriter::write after the file was closed");
+  if (stereo.size() % 2 != 0 || stereo.size() / 2 > frames_ - written_)
+    throw std::logic_error("WavWriter::write beyond the frames of the header");
+  bytes_.resize(stereo.size() * 2);
+  for (std::size_t i = 0; i < stereo.size(); ++i) {
+    const auto u = static_cast<std::uint16_t>(stereo[i]);
+    bytes_[2 * i] = static_cast<char>(u & 0xFF);
+    bytes_[2 * i + 1] = static_cast<char>(u >> 8);
+  }
+  if (!out_.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()))) fail();
+  written_ += stereo.size() / 2;
+}
+
+void WavWriter::finish() {
+  if (!open_) throw std::logic_error("WavWriter::finish after the file was closed");
+  if (written_ != frames_) throw std::logic_error("WavWriter::finish before the header's last frame");
+  out_.close();
+  if (!out_) fail();
+  open_ = false;
+}
+
+void WavWriter::fail() {
+  abandon();
+  throw KanteloError(kErrPathFileAccess, "Path/File access error");
+}
+
+void WavWriter::abandon() noexcept {
+  open_ = false;
+  out_.close();
+  // Only what can have been a half-written file: never a device or a pipe (or what a link points to).
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ec)))
+    std::filesystem::remove(path_, ec);
+}
+
+}  // namespace kantelo::player
