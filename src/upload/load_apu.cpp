@@ -37,7 +37,8 @@ void Loader::report(std::int32_t number, const std::string& description) {
 
 void Loader::runLoad(const std::string& strSPCFile) {
   try {
-    gameIPLsequence(port_, view_, clock_);
+    const std::string handover = gameIPLsequence(port_, state_, clock_);
+    if (!handover.empty()) view_.setStatusText(handover);
     view_.enablebuttons(false);
     driver_.stopDriverPoll();
 
@@ -59,10 +60,13 @@ void Loader::runLoad(const std::string& strSPCFile) {
     startStub(*image, prepared);
 
     hackgame(view_, driver_, state_, clock_);
-    view_.setStatusText("Time to Upload: " + singleText(static_cast<float>(clock_.now() - start)) +
-                        " seconds");
+    std::string status =
+        "Time to Upload: " + singleText(static_cast<float>(clock_.now() - start)) + " seconds";
+    if (!handover.empty()) status += ". " + handover;
+    view_.setStatusText(status);
     view_.enablebuttons(true);
     state_.strPrevSPCFile = strSPCFile;
+    state_.runningGame = view_.gameCaption();
   } catch (const KanteloError& e) {
     report(e.number(), e.description());
   } catch (const std::exception& e) {
