@@ -91,6 +91,10 @@ void* DynamicPortLibrary::bound(PortFn f) {
   return function;
 }
 
+void DynamicPortLibrary::bindAll() {
+  for (std::size_t i = 0; i < kPortFnCount; ++i) bound(static_cast<PortFn>(i));
+}
+
 std::int32_t DynamicPortLibrary::ReadSPC700(std::int32_t port) {
   return reinterpret_cast<ReadSPC700Fn>(bound(PortFn::Read))(port);
 }

@@ -44,6 +44,7 @@ std::string gameIPLsequence(ApuPortLibrary& port, MainState& state, Clock& clock
   auto row =
       std::find_if(table.begin(), table.end(), [&](const IplCommand& c) { return c.caption == caption; });
   if (row == table.end()) return {};
+  port.bindAll();
   for (auto [p, value] : row->writes) port.WriteSPC700(p, value);
   const std::string game = caption.substr(2, caption.size() - 4);
   try {

@@ -49,6 +49,9 @@ void Loader::runLoad(const std::string& strSPCFile) {
     state_.SavedPorts = SavedPortsOf(*image);
     const PreparedImage prepared = PrepareImage(*image, state_.DSPRegs, view_.volumeSliders());
 
+    // A library that lacks one of the six functions fails here, before the APU has been touched,
+    // and not after the whole RAM was sent.
+    port_.bindAll();
     port_.ResetAPU();
     InitSPC700(port_, clock_);
     // The shown time leaves out reading and preparing the file and the APU's reset.
