@@ -102,6 +102,10 @@ std::string DynamicPortLibrary::audioNotice() {
   return notice ? std::string(notice) : std::string();
 }
 
+void DynamicPortLibrary::bindAll() {
+  for (std::size_t i = 0; i < kPortFnCount; ++i) bound(static_cast<PortFn>(i));
+}
+
 std::int32_t DynamicPortLibrary::ReadSPC700(std::int32_t port) {
   return reinterpret_cast<ReadSPC700Fn>(bound(PortFn::Read))(port);
 }

@@ -3,6 +3,7 @@
 // then the loader's normal search (APU_DLL.DLL on Windows, whose own search starts beside the
 // executable). Each function is looked up at its first call, so a library that lacks one function
 // still serves the others; a library or function that cannot be bound fails the calling operation.
+// bindAll binds them all at once, for an operation that needs every one of them.
 
 #include <array>
 #include <string>
@@ -27,6 +28,8 @@ class DynamicPortLibrary final : public ApuPortLibrary {
   void SetPort0(std::int32_t index) override;
   std::int32_t Write16bytes(const Block16& bytes) override;
   std::int32_t WriteSPC700_WP0I(std::int32_t port, std::int32_t value) override;
+  // Binds the library and all six functions now: the load's first step.
+  void bindAll() override;
 
   // The library's optional notice about the sound (the virtual APU's "no sound device"), or empty:
   // while the library is not bound yet, when it lacks the extra function, and while the sound
