@@ -23,7 +23,8 @@
 ;                   PSW) at SP, SP-1 and SP-2, as a push would have.
 ;   <A>, <Y>, <X>   the song's registers.
 ;
-; What the stub does not bring back: the output ports (the song resumes with $53 on port 0 and what
+; What the stub does not bring back: the output ports (the song resumes with the hand-over mark, a
+; value 0-15, on port 0 and what
 ; the boot ROM left on ports 1-3), TEST ($F0), the two plain registers $F8/$F9, the timers' counters
 ; (cleared) and their hidden 8-bit stage, and the S-DSP's inner state (envelopes, sample positions)
 ; beyond its registers.
@@ -53,8 +54,10 @@
 002A: 68 00     ;         CMP  A,#<$F7>
 002C: D0 FA     ;         BNE  port3
 002E: E4 FD     ;         MOV  A,$FD            reading a counter clears it: the song sees no ticks from
-0030: E4 FE     ;         MOV  A,$FE            the time the host took
-0032: E4 FF     ;         MOV  A,$FF
+0030: BA FE     ;         MOVW YA,$FE           the time the host took (a word read clears $FE and $FF)
+0032: C4 F4     ;         MOV  $F4,A            the hand-over mark: port 0 leaves $53 for a counter's
+                ;                               value, 0-15. Nothing after this can wait, so the host
+                ;                               takes it as the song's resumption.
 0034: 8F 6C F2  ;         MOV  $F2,#$6C
 0037: 8F 00 F3  ;         MOV  $F3,#<FLG>       FLG: mute and echo writes as the song had them (the
                 ;                               upload reads this byte, kStubFileFlg, for its echo bit)

@@ -23,7 +23,15 @@ Runner addRender(CLI::App& app) {
   sub->add_option("FILE", args->file, "SPC file")->required();
   sub->add_option("-o,--output", args->output, "WAV file to write (32 kHz, stereo, 16-bit)")->required();
   sub->add_option("--seconds", args->seconds, "Seconds to record (default 10)")
-      ->check(CLI::Range(0.0, 3600.0));
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            // The range check lets NaN through (every comparison with it is false).
+            double value = 0;
+            if (!CLI::detail::lexical_cast(text, value) || !(value >= 0.0 && value <= 3600.0))
+              return std::string("Value " + text + " not in range [0 - 3600]");
+            return std::string();
+          },
+          "NUMBER in [0 - 3600]"));
   addEchoClearOption(*sub, args->echoClear);
   sub->add_flag("--direct", args->direct,
                 "Put the file's state straight into the APU instead of uploading it");

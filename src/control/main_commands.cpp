@@ -59,6 +59,8 @@ void MainCommands::dropFiles(const std::vector<std::string>& paths) {
 }
 
 void MainCommands::resetApu() {
+  // The song is gone, so the next load has no driver to hand over.
+  state_.runningGame.clear();
   reportFailures([&] { port_.ResetAPU(); });
 }
 

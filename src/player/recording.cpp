@@ -12,6 +12,8 @@
 #include "player/virtual_apu_port.h"
 #include "player/wav_writer.h"
 #include "spc/prepare_image.h"
+#include "spc/spc_file.h"
+#include "spc/spc_layout.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
 
@@ -27,10 +29,14 @@ constexpr std::uint8_t kReti = 0x7F;
 // How long the song may take to come back after the load has returned.
 constexpr std::uint64_t kResumeBoundCycles = kSpc700ClockHz;
 
+// The snapshot part of the file and no more (nothing past it is used here), with the reader's
+// errors: 53 for a missing file, 75 for one that is not a regular file or cannot be opened.
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw KanteloError(kErrFileNotFound, "File not found");
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const SpcFile file(path);
+  std::vector<std::uint8_t> bytes(
+      static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), spc_layout::kSnapshotSize)));
+  file.readAt(0, bytes);
+  return bytes;
 }
 
 std::size_t framesFor(double seconds) {

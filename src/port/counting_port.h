@@ -22,6 +22,7 @@ class CountingPort final : public ApuPortLibrary {
   void SetPort0(std::int32_t index) override;
   std::int32_t Write16bytes(const Block16& bytes) override;
   std::int32_t WriteSPC700_WP0I(std::int32_t port, std::int32_t value) override;
+  void bindAll() override { inner_.bindAll(); }
 
   std::uint64_t count(PortFn f) const { return counts_[portFnIndex(f)]; }
   std::uint64_t total() const;

@@ -186,6 +186,10 @@ std::string DynamicPortLibrary::audioNotice() {
   return notice ? std::string(notice) : std::string();
 }
 
+void DynamicPortLibrary::bindAll() {
+  for (std::size_t i = 0; i < kPortFnCount; ++i) bound(static_cast<PortFn>(i));
+}
+
 template <class Fn, class... Args>
 std::int32_t DynamicPortLibrary::call(PortFn f, Args... args) {
   static_assert(argBytes(Fn{}) == static_cast<int>(4 * sizeof...(Args)));

@@ -2,8 +2,9 @@
 // The port library APU_DLL, bound by name at its first use: libAPU_DLL.so (APU_DLL.DLL on Windows)
 // beside the executable, then the loader's normal search. Each function is looked up at its first
 // call, so a library that lacks one function still serves the others; a library or function that
-// cannot be bound fails the calling operation. A bound library is never unloaded: its own threads
-// (the virtual APU's pacing, a hardware library's) may still be running.
+// cannot be bound fails the calling operation; bindAll binds them all at once, for an operation that
+// needs every one of them. A bound library is never unloaded: its own threads (the virtual APU's
+// pacing, a hardware library's) may still be running.
 //
 // On 32-bit Windows a function is looked up by its plain name, then by the names a compiler gives a
 // __stdcall export, _ReadSPC700@4 and ReadSPC700@4; and it is called so that the stack comes back
@@ -32,6 +33,8 @@ class DynamicPortLibrary final : public ApuPortLibrary {
   void SetPort0(std::int32_t index) override;
   std::int32_t Write16bytes(const Block16& bytes) override;
   std::int32_t WriteSPC700_WP0I(std::int32_t port, std::int32_t value) override;
+  // Binds the library and all six functions now: the load's first step.
+  void bindAll() override;
 
   // The library's optional notice about the sound (the virtual APU's "no sound device"), or empty:
   // while the library is not bound yet, when it lacks the extra function, and while the sound

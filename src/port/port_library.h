@@ -29,6 +29,11 @@ class ApuPortLibrary {
   virtual std::int32_t Write16bytes(const Block16& bytes) = 0;
   // Writes value to port, then runs the same handshake on port 0. 1 is a failure.
   virtual std::int32_t WriteSPC700_WP0I(std::int32_t port, std::int32_t value) = 0;
+
+  // Makes all six functions callable before the first of them is called, so that an operation
+  // fails before it has touched the APU rather than half-way through. A library bound at first use
+  // binds them here and throws its binding error; the others have nothing to do.
+  virtual void bindAll() {}
 };
 
 }  // namespace kantelo

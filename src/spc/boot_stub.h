@@ -38,6 +38,10 @@ inline constexpr std::size_t kStubX = 75;
 inline constexpr std::size_t kStubReti = 76;
 // What the stub shows on port 0 once it runs and waits for the snapshot's port bytes.
 inline constexpr std::uint8_t kStubReady = 0x53;
+// Once it has read them all it replaces that with its hand-over mark, a timer counter's value (0-15,
+// never kStubReady), and runs straight on into the song: port 0 leaving kStubReady is the sign that
+// the song resumed.
+inline constexpr std::size_t kStubHandoverMark = 50;
 
 inline constexpr std::size_t kDspLoaderLength = 16;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "spc/boot_stub.h"
 
@@ -15,8 +16,10 @@ inline constexpr std::int32_t kRunTop = 0xFFBF;
 
 // The lowest address of the free run: kStubLength equal bytes within kRunBottom..kRunTop, none in
 // the echo region EchoStart <= a < EchoStart + EchoSize (not wrapped; EchoSize > 0). The highest
-// fill value wins, then the topmost run; a longer run gives its top kStubLength bytes. One pass.
+// fill value wins, then the topmost run; a longer run gives its top kStubLength bytes. No run
+// contains one of the reserved addresses either (the song's return frame, which the stub must not
+// overwrite even where its bytes equal the fill value). One pass.
 std::optional<std::int32_t> FindFreeRun(const std::array<std::uint8_t, 65536>& RAM, std::int32_t EchoStart,
-                                        std::int32_t EchoSize);
+                                        std::int32_t EchoSize, std::span<const std::int32_t> reserved = {});
 
 }  // namespace kantelo

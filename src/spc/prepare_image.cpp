@@ -92,9 +92,11 @@ PreparedImage PrepareImage(SpcImage& image, std::array<std::uint8_t, 128>& DSPRe
   // three bytes that RETI pops (PSW, PC low, PC high) from the top of the page.
   const std::uint8_t sp = image.SP;
   stub[kStubSP] = static_cast<std::uint8_t>(sp - 3);
-  image.RAM[0x100 + sp] = image.PCH;
-  image.RAM[0x100 + static_cast<std::uint8_t>(sp - 1)] = image.PCL;
-  image.RAM[0x100 + static_cast<std::uint8_t>(sp - 2)] = image.PSW;
+  const std::array<std::int32_t, 3> frame = {0x100 + sp, 0x100 + static_cast<std::uint8_t>(sp - 1),
+                                             0x100 + static_cast<std::uint8_t>(sp - 2)};
+  image.RAM[frame[0]] = image.PCH;
+  image.RAM[frame[1]] = image.PCL;
+  image.RAM[frame[2]] = image.PSW;
   stub[kStubA] = image.A;
   stub[kStubY] = image.Y;
   stub[kStubX] = image.X;
@@ -103,10 +105,17 @@ PreparedImage PrepareImage(SpcImage& image, std::array<std::uint8_t, 128>& DSPRe
   out.EchoStart = EchoStartOf(DSPRegs);
   out.EchoSize = EchoSizeOf(DSPRegs);
 
-  if (const auto run = FindFreeRun(image.RAM, out.EchoStart, out.EchoSize)) {
+  // The stub must not overwrite the frame its RETI pops: a free run never holds it, and a stub at
+  // the start of an echo buffer that holds the stack is refused.
+  if (const auto run = FindFreeRun(image.RAM, out.EchoStart, out.EchoSize, frame)) {
     out.StubAddress = *run;
   } else if (out.EchoSize >= kStubLength) {
     out.StubAddress = out.EchoStart;
+    for (std::int32_t f : frame)
+      if (f >= out.StubAddress && f < out.StubAddress + kStubLength)
+        throw KanteloError(kErrLoad,
+                           "This spc file does not have room for the boot stub away from its stack, so it "
+                           "cannot be loaded");
   } else {
     throw KanteloError(kErrLoad, "This spc file does not have sufficient ram to be loaded");
   }

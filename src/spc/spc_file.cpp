@@ -11,8 +11,10 @@ SpcFile::SpcFile(const std::filesystem::path& path) {
   const auto status = std::filesystem::status(path, ec);
   if (status.type() == std::filesystem::file_type::not_found)
     throw KanteloError(kErrFileNotFound, "File not found");
-  // A folder opens on some systems and then fails every read; refuse it as the open failure it is.
-  if (ec || std::filesystem::is_directory(status))
+  // Only a regular file has a length and an end. A folder fails every read, a FIFO with no writer
+  // blocks the open for good, and a device such as /dev/zero never ends: each is refused as the
+  // access failure it is, before it is opened.
+  if (ec || !std::filesystem::is_regular_file(status))
     throw KanteloError(kErrPathFileAccess, "Path/File access error");
   stream_.open(path, std::ios::in | std::ios::binary);
   if (!stream_) throw KanteloError(kErrPathFileAccess, "Path/File access error");

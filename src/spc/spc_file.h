@@ -13,7 +13,8 @@ namespace kantelo {
 class SpcFile {
  public:
   // Opens path for reading only, so a missing file is never created: throws KanteloError
-  // 53 "File not found" for a missing file, 75 "Path/File access error" for one that cannot be opened.
+  // 53 "File not found" for a missing file, 75 "Path/File access error" for one that cannot be opened
+  // or is not a regular file (a folder, a FIFO, a device).
   explicit SpcFile(const std::filesystem::path& path);
 
   // Fills out with the bytes from offset on; bytes past the end of the file read as 0. Returns how

@@ -33,5 +33,8 @@ inline constexpr std::size_t kSnapshotSize = 0x10200;  // everything above; the 
 // The extended tag: "xid6", a 32-bit little-endian length, then the items.
 inline constexpr std::size_t kExtendedTag = 0x10200;
 inline constexpr std::size_t kExtendedTagItems = 0x10208;
+// The most of the extended tag's items that is read, whatever length its header claims: far more
+// than the few dozen short items a tag holds, and a bound on what a crafted length can make us read.
+inline constexpr std::size_t kExtendedTagLimit = 0x10000;
 
 }  // namespace kantelo::spc_layout

@@ -47,7 +47,8 @@ std::string extendedTag(const SpcFile& file, std::int16_t tagID) {
   // zero bytes, that is items with id 0 and length 0: none of them can give text, so the walk
   // stops where the file ends.
   const std::uint64_t inFile = file.size() > kChunkData ? file.size() - kChunkData : 0;
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(std::min<std::uint64_t>(inFile, size)));
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(
+      std::min<std::uint64_t>({inFile, static_cast<std::uint64_t>(size), spc_layout::kExtendedTagLimit})));
   file.readAt(kChunkData, data);
   const auto end = static_cast<std::int64_t>(data.size());
   auto at = [&](std::int64_t p) -> std::uint32_t { return p < end ? data[p] : 0; };

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "base/text_format.h"
 #include "driver/driver_games.h"
 #include "port/ipl_protocol.h"
@@ -35,15 +36,26 @@ constexpr double kDriverStartSeconds = 0.25;
 
 }  // namespace
 
-void gameIPLsequence(ApuPortLibrary& port, const LoadView& view, Clock& clock) {
-  const std::string caption = view.gameCaption();
+std::string gameIPLsequence(ApuPortLibrary& port, MainState& state, Clock& clock) {
+  // Whatever follows, the driver that may have run is gone: it answers and jumps into the boot ROM,
+  // or the load resets the APU under it.
+  const std::string caption = std::exchange(state.runningGame, std::string());
   const auto& table = iplCommands();
   auto row =
       std::find_if(table.begin(), table.end(), [&](const IplCommand& c) { return c.caption == caption; });
-  if (row == table.end()) return;
+  if (row == table.end()) return {};
+  port.bindAll();
   for (auto [p, value] : row->writes) port.WriteSPC700(p, value);
-  awaitPort(port, clock, 0, ipl::kReadyPort0,
-            "the running sound driver of " + caption.substr(2, caption.size() - 4));
+  const std::string game = caption.substr(2, caption.size() - 4);
+  try {
+    awaitPort(port, clock, 0, ipl::kReadyPort0, "the running sound driver of " + game);
+  } catch (const KanteloError& e) {
+    // No answer within the bound; a port library's own failure still ends the load.
+    if (e.number() != kErrLoad) throw;
+    return "The running sound driver of " + game + " did not answer its hand-over within " +
+           singleText(static_cast<float>(kLoadWaitSeconds)) + " s; the APU was reset instead.";
+  }
+  return {};
 }
 
 void hackgame(LoadView& view, DriverHandover& driver, const MainState& state, Clock& clock) {

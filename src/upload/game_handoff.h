@@ -9,10 +9,12 @@
 
 namespace kantelo {
 
-// Before a load: for the three games whose running driver can be sent back to the boot ROM, sends
-// that game's command and waits (bounded in wall time) until port 0 reads $AA. Every other caption,
-// "Game:" before the first load included, touches no port.
-void gameIPLsequence(ApuPortLibrary& port, const LoadView& view, Clock& clock);
+// Before a load: when state.runningGame names one of the three games whose running driver can be
+// sent back to the boot ROM, sends that game's command and waits (bounded in wall time) until port 0
+// reads $AA. Any other caption, and none (no load succeeded since the APU was last reset), touches
+// no port. Clears state.runningGame either way. A driver that does not answer stops nothing: the
+// load resets the APU next in any case. Returns what happened for the status text then, else "".
+std::string gameIPLsequence(ApuPortLibrary& port, MainState& state, Clock& clock);
 
 // After the song has started: for the two driver games, lets the song run for 0.25 s, runs the
 // driver channel's polarity probe and shows the driver panel; hides the panel for every other

@@ -37,7 +37,8 @@ void Loader::report(std::int32_t number, const std::string& description) {
 
 void Loader::runLoad(const std::string& strSPCFile) {
   try {
-    gameIPLsequence(port_, view_, clock_);
+    const std::string handover = gameIPLsequence(port_, state_, clock_);
+    if (!handover.empty()) view_.setStatusText(handover);
     view_.enablebuttons(false);
     driver_.stopDriverPoll();
 
@@ -48,6 +49,9 @@ void Loader::runLoad(const std::string& strSPCFile) {
     state_.SavedPorts = SavedPortsOf(*image);
     const PreparedImage prepared = PrepareImage(*image, state_.DSPRegs, view_.volumeSliders());
 
+    // A library that lacks one of the six functions fails here, before the APU has been touched,
+    // and not after the whole RAM was sent.
+    port_.bindAll();
     port_.ResetAPU();
     InitSPC700(port_, clock_);
     // The shown time leaves out reading and preparing the file and the APU's reset.
@@ -59,10 +63,13 @@ void Loader::runLoad(const std::string& strSPCFile) {
     startStub(*image, prepared);
 
     hackgame(view_, driver_, state_, clock_);
-    view_.setStatusText("Time to Upload: " + singleText(static_cast<float>(clock_.now() - start)) +
-                        " seconds");
+    std::string status =
+        "Time to Upload: " + singleText(static_cast<float>(clock_.now() - start)) + " seconds";
+    if (!handover.empty()) status += ". " + handover;
+    view_.setStatusText(status);
     view_.enablebuttons(true);
     state_.strPrevSPCFile = strSPCFile;
+    state_.runningGame = view_.gameCaption();
   } catch (const KanteloError& e) {
     report(e.number(), e.description());
   } catch (const std::exception& e) {

@@ -15,6 +15,10 @@ struct MainState {
   std::int32_t TransferCounter = 0;           // port bytes since the rate meter's last tick
   std::int32_t EchoClearMode = kEchoClearNo;  // read afresh for every byte it governs
   std::string strPrevSPCFile;                 // what Load Previous loads
+  // The game label's caption of the song that may still be playing: set when a load succeeds,
+  // cleared when the next load begins (it resets the APU) and by Reset APU. The next load's
+  // hand-over to the boot ROM is keyed on it, never on a failed load's tags.
+  std::string runningGame;
 };
 
 }  // namespace kantelo

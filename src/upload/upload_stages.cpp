@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "base/error.h"
+#include "base/text_format.h"
 #include "port/ipl_protocol.h"
 #include "port/ipl_transfer.h"
 #include "spc/boot_stub.h"
@@ -110,6 +111,16 @@ void Loader::startStub(const SpcImage& image, const PreparedImage& prepared) {
   fastPathJump(port_, static_cast<std::uint16_t>(prepared.StubAddress), kTopEnd - kBulkFirst);
   if (!waitInport(port_, 0, kStubReady, kWaitInportLimit)) failLoad();
   for (std::int32_t p = 0; p < 4; ++p) port_.WriteSPC700(p, image.RAM[0xF4 + p]);
+  // The stub shows its hand-over mark once it has seen all four; a port byte lost or changed on the
+  // way leaves it waiting, showing kStubReady.
+  const double start = clock_.now();
+  while (port_.ReadSPC700(0) == kStubReady) {
+    if (clock_.now() - start > kLoadWaitSeconds)
+      throw KanteloError(kErrLoad,
+                         "Error Loading SPC: the boot stub did not hand over to the song: port 0 "
+                         "still read $53 after " +
+                             singleText(static_cast<float>(kLoadWaitSeconds)) + " s");
+  }
 }
 
 }  // namespace kantelo

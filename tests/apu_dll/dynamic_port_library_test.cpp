@@ -86,6 +86,26 @@ TEST(DynamicPortLibrary, TheOptionalAudioNoticeNeverBindsNorFails) {
   EXPECT_EQ(stub.ReadSPC700(0), 0xAA);
 }
 
+TEST(DynamicPortLibrary, BindAllNamesTheMissingFunctionBeforeAnyCall) {
+  DynamicPortLibrary full(STUB_FULL);
+  EXPECT_NO_THROW(full.bindAll());
+  DynamicPortLibrary lacking(STUB_NO_WP0I);
+  try {
+    lacking.bindAll();
+    FAIL() << "bound a library without WriteSPC700_WP0I";
+  } catch (const KanteloError& e) {
+    EXPECT_EQ(e.number(), kErrDllEntryPoint);
+    EXPECT_EQ(e.description(), "Can't find DLL entry point WriteSPC700_WP0I in APU_DLL");
+  }
+  DynamicPortLibrary missing("/nonexistent/folder/libAPU_DLL.so");
+  try {
+    missing.bindAll();
+    FAIL() << "bound a missing library";
+  } catch (const KanteloError& e) {
+    EXPECT_EQ(e.number(), kErrLoadingDll);
+  }
+}
+
 // One stand-in with the virtual APU inside for each way a library may export the six functions.
 // Each binds and carries a short upload through all six: a program sent by the fast path into the
 // APU's RAM, started, and answering on the ports. exported is the name ReadSPC700 is exported

@@ -20,11 +20,24 @@ namespace {
 
 using nlohmann::json;
 
+// The expectations hold stubs built from the template before it showed a hand-over mark: bytes
+// 48-51 were MOV A,$FE / MOV A,$FF and are now MOVW YA,$FE / MOV $F4,A. Every other byte is as recorded.
+void withHandoverMark(json& e) {
+  if (!e["stub"].is_string()) return;
+  std::string stub = e["stub"];
+  ASSERT_EQ(stub.substr(48 * 2, 8), "E4FEE4FF");
+  stub.replace(48 * 2, 8, "BAFEC4F4");
+  e["stub"] = stub;
+}
+
 std::vector<json> expectations() {
   std::vector<json> all;
   std::ifstream in(testing::corpusDir() / "expected_info.jsonl");
   for (std::string line; std::getline(in, line);)
-    if (!line.empty()) all.push_back(json::parse(line));
+    if (!line.empty()) {
+      all.push_back(json::parse(line));
+      withHandoverMark(all.back());
+    }
   return all;
 }
 

@@ -112,6 +112,31 @@ TEST(FreeRun, AgreesWithPlainSearchOnRandomImages) {
   }
 }
 
+// The song's return frame (three stack bytes, wrapping within page 1) splits runs like the echo
+// region, also where its bytes equal the fill value and where it lies inside the echo region.
+TEST(FreeRun, NoRunContainsTheReturnFrame) {
+  for (Echo echo : {Echo{0, 4}, Echo{0x0100, 2048}, Echo{0x0180, 4}, Echo{0x0200, 2048}}) {
+    for (int sp = 0; sp < 256; ++sp) {
+      Ram ram = noRuns();
+      fill(ram, 0x0100, 0x100, 0x00);  // page 1 all zero, as is the frame of PC $0000, PSW $00
+      const std::array<std::int32_t, 3> frame = {0x100 + sp, 0x100 + ((sp - 1) & 0xFF),
+                                                 0x100 + ((sp - 2) & 0xFF)};
+      const auto got = FindFreeRun(ram, echo.start, echo.size, frame);
+      // The plain search is slow here (255 passes before the zeros): the frame at the edges only.
+      if (sp < 4 || (sp >= 0x4B && sp <= 0x50) || (sp >= 0xB0 && sp <= 0xB4) || sp >= 0xFC) {
+        ASSERT_EQ(got, testing::referenceFreeRun(ram, echo.start, echo.size, frame))
+            << "SP " << sp << ", echo " << echo.start;
+      }
+      if (echo.start == 0x0100) {
+        EXPECT_EQ(got, std::nullopt);  // page 1 lies in the echo region
+        continue;
+      }
+      ASSERT_TRUE(got.has_value()) << "page 1 keeps a part of 77 bytes or more, SP " << sp;
+      for (std::int32_t f : frame) EXPECT_FALSE(f >= *got && f < *got + 77) << "SP " << sp;
+    }
+  }
+}
+
 TEST(FreeRun, TieBreaks) {
   Ram ram = noRuns();
   fill(ram, 0x1000, 200, 0xFF);

@@ -11,13 +11,14 @@ namespace {
 
 using testing::LoggingHost;
 
-TEST(GameIPLsequence, SendsEachGamesCommandAndWaitsForTheBootRom) {
+TEST(GameIPLsequence, SendsTheRunningGamesCommandAndWaitsForTheBootRom) {
   struct Case {
-    const char* caption;
+    const char* runningGame;
     const char* traffic;
   };
   const Case cases[] = {
-      {"Game:", ""},  // the first load after start
+      {"", ""},  // nothing loaded since the start or the last Reset APU
+      {"Game:", ""},
       {"  Bahamut Lagoon  ", "W0:CC\nR0=12\nR0=34\nR0=AA\n"},
       {"  Seiken Densetsu 3  ", "W0:CC\nR0=12\nR0=34\nR0=AA\n"},
       {"  Chrono Trigger  ", "W0:FF\nW1:F0\nR0=12\nR0=34\nR0=AA\n"},
@@ -29,31 +30,37 @@ TEST(GameIPLsequence, SendsEachGamesCommandAndWaitsForTheBootRom) {
     FakePort port;
     port.queueReads(0, {0x12, 0x34});
     port.setLevel(0, 0xAA);
-    HeadlessHost host;
-    host.captions[static_cast<std::size_t>(TagLabel::Game)] = c.caption;
+    MainState state;
+    state.runningGame = c.runningGame;
     FakeClock clock;
-    gameIPLsequence(port, host, clock);
-    EXPECT_EQ(describe(port.calls()), c.traffic) << "[" << c.caption << "]";
+    EXPECT_EQ(gameIPLsequence(port, state, clock), "") << "[" << c.runningGame << "]";
+    EXPECT_EQ(describe(port.calls()), c.traffic) << "[" << c.runningGame << "]";
+    EXPECT_EQ(state.runningGame, "") << "the hand-over is sent once";
   }
 }
 
-TEST(GameIPLsequence, ADriverThatNeverReturnsFailsAfterTheBound) {
+TEST(GameIPLsequence, ADriverThatNeverAnswersIsReportedAfterTheBoundAndStopsNothing) {
   FakePort port;
   port.setLevel(0, 0x40);
-  HeadlessHost host;
-  host.captions[static_cast<std::size_t>(TagLabel::Game)] = "  Chrono Trigger  ";
+  MainState state;
+  state.runningGame = "  Chrono Trigger  ";
   FakeClock clock(0.0, 0.01);
-  try {
-    gameIPLsequence(port, host, clock);
-    FAIL() << "waited without end";
-  } catch (const KanteloError& e) {
-    EXPECT_EQ(e.number(), kErrLoad);
-    EXPECT_EQ(
-        e.description(),
-        "Error Loading SPC: the running sound driver of Chrono Trigger did not answer: port 0 never read $AA "
-        "within 2 s");
-  }
+  EXPECT_EQ(gameIPLsequence(port, state, clock),
+            "The running sound driver of Chrono Trigger did not answer its hand-over within 2 s; the APU was "
+            "reset instead.");
   EXPECT_LE(port.count(PortFn::Read), 202u);
+  EXPECT_EQ(state.runningGame, "");
+}
+
+TEST(GameIPLsequence, APortLibraryFailureStillEndsTheLoad) {
+  FakePort port;
+  port.onCall = [](const PortCall& c) {
+    if (c.fn == PortFn::Read) throw KanteloError(453, "Can't find DLL entry point ReadSPC700 in APU_DLL");
+  };
+  MainState state;
+  state.runningGame = "  Bahamut Lagoon  ";
+  FakeClock clock;
+  EXPECT_THROW(gameIPLsequence(port, state, clock), KanteloError);
 }
 
 TEST(Hackgame, DriverGamesGetTheProbeAndThePanelAfterAQuarterSecond) {

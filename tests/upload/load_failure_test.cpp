@@ -150,6 +150,39 @@ TEST(LoadFailures, WriteFailureStopsTheBulkAtThatBlock) {
   EXPECT_EQ(f.state.TransferCounter, 0x3F * 256);
 }
 
+// A port library that lacks a function, as its binding reports it.
+class LackingWp0i final : public ApuPortLibrary {
+ public:
+  explicit LackingWp0i(FakePort& inner) : inner_(inner) {}
+  std::int32_t ReadSPC700(std::int32_t p) override { return inner_.ReadSPC700(p); }
+  void WriteSPC700(std::int32_t p, std::int32_t v) override { inner_.WriteSPC700(p, v); }
+  void ResetAPU() override { inner_.ResetAPU(); }
+  void SetPort0(std::int32_t i) override { inner_.SetPort0(i); }
+  std::int32_t Write16bytes(const Block16& b) override { return inner_.Write16bytes(b); }
+  std::int32_t WriteSPC700_WP0I(std::int32_t, std::int32_t) override { throw missing(); }
+  void bindAll() override { throw missing(); }
+
+ private:
+  static KanteloError missing() {
+    return KanteloError(kErrDllEntryPoint, "Can't find DLL entry point WriteSPC700_WP0I in APU_DLL");
+  }
+  FakePort& inner_;
+};
+
+TEST(LoadFailures, AMissingPortFunctionFailsTheLoadBeforeItsFirstPortCall) {
+  for (const char* runningGame : {"", "  Chrono Trigger  "}) {  // with and without a hand-over first
+    SCOPED_TRACE(runningGame);
+    Fixture f;
+    LackingWp0i lacking(f.port);
+    Loader loader(lacking, f.host, f.host, f.state, f.clock);
+    f.state.runningGame = runningGame;
+    loader.LoadAPU(f.path("good.spc"));
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_EQ(f.host.messages[0].text, "453 - Can't find DLL entry point WriteSPC700_WP0I in APU_DLL");
+    EXPECT_TRUE(f.port.calls().empty()) << describe(f.port.calls());
+  }
+}
+
 // A register echo missed while the loader has already gone back to the boot ROM is no failure.
 TEST(LoadFailures, MissedRegisterEchoWhileTheRomIsReadyGoesOn) {
   for (int write : {60, ScriptedApu::kLastRegisterWrite}) {

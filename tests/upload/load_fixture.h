@@ -105,7 +105,7 @@ class ScriptedApu {
 
   // Back to an APU that answers everything, attached to the port again.
   void heal() {
-    bootRomAnswers = loaderReturnsToRom = stubAnswers = true;
+    bootRomAnswers = loaderReturnsToRom = stubAnswers = stubHandsOver = true;
     silentFromWrite = showsReadyFromWrite = 0;
     port_.onCall = [this](const PortCall& c) { react(c); };
     port_.write16Result = nullptr;
@@ -117,13 +117,14 @@ class ScriptedApu {
   int showsReadyFromWrite = 0;     // from this write on, port 0 reads $AA instead of the echo
   bool loaderReturnsToRom = true;  // after register 127, port 0 reads $AA
   bool stubAnswers = true;
+  bool stubHandsOver = true;  // after the port bytes, port 0 leaves $53 for the hand-over mark
 
  private:
   void react(const PortCall& c) {
     switch (c.fn) {
       case PortFn::Reset:
         writes_ = 0;
-        fastPath_ = false;
+        fastPath_ = stubShown_ = false;
         port_.setLevel(0, bootRomAnswers ? 0xAA : 0x00);
         port_.setLevel(1, bootRomAnswers ? 0xBB : 0x00);
         break;
@@ -131,6 +132,8 @@ class ScriptedApu {
         fastPath_ = true;
         break;
       case PortFn::Write:
+        // The stub's last wait: port 3 gets the last of the snapshot's port bytes.
+        if (c.port == 3 && stubShown_ && stubHandsOver) port_.setLevel(0, 0x00);
         if (c.port != 0) break;
         ++writes_;
         if (silentFromWrite && writes_ >= silentFromWrite) break;
@@ -138,6 +141,7 @@ class ScriptedApu {
           port_.setLevel(0, 0xAA);
         } else if (fastPath_) {
           if (stubAnswers) port_.setLevel(0, 0x53);
+          stubShown_ = stubAnswers;
         } else {
           port_.setLevel(0, c.value);
         }
@@ -154,6 +158,7 @@ class ScriptedApu {
   FakePort& port_;
   int writes_ = 0;
   bool fastPath_ = false;
+  bool stubShown_ = false;
 };
 
 }  // namespace kantelo::testing

@@ -1,0 +1,88 @@
+// A load succeeds only when the boot stub handed over to the song: each of the four final port
+// writes lost or changed on the way leaves the stub waiting, and the load says so within its bound
+// instead of reporting success. Proven on the virtual APU.
+#include <gtest/gtest.h>
+
+#include "load_fixture.h"
+#include "resume_check.h"
+
+namespace kantelo {
+namespace {
+
+// The virtual APU behind a link that drops or changes one of the snapshot's port bytes: the writes
+// that follow the last byte under the boot ROM are the jump (ports 3, 2, 1, 0) and then those four.
+class FaultyLastWrites final : public ApuPortLibrary {
+ public:
+  explicit FaultyLastWrites(ApuPortLibrary& inner) : inner_(inner) {}
+  std::int32_t ReadSPC700(std::int32_t p) override { return inner_.ReadSPC700(p); }
+  void WriteSPC700(std::int32_t p, std::int32_t v) override {
+    if (target >= 0 && topSent_ == 64 && ++afterTop_ == 5 + target) {
+      if (drop) return;
+      v ^= 0x01;
+    }
+    inner_.WriteSPC700(p, v);
+  }
+  void ResetAPU() override {
+    topSent_ = afterTop_ = 0;
+    inner_.ResetAPU();
+  }
+  void SetPort0(std::int32_t i) override { inner_.SetPort0(i); }
+  std::int32_t Write16bytes(const Block16& b) override { return inner_.Write16bytes(b); }
+  std::int32_t WriteSPC700_WP0I(std::int32_t p, std::int32_t v) override {
+    ++topSent_;
+    return inner_.WriteSPC700_WP0I(p, v);
+  }
+
+  int target = -1;  // which port byte, 0-3; -1 = none
+  bool drop = false;
+
+ private:
+  ApuPortLibrary& inner_;
+  int topSent_ = 0;
+  int afterTop_ = 0;
+};
+
+TEST(StubHandover, ALostOrChangedPortByteFailsTheLoadAndTheNextOneResumes) {
+  testing::TempDir dir;
+  testing::SpcFields f;
+  f.PCL = 0x00, f.PCH = 0x05, f.SP = 0xEF, f.PSW = 0x02;
+  for (int a = 0x4000; a < 0x4100; ++a) f.RAM[a] = 0xFF;  // the stub goes to $40B3
+  f.RAM[0xF1] = 0x01;
+  // None of them is already on its port after the jump to $40B3 (ports 3-0: $40, $B3, 0, 1).
+  f.RAM[0xF4] = 0x11, f.RAM[0xF5] = 0x22, f.RAM[0xF6] = 0x33, f.RAM[0xF7] = 0x44;
+  f.DSP[0x6C] = 0x20;
+  f.DSP[0x6D] = 0x80;
+  f.DSP[0x7D] = 0x01;
+  const auto path = dir / "ports.spc";
+  f.write(path);
+
+  for (bool drop : {true, false}) {
+    for (int target = 0; target < 4; ++target) {
+      SCOPED_TRACE((drop ? "port byte lost: " : "port byte changed: ") + std::to_string(target));
+      player::VirtualApuPort apu;
+      FaultyLastWrites link(apu);
+      HeadlessHost host;
+      MainState state;
+      FakeClock clock(0.0, 1e-5);
+      Loader loader(link, host, host, state, clock);
+      link.target = target;
+      link.drop = drop;
+      loader.LoadAPU(path.string());
+      ASSERT_EQ(host.messages.size(), 1u) << "reported success although the song never resumed";
+      EXPECT_EQ(
+          host.messages[0].text,
+          "-2000000 - Error Loading SPC: the boot stub did not hand over to the song: port 0 still read "
+          "$53 after 2 s");
+      EXPECT_LT(clock.now(), 10.0);
+
+      link.target = -1;
+      host.messages.clear();
+      loader.LoadAPU(path.string());
+      ASSERT_TRUE(host.messages.empty()) << host.messages[0].text;
+      testing::expectResumedAsRecorded(apu.apu(), path, state.EchoClearMode);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kantelo
