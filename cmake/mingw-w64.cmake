@@ -16,9 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ZLIB_USE_STATIC_LIBS ON)
 
-# -O2 for Release, as RelWithDebInfo has it: at -O3 the i686 compiler (GCC 12) warns of overlapping
-# copies inside std::string's own concatenation, a known false alarm. The chips' code is built
-# with -O3 anyway (src/CMakeLists.txt).
+# -O2 for Release, as RelWithDebInfo has it: at -O3 GCC 12 has warned falsely of overlapping copies
+# inside std::string's own concatenation (-Wrestrict), which stops a build with warnings as errors.
+# The chips' code is built with -O3 anyway (src/CMakeLists.txt).
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")
 
