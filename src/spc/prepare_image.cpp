@@ -33,6 +33,13 @@ constexpr std::array<RamPatch, 10> kRamPatches = {{{kStubPorts[0], 0xF4},
                                                    {kStubTimer0Target, 0xFA},
                                                    {kStubControl, 0xF1}}};
 
+// CONTROL's bits 4 and 5 clear input ports 0/1 and 2/3 when written: an action, not a setting the
+// song can read back (CONTROL reads 0), and its effect is already in the snapshot's port values,
+// which the host writes itself. Written by the stub before it waits for those values, they would
+// make ports that read 0 match at once, and the stub would run into the song without waiting for
+// the host, which then misses the $53.
+constexpr std::uint8_t kControlClearsPorts = 0x30;
+
 // DSP registers that must not act while the RAM is sent: the stub sets them to the file's values
 // when the song resumes, and the loaded registers hold a harmless value meanwhile.
 struct HeldBack {
@@ -83,6 +90,7 @@ PreparedImage PrepareImage(SpcImage& image, std::array<std::uint8_t, 128>& DSPRe
 
   auto& stub = out.BootStub;
   for (const RamPatch& p : kRamPatches) stub[p.index] = image.RAM[p.address];
+  stub[kStubControl] &= static_cast<std::uint8_t>(~kControlClearsPorts);
   for (const HeldBack& h : kHeldBack) {
     stub[h.index] = DSPRegs[h.reg];
     DSPRegs[h.reg] = h.whileLoading;

@@ -30,6 +30,18 @@ void withHandoverMark(json& e) {
   e["stub"] = stub;
 }
 
+// The expectations hold stubs that restore CONTROL with its port-clearing bits 4 and 5; the stub
+// now leaves them out (byte 16), so that it waits for the host's port values.
+void withoutPortClearing(json& e) {
+  if (!e["stub"].is_string()) return;
+  std::string stub = e["stub"];
+  const auto control = static_cast<std::uint8_t>(std::stoul(stub.substr(16 * 2, 2), nullptr, 16) & ~0x30u);
+  char two[3];
+  std::snprintf(two, sizeof two, "%02X", unsigned{control});
+  stub.replace(16 * 2, 2, two);
+  e["stub"] = stub;
+}
+
 std::vector<json> expectations() {
   std::vector<json> all;
   std::ifstream in(testing::corpusDir() / "expected_info.jsonl");
@@ -37,6 +49,7 @@ std::vector<json> expectations() {
     if (!line.empty()) {
       all.push_back(json::parse(line));
       withHandoverMark(all.back());
+      withoutPortClearing(all.back());
     }
   return all;
 }

@@ -186,9 +186,10 @@ TEST(PrepareImage, PatchesEveryByteFromTheSnapshot) {
   ASSERT_EQ(boot.size(), 80u);
   std::copy(boot.begin(), boot.end(), want.begin());
   const std::pair<int, int> patched[] = {
-      {1, 0xA0},  {4, 0xA1},  {7, 0xDC},  {10, 0xDB}, {13, 0xDA},       {16, 0xB1},
+      {1, 0xA0},  {4, 0xA1},  {7, 0xDC},  {10, 0xDB}, {13, 0xDA},       {16, 0x81},
       {25, 0xC4}, {31, 0xC5}, {37, 0xC6}, {43, 0xC7}, {56, file[0x6C]}, {62, file[0x4C]},
       {65, 0xB2}, {68, 0x7D}, {71, 0x1A}, {73, 0x1C}, {75, 0x1B}};
+  // CONTROL without its port-clearing bits ($B1 less $30): the stub must wait for the host.
   for (auto [index, value] : patched) want[index] = value;
   for (std::size_t i = 0; i < 80; ++i) EXPECT_EQ(p.BootStub[i], want[i]) << i;
 

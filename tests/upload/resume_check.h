@@ -136,6 +136,9 @@ inline std::vector<std::string> unexplainedDifferences(const RecordedSnapshot& f
     // $F8/$F9 are never sent (the low block ends at $EF) and the stub does not set them; $F3 reads
     // the DSP register that $F2 selects, compared among the DSP registers below.
     if (a == 0xF0 || a == 0xF3 || a == 0xF8 || a == 0xF9) continue;
+    // Allowed: CONTROL's port-clearing bits, which the stub leaves out (an action the snapshot's
+    // port values already show; CONTROL reads 0).
+    if (a == 0xF1) want &= ~0x30u;
     // Allowed: when the song lets the S-DSP write its echo buffer (FLG bit 5 clear), the samples it
     // produced between the stub's FLG write and the song's first instruction: a few cycles, at most
     // two samples of 4 bytes each, at the echo pointer.

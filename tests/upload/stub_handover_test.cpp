@@ -3,8 +3,15 @@
 // instead of reporting success. Proven on the virtual APU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "base/text_format.h"
+#include "emu/apu.h"
+
 #include "load_fixture.h"
 #include "resume_check.h"
+#include "support/shared_data.h"
 
 namespace kantelo {
 namespace {
@@ -81,6 +88,91 @@ TEST(StubHandover, ALostOrChangedPortByteFailsTheLoadAndTheNextOneResumes) {
       ASSERT_TRUE(host.messages.empty()) << host.messages[0].text;
       testing::expectResumedAsRecorded(apu.apu(), path, state.EchoClearMode);
     }
+  }
+}
+
+// The virtual APU behind a host that is held up for a tenth of a second right after the jump to
+// the stub, as a busy PC is (and the real-time library, which then runs the APU for that time).
+class HeldUpAfterTheJump final : public ApuPortLibrary {
+ public:
+  explicit HeldUpAfterTheJump(player::VirtualApuPort& inner) : inner_(inner) {}
+  std::int32_t ReadSPC700(std::int32_t p) override {
+    if (topSent_ == 64 && afterTop_ >= 4 && !stalled_) {
+      stalled_ = true;
+      inner_.apu().run(emu::kSpc700ClockHz / 10);
+    }
+    return inner_.ReadSPC700(p);
+  }
+  void WriteSPC700(std::int32_t p, std::int32_t v) override {
+    if (topSent_ == 64) ++afterTop_;
+    inner_.WriteSPC700(p, v);
+  }
+  void ResetAPU() override {
+    topSent_ = afterTop_ = 0;
+    stalled_ = false;
+    inner_.ResetAPU();
+  }
+  void SetPort0(std::int32_t i) override { inner_.SetPort0(i); }
+  std::int32_t Write16bytes(const Block16& b) override { return inner_.Write16bytes(b); }
+  std::int32_t WriteSPC700_WP0I(std::int32_t p, std::int32_t v) override {
+    ++topSent_;
+    return inner_.WriteSPC700_WP0I(p, v);
+  }
+
+ private:
+  player::VirtualApuPort& inner_;
+  int topSent_ = 0;
+  int afterTop_ = 0;
+  bool stalled_ = false;
+};
+
+// The snapshot's CONTROL may hold the bits that clear the input ports. Were the stub to clear them
+// again before it waits for the saved port values, ports that read 0 would already match, the
+// stub would run on into the song, and a host held up for a moment would find the song's own port
+// 0 instead of the stub's $53. So the stub waits for the host whatever CONTROL says.
+TEST(StubHandover, TheStubWaitsForTheHostWhateverClearBitsTheSnapshotsControlHolds) {
+  testing::TempDir dir;
+  for (const std::uint8_t control : {0x01, 0x11, 0x21, 0x31, 0xB1}) {
+    SCOPED_TRACE("CONTROL $" + hexText(control));
+    testing::SpcFields f;
+    f.PCL = 0x00, f.PCH = 0x05, f.SP = 0xEF, f.PSW = 0x02;
+    // The song answers on port 0 at once: MOV $F4,#$99; BRA *.
+    const std::uint8_t song[] = {0x8F, 0x99, 0xF4, 0x2F, 0xFE};
+    std::copy(std::begin(song), std::end(song), f.RAM.begin() + 0x500);
+    f.RAM[0xF1] = control;
+    f.DSP[0x6C] = 0x20;
+    f.DSP[0x6D] = 0x80;
+    f.DSP[0x7D] = 0x01;
+    const auto path = dir / "control.spc";
+    f.write(path);
+
+    player::VirtualApuPort apu;
+    HeldUpAfterTheJump link(apu);
+    HeadlessHost host;
+    MainState state;
+    FakeClock clock(0.0, 1e-5);
+    Loader loader(link, host, host, state, clock);
+    loader.LoadAPU(path.string());
+    ASSERT_TRUE(host.messages.empty()) << host.messages[0].text;
+    testing::expectResumedAsRecorded(apu.apu(), path, state.EchoClearMode);
+  }
+}
+
+// The same for the corpus, whose files hold every kind of CONTROL and saved port values.
+TEST(StubHandover, EveryCorpusFileLoadsWhenTheHostIsHeldUpAfterTheJump) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  for (const auto& file : testing::corpusFiles()) {
+    SCOPED_TRACE(file.filename().string());
+    const SpcInfo info = InspectSPCFile(file, kNoVolumeOverrides);
+    if (!info.prepared) continue;
+    player::VirtualApuPort apu;
+    HeldUpAfterTheJump link(apu);
+    HeadlessHost host;
+    MainState state;
+    FakeClock clock(0.0, 1e-5);
+    Loader loader(link, host, host, state, clock);
+    loader.LoadAPU(file.string());
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
   }
 }
 
