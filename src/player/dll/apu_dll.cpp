@@ -1,13 +1,10 @@
 // APU_DLL on the virtual APU: the six functions of the port library, running the APU in real time.
 // One APU per loaded library, created at the first call; calls from any thread are serialised.
 #include <atomic>
-#include <chrono>
 #include <type_traits>
 
 #include "base/clock.h"
-#ifdef KANTELO_HAVE_AUDIO
 #include "player/audio/audio_out.h"
-#endif
 #include "player/real_time_apu.h"
 #include "port/apu_dll_abi.h"
 
@@ -19,39 +16,25 @@
 
 namespace {
 
-// How often the pacing thread brings APU time up to wall time: 1 ms is 1024 cycles, so a program
-// polling the ports never waits long for the APU to move.
-constexpr std::chrono::milliseconds kPacingPeriod{1};
-
 // What KanteloAudioNotice reports: nothing until the APU has started, then whether it is heard.
 enum class Sound { NotStarted, Heard, Silent };
 std::atomic<Sound> g_sound{Sound::NotStarted};
 
-// The audio device pulls the APU along in real time; only when SDL can open no device at all
-// (or the library is built without sound) does the pacing thread keep time instead.
+// The audio device pulls the APU along in real time; without one (or in a build without sound) the
+// audio out keeps the APU's time with its pacing thread instead.
 struct Device {
   kantelo::SteadyClock clock;
   kantelo::player::RealTimeApu apu{clock};
-#ifdef KANTELO_HAVE_AUDIO
   kantelo::player::AudioOut audio{apu};
-  Device() {
-    if (!audio.running()) apu.startPacing(kPacingPeriod);
-    g_sound = audio.running() && !audio.silent() ? Sound::Heard : Sound::Silent;
-  }
-#else
-  Device() {
-    apu.startPacing(kPacingPeriod);
-    g_sound = Sound::Silent;
-  }
-#endif
+  Device() { g_sound = audio.silent() ? Sound::Silent : Sound::Heard; }
 };
 
 kantelo::player::RealTimeApu& device() {
 #ifdef _WIN32
   // Never destroyed. Windows runs a DLL's static destructors from DllMain, under the loader lock: at
   // process exit after it has ended every other thread, on an unload while they still run, and a
-  // thread cannot end while another holds that lock. Joining the pacing thread there hangs, so the
-  // thread runs until the process ends it.
+  // thread cannot end while another holds that lock. Joining the pacing or the sound's feeder
+  // thread there hangs, so they run until the process ends them.
   static Device* d = new Device;
   return d->apu;
 #else
