@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,31 +114,159 @@ std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// derp_pc2000 as the reference renders it (see its entry in kKnownDifferences): the S-DSP's one read
+// of $0800 in frame 3,417 given the byte as RAM holds it at the end of frame 4,091, the
+// reference's frame 4,095 (4 frames behind ours), the last of its first 4,096-frame block.
+constexpr std::uint16_t kDerpCounter = 0x0800;
+constexpr std::size_t kDerpReadFrame = 3417, kDerpBlockEnd = 4092;
+
+struct DerpRead {
+  std::uint8_t atRead = 0;     // $0800 as it stands when the S-DSP reads it
+  std::uint8_t late = 0;       // $0800 at the end of the reference's block
+  int block = 0, pairEnd = 0;  // voice 0's BRR block then, and the last byte of its next pair
+};
+
+DerpRead derpRead(const std::vector<std::uint8_t>& bytes) {
+  DerpRead r;
+  Apu apu;
+  player::putFileState(apu, bytes, kEchoClearAuto);
+  apu.run(kDerpReadFrame * kCyclesPerSample);
+  apu.syncDsp();
+  r.atRead = apu.ram()[kDerpCounter];
+  const Dsp::Voice& v = apu.dsp().voice(0);
+  r.block = v.brrAddress;
+  r.pairEnd = v.brrAddress + v.brrOffset + 1;
+  apu.run((kDerpBlockEnd - kDerpReadFrame) * kCyclesPerSample);  // runs add up exactly
+  r.late = apu.ram()[kDerpCounter];
+  return r;
+}
+
+// Our rendering with $0800 reading late through frame 3,417; held: $0800 as the program left it.
+std::vector<std::int16_t> renderDerpWithRead(const std::vector<std::uint8_t>& bytes, std::uint8_t late,
+                                             std::uint8_t* held) {
+  Apu apu;
+  player::putFileState(apu, bytes, kEchoClearAuto);
+  std::vector<std::int16_t> out(kFrames * 2);
+  apu.setOutput(out.data(), kFrames);
+  const std::uint64_t start = apu.cycles();
+  int step = 0;
+  apu.setInstructionHook([&](const Apu& a) {
+    const std::uint64_t frame = (a.cycles() - start) / kCyclesPerSample;
+    if (step == 0 && frame >= kDerpReadFrame) {
+      apu.syncDsp();
+      *held = apu.ram()[kDerpCounter];
+      apu.ram()[kDerpCounter] = late;
+      ++step;
+    } else if (step == 1 && frame > kDerpReadFrame) {
+      apu.syncDsp();
+      apu.ram()[kDerpCounter] = *held;
+      ++step;
+    }
+  });
+  apu.run(kFrames * kCyclesPerSample);
+  EXPECT_EQ(apu.outputFrames(), kFrames);
+  return out;
+}
+
+// The reference's rendering block by block, for telling where a rendering parts from it when its
+// hash no longer matches: reference_blocks.tsv, made by this test from our renderings where they
+// match the reference's hash (and from derp_pc2000 as the reference renders it) when
+// KANTELO_WRITE_REFERENCE_BLOCKS names the file to write. Each block's hash is the first 8 hex
+// digits of the SHA-256 of its 3,200 frames (0.1 s).
+constexpr std::size_t kBlockFrames = 3200;
+
+std::filesystem::path blockTablePath() {
+  return std::filesystem::path(KANTELO_SOURCE_DIR) / "tests" / "player" / "reference_blocks.tsv";
+}
+
+std::vector<std::string> blockHashes(const std::vector<std::int16_t>& stereo) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at + kBlockFrames * 2 <= stereo.size(); at += kBlockFrames * 2)
+    out.push_back(hashOf({stereo.begin() + static_cast<std::ptrdiff_t>(at),
+                          stereo.begin() + static_cast<std::ptrdiff_t>(at + kBlockFrames * 2)})
+                      .substr(0, 8));
+  return out;
+}
+
+std::map<std::string, std::vector<std::string>> readBlockTable() {
+  std::map<std::string, std::vector<std::string>> table;
+  std::ifstream in(blockTablePath());
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string file, hash;
+    if (!std::getline(fields, file, '\t')) continue;
+    while (std::getline(fields, hash, ',')) table[file].push_back(hash);
+  }
+  return table;
+}
+
+// Where ours parts from the reference's blocks, as far as blocks can tell.
+std::string whereBlocksPart(const std::vector<std::string>& reference, const std::vector<std::string>& ours) {
+  std::size_t first = 0, count = 0;
+  for (std::size_t b = 0; b < std::min(reference.size(), ours.size()); ++b)
+    if (reference[b] != ours[b] && count++ == 0) first = b;
+  if (count == 0) return "every 0.1 s block matches the reference's: its hash list is stale";
+  return "first differing frame within " + std::to_string(first * kBlockFrames) + "-" +
+         std::to_string((first + 1) * kBlockFrames - 1) + ", " + std::to_string(count) + " of " +
+         std::to_string(ours.size()) +
+         " 0.1 s blocks differ (the reference's samples are not at hand for an SNR)";
+}
+
 TEST(ReferenceRender, EveryCorpusFileMatchesTheAccurateReference) {
   KANTELO_REQUIRE_SHARED("corpus/reference_render.tsv");
   const std::vector<Row> rows = referenceRows();
   ASSERT_GE(rows.size(), 38u);
+  const auto blocks = readBlockTable();
+  EXPECT_EQ(blocks.size(), rows.size()) << "reference_blocks.tsv lacks files: write it anew";
+  std::map<std::string, std::vector<std::string>> verified;  // for writing the table anew
   int identical = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
-    const std::string ours = hashOf(render(kantelo::testing::corpusDir() / row.file));
+    const std::vector<std::int16_t> pcm = render(kantelo::testing::corpusDir() / row.file);
+    const std::string ours = hashOf(pcm);
     const auto known = kKnownDifferences.find(row.file);
+    const auto reference = blocks.find(row.file);
     if (known == kKnownDifferences.end()) {
-      // The reference's samples are not at hand, only their hash: where the two part cannot be
-      // told from here. Render both sides with kantelo-cli render --direct --echo-clear auto.
-      EXPECT_EQ(ours, row.sha256) << "differs from the reference";
-      identical += ours == row.sha256;
+      std::string where = "no block hashes for it";
+      if (ours != row.sha256 && reference != blocks.end())
+        where = whereBlocksPart(reference->second, blockHashes(pcm));
+      EXPECT_EQ(ours, row.sha256) << "differs from the reference: " << where;
+      if (ours == row.sha256) {
+        ++identical;
+        verified[row.file] = blockHashes(pcm);
+        if (reference != blocks.end()) {
+          EXPECT_EQ(reference->second, verified[row.file]) << "stale block hashes";
+        }
+      }
     } else {
       EXPECT_NE(ours, row.sha256) << "now identical: take it off the list of known differences";
       EXPECT_EQ(ours, known->second) << "our rendering changed";
     }
   }
   EXPECT_EQ(identical, static_cast<int>(rows.size() - kKnownDifferences.size()));
+
+  if (const char* path = std::getenv("KANTELO_WRITE_REFERENCE_BLOCKS")) {
+    const std::string derp = "snestracker__derp_pc2000.spc";
+    const std::vector<std::uint8_t> bytes = readBytes(kantelo::testing::corpusDir() / derp);
+    std::uint8_t held = 0;
+    const std::vector<std::int16_t> theirs = renderDerpWithRead(bytes, derpRead(bytes).late, &held);
+    for (const Row& row : rows)
+      if (row.file == derp && hashOf(theirs) == row.sha256) verified[derp] = blockHashes(theirs);
+    std::ofstream out(path);
+    out << "file\tthe reference's rendering in 0.1 s blocks of 3200 frames: first 8 hex digits of each one's "
+           "SHA-256\n";
+    for (const auto& [file, hashes] : verified) {
+      out << file << '\t';
+      for (std::size_t i = 0; i < hashes.size(); ++i) out << (i ? "," : "") << hashes[i];
+      out << '\n';
+    }
+  }
 }
 
-// The derp_pc2000 entry above, shown: our rendering with the S-DSP's one read of $0800 in frame
-// 3,417 given the byte as RAM holds it at the end of frame 4,091 (the reference's frame 4,095,
-// 4 frames behind ours) is the reference's rendering.
+// The derp_pc2000 entry above, shown: the S-DSP reads $0800 in frame 3,417, where the program
+// stored it last 41 frames before; given the later value, our rendering is the reference's.
 TEST(ReferenceRender, DerpPc2000IsOursWithTheReferencesLateRead) {
   KANTELO_REQUIRE_SHARED("corpus/reference_render.tsv");
   const std::string name = "snestracker__derp_pc2000.spc";
@@ -146,50 +276,15 @@ TEST(ReferenceRender, DerpPc2000IsOursWithTheReferencesLateRead) {
     if (row.file == name) reference = row.sha256;
   ASSERT_FALSE(reference.empty());
   const std::vector<std::uint8_t> bytes = readBytes(file);
-  constexpr std::uint16_t kCounter = 0x0800;
-  constexpr std::size_t kReadFrame = 3417, kBlockEnd = 4092;
 
-  // Our own run up to the end of the reference's block, for the value the program has stored by
-  // then, and to check where voice 0 reads in frame 3,417.
-  std::uint8_t late = 0, atRead = 0;
-  {
-    Apu apu;
-    player::putFileState(apu, bytes, kEchoClearAuto);
-    apu.run(kReadFrame * kCyclesPerSample);
-    apu.syncDsp();
-    atRead = apu.ram()[kCounter];
-    const Dsp::Voice& v = apu.dsp().voice(0);
-    EXPECT_EQ(v.brrAddress, 0x07FA) << "voice 0 is not in the block that holds $0800";
-    EXPECT_EQ(v.brrAddress + v.brrOffset + 1, kCounter)
-        << "voice 0 is not at the byte pair that ends at $0800";
-    apu.run((kBlockEnd - kReadFrame) * kCyclesPerSample);  // runs add up exactly
-    late = apu.ram()[kCounter];
-  }
-  EXPECT_NE(late, atRead);
+  const DerpRead read = derpRead(bytes);
+  EXPECT_EQ(read.block, 0x07FA) << "voice 0 is not in the block that holds $0800";
+  EXPECT_EQ(read.pairEnd, kDerpCounter) << "voice 0 is not at the byte pair that ends at $0800";
+  EXPECT_NE(read.late, read.atRead);
 
-  Apu apu;
-  player::putFileState(apu, bytes, kEchoClearAuto);
-  std::vector<std::int16_t> theirs(kFrames * 2);
-  apu.setOutput(theirs.data(), kFrames);
-  const std::uint64_t start = apu.cycles();
-  int step = 0;
   std::uint8_t held = 0;
-  apu.setInstructionHook([&](const Apu& a) {
-    const std::uint64_t frame = (a.cycles() - start) / kCyclesPerSample;
-    if (step == 0 && frame >= kReadFrame) {
-      apu.syncDsp();
-      held = apu.ram()[kCounter];
-      apu.ram()[kCounter] = late;
-      ++step;
-    } else if (step == 1 && frame > kReadFrame) {
-      apu.syncDsp();
-      apu.ram()[kCounter] = held;
-      ++step;
-    }
-  });
-  apu.run(kFrames * kCyclesPerSample);
-  ASSERT_EQ(apu.outputFrames(), kFrames);
-  EXPECT_EQ(held, atRead) << "the program stored $0800 during frame 3,417";
+  const std::vector<std::int16_t> theirs = renderDerpWithRead(bytes, read.late, &held);
+  EXPECT_EQ(held, read.atRead) << "the program stored $0800 during frame 3,417";
   EXPECT_EQ(hashOf(theirs), reference);
 
   const std::vector<std::int16_t> ours = render(file);
