@@ -5,10 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <iostream>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -294,8 +295,8 @@ TEST(ReferenceRender, DerpPc2000IsOursWithTheReferencesLateRead) {
   EXPECT_EQ(d.last, 4574u);
   EXPECT_EQ(d.frames, 978u);
   EXPECT_NEAR(d.snrDb, 45.9, 0.05);
-  std::printf("derp_pc2000 against the reference: %zu frames differ, from %zu to %zu, SNR %.2f dB\n",
-              d.frames, d.first, d.last, d.snrDb);
+  std::cout << "derp_pc2000 against the reference: " << d.frames << " frames differ, from " << d.first
+            << " to " << d.last << ", SNR " << std::fixed << std::setprecision(2) << d.snrDb << " dB\n";
 }
 
 }  // namespace

@@ -27,9 +27,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -157,16 +158,16 @@ TEST_P(UploadRender, FromTheSongsFirstInstructionAsDirectButTheInnerState) {
       EXPECT_FALSE(state.any) << "the restored state renders otherwise from frame " << state.first;
     } else {
       EXPECT_TRUE(state.any) << "now renders as the file: take it off kRestoredDiffers";
-      std::printf("%s, echo clear %s: restored state differs from frame %zu (%s)\n", GetParam().c_str(),
-                  modeName.c_str(), state.first, known->second.c_str());
+      std::cout << GetParam() << ", echo clear " << modeName << ": restored state differs from frame "
+                << state.first << " (" << known->second << ")\n";
     }
 
     const Difference inner = compare(fromFile, fromUpload);
     if (silent(fromRestored)) {
       EXPECT_FALSE(compare(fromRestored, fromUpload).any) << "a silent song sounds after the upload";
     } else if (inner.any) {
-      std::printf("%s, echo clear %s: upload differs from direct from frame %zu, SNR %.1f dB\n",
-                  GetParam().c_str(), modeName.c_str(), inner.first, inner.snrDb);
+      std::cout << GetParam() << ", echo clear " << modeName << ": upload differs from direct from frame "
+                << inner.first << ", SNR " << std::fixed << std::setprecision(1) << inner.snrDb << " dB\n";
     }
   }
 }
