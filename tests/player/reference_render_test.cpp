@@ -30,18 +30,20 @@ namespace {
 const std::map<std::string, std::string> kKnownDifferences = {
     // The reference's approximation, not ours. The song sets up its voices once and then only
     // polls timer 0, adding its count to the byte at $0800 every 4,096 cycles (128 frames);
-    // voice 0 plays the RAM from $0200 on as BRR data, counter and all. In frame 3,417 the S-DSP
-    // fetches the byte pair $07FF-$0800 (voice 0, block $07FA); the program last stored $0800 at
-    // frame 3,376 and stores it next at frame 3,504, so on the chip, whose S-DSP reads RAM at its
-    // own clocks within the sample, the byte is the one stored at 3,376 whatever the order of
-    // the two within a cycle. The reference instead read the value the program stores at frame
-    // 4,016, 599 frames later: the byte as RAM stands at the end of the reference's first
-    // 4,096-frame block. It runs the program through a block before its S-DSP, and catches the
-    // S-DSP up only where the program touches the S-DSP's registers, which this song does not
-    // after its start. With that one read given the later value, our rendering is the
-    // reference's hash for hash (DerpPc2000IsOursWithTheReferencesLateRead below): 978 frames
-    // differ, from 3,427 to 4,574, where the error spreads through the BRR filter and the
-    // Gaussian taps, at 45.9 dB.
+    // voice 0 plays the RAM from $0200 on as BRR data, counter and all. The S-DSP reads RAM at
+    // fixed clocks of its 32-clock sample, interleaved with the CPU's accesses: in frame 3,417
+    // it fetches the byte pair $07FF-$0800 (voice 0, block $07FA, at the clocks of V3 and V4).
+    // The program stored $0800 last at frame 3,376 and stores it next at frame 3,504, so on the
+    // chip the fetch sees the value stored at 3,376, with no question of which of the two comes
+    // first within a cycle. The reference read the value the program stores at frame 4,016,
+    // 599 frames after the fetch, and which RAM holds up to frame 4,144: the byte as it stands
+    // at the end of the reference's first 4,096-frame block (its frame 4,095 is our 4,091).
+    // That fits a reference that runs the program through a block ahead of its S-DSP and brings
+    // the S-DSP up to date only where the program touches the S-DSP's registers, which this song
+    // does not after its start. With that one fetch given the later value, our rendering is the
+    // reference's, hash for hash (DerpPc2000IsOursWithTheReferencesLateRead below): 978 frames
+    // differ, from 3,427 to 4,574, the error carried on by the BRR decoder's prediction filter,
+    // at 45.9 dB.
     {"snestracker__derp_pc2000.spc", "f89d237f306a3002eea05a71d29d2121940d277352fda88e4de8f36e032480b8"},
 };
 
