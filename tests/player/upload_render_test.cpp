@@ -14,14 +14,22 @@
 // 2. The upload's own rendering against that: the same state, but with the inner state the load
 //    leaves, which no upload can set and no snapshot records. The timers' first stages run on
 //    from wherever the load left them (at the song's first instruction the cycle count stood at
-//    48 modulo 128 after the load when this was written, at 127 on the direct path), and the stub's CONTROL
-//    write restarts their second stages; the S-DSP has run through the whole load, so its rate counter (which
-//    picks the samples envelope steps fall on), the parity of its every-other-sample key-on
-//    poll, its noise generator, its echo pointer and history, and the phase of its 32-clock
-//    schedule against the CPU are all the load's, not the cleared ones the direct path starts
-//    with. A key-on or a timer tick on another sample shifts a voice by a sample or more, so
-//    every song that sounds in its first 10 s differs from early on (measured: from frame 0 to
-//    frame 32,795; printed for each file). A song that stays silent must stay silent.
+//    48 modulo 128 after the load when this was written, at 127 on the direct path), and the
+//    stub's CONTROL write restarts their second stages; the S-DSP has run through the whole
+//    load, so the phase of its 32-clock schedule against the CPU (14 clocks into a sample when
+//    this was written, 0 on the direct path), the parity of its every-other-sample key-on poll,
+//    its rate counter (which picks the samples envelope steps fall on), its noise generator and
+//    its echo pointer and history are all the load's, not the cleared ones the direct path
+//    starts with. A key-on or a timer tick on another sample shifts a voice by a sample or more,
+//    so every song that sounds in its first 10 s differs from early on (measured: from frame 0
+//    to frame 32,795; printed for each file). A song that stays silent must stay silent.
+//
+// 3. The part of 2 that is the clocks alone: the restored state again, with the timers' first
+//    stages, the S-DSP's schedule phase and its key-on poll parity where the load left them (the
+//    parity cannot be seen from outside: both are tried, and the closer kept). The songs in
+//    kClocksOnly then render as the upload does; the others part where the rest of the S-DSP's
+//    inner state or the timers' second stages come in, as late as frame 102,746 and never
+//    earlier than in 2 (printed for each file).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -33,6 +41,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +88,21 @@ const std::map<std::pair<std::string, std::int32_t>, std::string> kRestoredDiffe
      "the S-DSP's echo writes at $8814-$8815 during the stub [12]"},
 };
 
+// The (file, mode) pairs whose upload rendering the clocks alone explain: the restored state with
+// the load's clocks renders as the upload does.
+const std::set<std::pair<std::string, std::int32_t>> kClocksOnly = {
+    {"snestracker__derp_pc1000.spc", kEchoClearYes},
+    {"snestracker__derp_pc1000.spc", kEchoClearNo},
+    {"snestracker__derp_pc2000.spc", kEchoClearYes},
+    {"snestracker__derp_pc2000.spc", kEchoClearNo},
+    {"snesapu__elix_nu_ferris.spc", kEchoClearYes},
+    {"snesapu__elix_nu_ferris.spc", kEchoClearNo},
+    // Not with the echo region left as the file has it: the S-DSP's echo pointer, where the load
+    // left it, then reads other bytes of the song's data there.
+    {"peterlemon__cputest_adc.spc", kEchoClearYes},
+    {"peterlemon__cputest_dec.spc", kEchoClearYes},
+};
+
 std::vector<std::int16_t> record(Apu& apu) {
   std::vector<std::int16_t> out(kFrames * 2);
   apu.setOutput(out.data(), kFrames);
@@ -92,6 +116,16 @@ std::vector<std::int16_t> record(Apu& apu) {
 void startClocksAsDirect(Apu& apu) {
   const std::uint64_t now = apu.cycles();
   apu.restartClocksAt(now + (127 - now % 128 + 128) % 128);
+}
+
+// The clocks where the load left them at cycle count at, with the S-DSP phase clocks into a
+// sample: the schedule restarted phase clocks (and a sample more for the other key-on poll parity)
+// before the song's first instruction, so that the cycle count there is at's modulo 128.
+void startClocksAsUploaded(Apu& apu, std::uint64_t at, int phase, bool otherParity) {
+  const std::uint64_t lead = static_cast<std::uint64_t>(phase) + (otherParity ? kCyclesPerSample : 0);
+  const std::uint64_t now = apu.cycles();
+  apu.restartClocksAt(now + ((at - lead) % 128 + 128 - now % 128) % 128);
+  for (std::uint64_t i = 0; i < lead; ++i) apu.cpuIdle();
 }
 
 struct Difference {
@@ -142,8 +176,12 @@ TEST_P(UploadRender, FromTheSongsFirstInstructionAsDirectButTheInnerState) {
     ASSERT_EQ(load.report(), "");
     Apu& uploaded = load.port.apu();
     ASSERT_TRUE(kantelo::testing::runToSong(uploaded, info.prepared->StubAddress));
+    const emu::ApuState captured = emu::captureState(uploaded);
+    const std::uint64_t at = uploaded.cycles();
+    uploaded.syncDsp();
+    const int phase = uploaded.dsp().clockInSample();
     Apu restored;
-    emu::loadState(restored, emu::captureState(uploaded));
+    emu::loadState(restored, captured);
     startClocksAsDirect(restored);
     Apu direct;
     putFileState(direct, bytes, mode);
@@ -165,9 +203,29 @@ TEST_P(UploadRender, FromTheSongsFirstInstructionAsDirectButTheInnerState) {
     const Difference inner = compare(fromFile, fromUpload);
     if (silent(fromRestored)) {
       EXPECT_FALSE(compare(fromRestored, fromUpload).any) << "a silent song sounds after the upload";
-    } else if (inner.any) {
+      continue;
+    }
+    if (inner.any) {
       std::cout << GetParam() << ", echo clear " << modeName << ": upload differs from direct from frame "
                 << inner.first << ", SNR " << std::fixed << std::setprecision(1) << inner.snrDb << " dB\n";
+    }
+
+    Difference clocks;
+    for (const bool otherParity : {false, true}) {
+      Apu clocked;
+      emu::loadState(clocked, captured);
+      startClocksAsUploaded(clocked, at, phase, otherParity);
+      const Difference d = compare(fromUpload, record(clocked));
+      if (!otherParity || !d.any || (clocks.any && d.first > clocks.first)) clocks = d;
+    }
+    if (kClocksOnly.contains({GetParam(), mode})) {
+      EXPECT_FALSE(clocks.any)
+          << "with the load's clocks the restored state renders otherwise than the upload from frame "
+          << clocks.first;
+    } else if (clocks.any) {
+      std::cout << GetParam() << ", echo clear " << modeName
+                << ": with the load's clocks the restored state parts from the upload at frame "
+                << clocks.first << "\n";
     }
   }
 }
