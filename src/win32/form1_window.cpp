@@ -14,7 +14,7 @@ namespace kantelo::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"KanteloForm1";
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 // The load of a drop runs after the drop has been answered, so the program the files came from is
 // not kept waiting for the whole upload.
 constexpr UINT kRunDrop = WM_APP + 1;
@@ -132,17 +132,20 @@ HWND Form1Window::add(std::string name, const wchar_t* className, std::string_vi
 
 HWND Form1Window::label(std::string name, std::string_view text, POINT where, DWORD style) {
   HWND l = add(std::move(name), WC_STATICW, text, SS_LEFT | SS_NOPREFIX | style, at(where.x, where.y, 1, 1));
-  sizeLabel(l);
+  sizeLabel(l, text);
   return l;
 }
 
-void Form1Window::sizeLabel(HWND l) {
-  // Sized to its text, and to the border of a tag label.
-  const std::wstring text = widen(windowText(l));
+void Form1Window::sizeLabel(HWND l, std::string_view caption) {
+  // Sized to its text, and to the border of a tag label, before the text goes in: the label is
+  // then drawn once, whole, at its new size.
+  const std::wstring text = widen(caption);
   SIZE size = textExtent(l, text.empty() ? L" " : text);
   if (text.empty()) size.cx = 0;
   const int border = (GetWindowLongW(l, GWL_STYLE) & SS_SUNKEN) ? 2 : 0;
   SetWindowPos(l, nullptr, 0, 0, size.cx + 2 * border, size.cy + 2 * border, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowTextW(l, text.c_str());
+  InvalidateRect(l, nullptr, TRUE);
 }
 
 void Form1Window::buildControls() {
@@ -461,9 +464,7 @@ void Form1Window::checkAudioNotice() {
 }
 
 void Form1Window::setTagCaption(TagLabel label, const std::string& caption) {
-  HWND tag = tags_.at(static_cast<std::size_t>(label));
-  setWindowText(tag, caption);
-  sizeLabel(tag);
+  sizeLabel(tags_.at(static_cast<std::size_t>(label)), caption);
 }
 
 std::string Form1Window::gameCaption() const {

@@ -101,7 +101,7 @@ class Form1Window final : public LoadView, public DriverHandover, public SoakChe
   HWND add(std::string name, const wchar_t* className, std::string_view text, DWORD style, RECT place,
            std::function<void(WORD code)> onCommand = {}, DWORD exStyle = 0);
   HWND label(std::string name, std::string_view text, POINT at, DWORD style = 0);
-  void sizeLabel(HWND label);
+  void sizeLabel(HWND label, std::string_view caption);
   void windowLoaded();
   void loadFromDialog();
   void getVol();

@@ -14,7 +14,7 @@ namespace kantelo::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"KanteloFrmToP";
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr UINT kPollMilliseconds = 25;
 constexpr int kPageStep = 5;
 

@@ -162,7 +162,7 @@ TEST_F(Win32PortTools, PokeBoxesFilterTypingAndWriteOnEnter) {
               DLGC_WANTALLKEYS);
 }
 
-TEST_F(Win32PortTools, MonitorFollowsItsScrollBarAndParksOnAFailure) {
+TEST_F(Win32PortTools, MonitorFollowsItsScrollBarAndTheLoadLock) {
   HWND bar = control("HScroll1");
   // A drag in progress changes nothing yet; its end sets the period.
   SendMessageW(window->window(), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40), reinterpret_cast<LPARAM>(bar));

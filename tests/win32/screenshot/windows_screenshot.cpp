@@ -1,6 +1,6 @@
 // Takes the README's pictures of the native windows: the main window after a corpus file was
 // dropped on it (loaded into the virtual APU_DLL.DLL beside this program), and the driver panel as
-// it first opens beside it. Each window, frame and all, is copied off the screen into a BMP.
+// it first opens beside it. Each window's client area is copied off the screen into a BMP.
 // Usage: kantelo_screenshot_win32.exe SONG FORM1_BMP FRMTOP_BMP
 
 #include <windows.h>
@@ -19,9 +19,14 @@
 
 namespace {
 
+// The client area, as the Linux pictures show the windows (a display without a window manager
+// draws no frame around them).
 bool saveWindow(HWND window, const wchar_t* path) {
-  RECT r{};
-  GetWindowRect(window, &r);
+  RECT client{};
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const RECT r{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
   const int w = r.right - r.left;
   const int h = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
