@@ -129,7 +129,9 @@ void dispatch(MSG& message) {
 
 void pumpMessages() {
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  // The queue's state first: an empty PeekMessage costs a Wine process a yield of its time slice,
+  // and the load yields after every 256 bytes.
+  while (HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;

@@ -479,7 +479,19 @@ std::array<int, 4> Form1Window::volumeSliders() const {
 }
 
 void Form1Window::setProgress(int value) {
+  // The load moves the bar 256 times; drawing each step costs a Wine window far more than the
+  // upload itself, so the bar is drawn at most every kProgressPaintMs, and once more after the
+  // last step.
+  SendMessageW(uploadProgress_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(uploadProgress_, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+  SendMessageW(uploadProgress_, WM_SETREDRAW, TRUE, 0);
+  const DWORD now = GetTickCount();
+  if (now - progressPaintedAt_ >= kProgressPaintMs) {
+    progressPaintedAt_ = now;
+    InvalidateRect(uploadProgress_, nullptr, TRUE);
+  } else {
+    SetTimer(window_, kProgressTimer, kProgressPaintMs, nullptr);
+  }
 }
 
 void Form1Window::setStatusText(const std::string& text) {
@@ -614,6 +626,10 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         checkAudioNotice();
       } else if (wParam == kMonitorTimer) {
         monitorTick();
+      } else if (wParam == kProgressTimer) {
+        KillTimer(window_, kProgressTimer);
+        progressPaintedAt_ = GetTickCount();
+        InvalidateRect(uploadProgress_, nullptr, TRUE);
       }
       return 0;
     case WM_DROPFILES:
@@ -639,6 +655,7 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       KillTimer(window_, kMeterTimer);
       KillTimer(window_, kMonitorTimer);
+      KillTimer(window_, kProgressTimer);
       if (quitOnClose_) PostQuitMessage(0);
       return 0;
     default:

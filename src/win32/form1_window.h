@@ -37,8 +37,10 @@ class Form1Window final : public LoadView, public DriverHandover, public SoakChe
 
   // The file dialog's filter, as the dialog takes it: the caption, then the pattern.
   static constexpr const wchar_t kSpcFilter[] = L"SPC Files (*.sp?)\0*.sp?\0";
-  static constexpr UINT_PTR kMeterTimer = 1;    // Timer1, every 100 ms
-  static constexpr UINT_PTR kMonitorTimer = 2;  // tmrReadport, at HScroll1's period
+  static constexpr UINT_PTR kMeterTimer = 1;     // Timer1, every 100 ms
+  static constexpr UINT_PTR kMonitorTimer = 2;   // tmrReadport, at HScroll1's period
+  static constexpr UINT_PTR kProgressTimer = 3;  // the progress bar's last drawing after a load
+  static constexpr DWORD kProgressPaintMs = 40;
 
   // Creates the window hidden.
   Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad = MainCommands::loader);
@@ -150,6 +152,7 @@ class Form1Window final : public LoadView, public DriverHandover, public SoakChe
   HWND image_ = nullptr;                                        // Image1
   std::vector<HFONT> fonts_;                                    // fitted fonts, owned
 
+  DWORD progressPaintedAt_ = 0;
   bool monitorEnabled_ = true;
   int monitorPeriod_ = 0;
   bool monitorActive_ = false;
