@@ -7,10 +7,11 @@
 # display.
 #
 # Usage: scripts/test-windows.sh [BUILD_DIR_PREFIX]   (default build-windows: build-windows-i686, ...)
+# KANTELO_JOBS sets the parallel jobs of the builds and the tests (default: every core).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 base="${1:-$here/build-windows}"
-jobs="$(nproc)"
+jobs="${KANTELO_JOBS:-$(nproc)}"
 
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"

@@ -23,8 +23,8 @@ TEST(TextFormat, SingleHasSevenDigitsAndNoTrailingZeros) {
 // ANSI code page) is read as the system's narrow text, as before.
 TEST(TextFormat, PathsAreUtf8TextElseNarrowText) {
   for (const std::string utf8 : {"song.spc", "Mission \xC3\xA9.spc", "\xE4\xB9\x90/\xF0\x9F\x8E\xB5.spc"}) {
-    const std::u8string expected(utf8.begin(), utf8.end());
-    EXPECT_EQ(pathFromText(utf8).u8string(), expected) << utf8;
+    const std::u8string got = pathFromText(utf8).u8string();
+    EXPECT_EQ(std::string(got.begin(), got.end()), utf8);
   }
   for (const std::string narrow : {"caf\xE9.spc", "\xC3", "\xE4\xB9",
                                    "a\x80"

@@ -184,8 +184,9 @@ struct Win32Layout : ::testing::Test {
 
 TEST_F(Win32Layout, MainWindowAsDesigned) {
   win32::Form1Window window(port, clock);
-  window.show(SW_SHOWNOACTIVATE);
   HWND top = window.window();
+  ASSERT_NE(top, nullptr) << "no window: Wine needs a display (scripts/test-windows.sh starts Xvfb)";
+  window.show(SW_SHOWNOACTIVATE);
   EXPECT_EQ(win32::windowText(top), "Kantelo Win");
   const SIZE client = clientSize(top);
   EXPECT_EQ(client.cx, kForm1Width);
