@@ -3,13 +3,15 @@
 # build that can load the hardware's 32-bit APU_DLL.DLL, then x86_64 (whose tests also try that
 # 32-bit library). Each build has a Wine prefix of its own inside its folder. Without Qt, SDL2 and
 # libgme, which Debian has no MinGW builds of; GoogleTest is built from Debian's sources. Warnings
-# are errors here, as in scripts/test.sh.
+# are errors here, as in scripts/test.sh. The desktop program's windows are tested on a virtual X
+# display.
 #
 # Usage: scripts/test-windows.sh [BUILD_DIR_PREFIX]   (default build-windows: build-windows-i686, ...)
+# KANTELO_JOBS sets the parallel jobs of the builds and the tests (default: every core).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 base="${1:-$here/build-windows}"
-jobs="$(nproc)"
+jobs="${KANTELO_JOBS:-$(nproc)}"
 
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
@@ -23,6 +25,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   googletest libcli11-dev nlohmann-json3-dev
   wine wine32:i386 wine64
+  xvfb
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -43,6 +46,21 @@ stop_servers() {
   for prefix in "${servers[@]}"; do WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; done
 }
 trap stop_servers EXIT
+
+# The native windows' tests create real windows, which Wine puts on an X display: one virtual
+# display for the whole run (the other tests never show a window).
+display_file="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+[ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$display_file")"
+rm -f "$display_file"
+stop_all() {
+  stop_servers
+  kill "$xvfb_pid" 2>/dev/null || true
+}
+trap stop_all EXIT
 
 run_suite() {
   local arch="$1" dir="$2"

@@ -19,4 +19,30 @@ std::string singleText(float value) {
   return buf;
 }
 
+namespace {
+
+bool validUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path pathFromText(const std::string& text) {
+  if (!validUtf8(text)) return std::filesystem::path(text);
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 }  // namespace kantelo

@@ -44,7 +44,7 @@ void Loader::runLoad(const std::string& strSPCFile) {
 
     // 64 KiB and more: kept off the stack, which a yield's event handlers share.
     auto image = std::make_unique<SpcImage>();
-    ReadSPCFile(strSPCFile, view_, *image, state_.DSPRegs);
+    ReadSPCFile(pathFromText(strSPCFile), view_, *image, state_.DSPRegs);
     // The window keeps the new file's port bytes even when the preparation finds no room.
     state_.SavedPorts = SavedPortsOf(*image);
     const PreparedImage prepared = PrepareImage(*image, state_.DSPRegs, view_.volumeSliders());

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "form1_fixture.h"
+#include "support/window_layouts.h"
 #include "ui/fit_text.h"
 #include "ui/frm_to_p.h"
 #include "ui/interval_timer.h"
@@ -19,21 +20,33 @@
 namespace kantelo::testing {
 namespace {
 
-struct Range {
-  int minimum, maximum, value;
-  int singleStep = 0, pageStep = 0;  // 0: not a scroll bar or slider
-};
-
-struct ControlRow {
-  const char* name;
-  const char* kind;    // the Qt class it is
-  const char* parent;  // the window, or the frame it sits in
-  const char* text;    // caption or initial text
-  QRect geometry;      // a width of 0: sized to its text, only the place is fixed
-  std::optional<Range> range = std::nullopt;
-  int maxLength = 32767;  // text boxes
-  bool checked = false;   // option buttons
-};
+// The Qt class each kind of control is.
+const char* qtClass(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Picture:
+    case ControlKind::Label:
+      return "QLabel";
+    case ControlKind::TextBox:
+      return "QLineEdit";
+    case ControlKind::ScriptBox:
+      return "QPlainTextEdit";
+    case ControlKind::Button:
+      return "QPushButton";
+    case ControlKind::ScrollBar:
+      return "QScrollBar";
+    case ControlKind::Progress:
+      return "QProgressBar";
+    case ControlKind::Slider:
+      return "QSlider";
+    case ControlKind::Frame:
+      return "QGroupBox";
+    case ControlKind::Option:
+      return "QRadioButton";
+    case ControlKind::ComboBox:
+      return "QComboBox";
+  }
+  return "";
+}
 
 QString textOf(QObject* o) {
   if (auto* w = qobject_cast<QLabel*>(o)) return w->text();
@@ -44,7 +57,7 @@ QString textOf(QObject* o) {
   return {};
 }
 
-Range rangeOf(QWidget* w) {
+LayoutRange rangeOf(QWidget* w) {
   if (auto* s = qobject_cast<QAbstractSlider*>(w))
     return {s->minimum(), s->maximum(), s->value(), s->singleStep(), s->pageStep()};
   if (auto* p = qobject_cast<QProgressBar*>(w)) return {p->minimum(), p->maximum(), p->value()};
@@ -55,80 +68,29 @@ Range rangeOf(QWidget* w) {
 using TestForm1Layout = Form1Fixture;
 
 TEST_F(TestForm1Layout, EveryControlAsDesigned) {
-  const Range volume{-1, 127, -1, 1, 5};
-  const ControlRow rows[] = {
-      {"Image1", "QLabel", "form1", "", {0, 0, 32, 32}},
-      // Port panel
-      {"Label2", "QLabel", "form1", "$2140", {40, 32, 0, 0}},
-      {"Label3", "QLabel", "form1", "$2141", {40, 56, 0, 0}},
-      {"Label1", "QLabel", "form1", "$2142", {40, 80, 0, 0}},
-      {"Label4", "QLabel", "form1", "$2143", {40, 104, 0, 0}},
-      {"txtIn0", "QLineEdit", "form1", "", {80, 24, 41, 25}, {}, 2},
-      {"txtIn1", "QLineEdit", "form1", "", {80, 48, 41, 25}, {}, 2},
-      {"txtIn2", "QLineEdit", "form1", "", {80, 72, 41, 25}, {}, 2},
-      {"txtIn3", "QLineEdit", "form1", "", {80, 96, 41, 25}, {}, 2},
-      {"txtOut0", "QLineEdit", "form1", "", {120, 24, 41, 25}},
-      {"txtOut1", "QLineEdit", "form1", "", {120, 48, 41, 25}},
-      {"txtOut2", "QLineEdit", "form1", "", {120, 72, 41, 25}},
-      {"txtOut3", "QLineEdit", "form1", "", {120, 96, 41, 25}},
-      {"HScroll1", "QScrollBar", "form1", "", {192, 24, 209, 17}, Range{0, 1000, 0, 1, 1}},
-      // Load row and progress
-      {"cmdReset", "QPushButton", "form1", "Reset APU", {168, 96, 65, 25}},
-      {"cmdLoadAPU", "QPushButton", "form1", "Load APU", {240, 96, 65, 25}},
-      {"cmdLoadPrev", "QPushButton", "form1", "Load Previous", {312, 96, 89, 25}},
-      {"apuLoad", "QProgressBar", "form1", "", {16, 128, 385, 17}, Range{0, 65535, 0}},
-      // Tags
-      {"Label5", "QLabel", "form1", "Game:", {24, 160, 0, 0}},
-      {"lblGame", "QLabel", "form1", "Game:", {80, 160, 0, 0}},
-      {"Label6", "QLabel", "form1", "Song:", {24, 184, 0, 0}},
-      {"lblSong", "QLabel", "form1", "Game:", {80, 184, 0, 0}},
-      {"Label7", "QLabel", "form1", "Artist:", {24, 208, 0, 0}},
-      {"lblArtist", "QLabel", "form1", "Game:", {80, 208, 0, 0}},
-      // Status boxes and script box
-      {"txtReadSpeed", "QLineEdit", "form1", "Text1", {32, 232, 89, 19}},
-      {"txtUploadSpeed", "QLineEdit", "form1", "", {128, 232, 209, 19}},
-      {"Text1", "QPlainTextEdit", "form1", "", {16, 256, 193, 65}},
-      // Echo-region choice
-      {"Frame1", "QGroupBox", "form1", "Echo Region Clear", {224, 256, 185, 65}},
-      {"Option1", "QRadioButton", "Frame1", "Yes", {16, 16, 57, 17}},
-      {"Option2", "QRadioButton", "Frame1", "No", {16, 40, 57, 17}, {}, 32767, true},
-      {"Option3", "QRadioButton", "Frame1", "Auto", {104, 16, 57, 17}},
-      // Volume overrides
-      {"Frame2", "QGroupBox", "form1", "Master Vol", {408, 16, 73, 129}},
-      {"Slider1", "QSlider", "Frame2", "", {8, 16, 25, 105}, volume},
-      {"Slider2", "QSlider", "Frame2", "", {40, 16, 25, 105}, volume},
-      {"Frame3", "QGroupBox", "form1", "Echo Vol", {488, 16, 73, 129}},
-      {"Slider3", "QSlider", "Frame3", "", {8, 16, 25, 105}, Range{-1, 128, -1, 1, 5}},
-      {"Slider4", "QSlider", "Frame3", "", {40, 16, 25, 105}, volume},
-      {"Command1", "QPushButton", "form1", "Get Vol", {496, 296, 57, 25}},
-      // Soak check
-      {"cmdHide", "QPushButton", "form1", "Hide", {416, 264, 65, 25}},
-      {"Initialize", "QPushButton", "form1", "Initialize", {416, 296, 65, 25}},
-  };
-
   window.show();
   EXPECT_EQ(window.objectName(), "form1");
   EXPECT_EQ(window.windowTitle(), "Kantelo Win");
-  EXPECT_EQ(window.size(), QSize(569, 324));
+  EXPECT_EQ(window.size(), QSize(kForm1Width, kForm1Height));
   EXPECT_TRUE(window.acceptDrops());
   EXPECT_FALSE(window.windowIcon().isNull());
   EXPECT_EQ(control<QLabel>("Image1")->pixmap().size(), QSize(32, 32));
 
-  for (const auto& row : rows) {
+  for (const LayoutRow& row : kForm1Layout) {
     SCOPED_TRACE(row.name);
     auto* w = window.findChild<QWidget*>(row.name);
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->inherits(row.kind)) << w->metaObject()->className();
+    EXPECT_TRUE(w->inherits(qtClass(row.kind))) << w->metaObject()->className();
     EXPECT_EQ(w->parentWidget()->objectName(), row.parent);
     EXPECT_EQ(textOf(w), row.text);
-    EXPECT_EQ(w->pos(), row.geometry.topLeft());
-    if (row.geometry.width() > 0) {
-      EXPECT_EQ(w->size(), row.geometry.size());
+    EXPECT_EQ(w->pos(), QPoint(row.geometry.x, row.geometry.y));
+    if (row.geometry.width > 0) {
+      EXPECT_EQ(w->size(), QSize(row.geometry.width, row.geometry.height));
     } else {
       EXPECT_EQ(w->size(), w->sizeHint());
     }
     if (row.range) {
-      const Range r = rangeOf(w);
+      const LayoutRange r = rangeOf(w);
       EXPECT_EQ(r.minimum, row.range->minimum);
       EXPECT_EQ(r.maximum, row.range->maximum);
       EXPECT_EQ(r.value, row.range->value);

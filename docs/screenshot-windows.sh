@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Retakes docs/form1-windows.png (the native main window after a corpus file was dropped on it and
+# loaded into the virtual APU_DLL.DLL) and docs/frmToP-windows.png (the driver panel as it first
+# opens), from the i686 Windows build running under Wine on a virtual X display.
+# Usage: docs/screenshot-windows.sh [BUILD_DIR] [SPC_FILE]
+#   BUILD_DIR: an i686 build as scripts/test-windows.sh makes it (default build-windows-i686).
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(realpath "${1:-$here/build-windows-i686}")"
+song="${2:-$here/../shared/corpus/chipplayer__kdl3_mission_completed_xid6.spc}"
+
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+missing=()
+for p in imagemagick xvfb xauth wine wine32:i386; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo_cmd apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+cmake --build "$build" --target kantelo_screenshot_win32 APU_DLL
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$build/wineprefix"
+mkdir -p "$WINEPREFIX"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp "$song" "$work/song.spc"
+xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" sh -c '
+  wineboot --init >/dev/null 2>&1
+  wine "$0/bin/kantelo_screenshot_win32.exe" "$(winepath -w "$1/song.spc")" \
+    "$(winepath -w "$1/form1.bmp")" "$(winepath -w "$1/frmToP.bmp")"
+  wineserver -k' "$build" "$work"
+convert "$work/form1.bmp" "$here/docs/form1-windows.png"
+convert "$work/frmToP.bmp" "$here/docs/frmToP-windows.png"
+echo "wrote docs/form1-windows.png and docs/frmToP-windows.png"

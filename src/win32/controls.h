@@ -1,0 +1,61 @@
+#pragma once
+// What both Win32 windows share: UTF-8 <-> UTF-16 at the edge of the core, the controls by name,
+// the dialog font, sizing a font to the texts a control will show, the message pump, and the
+// program's icon.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kantelo::win32 {
+
+std::wstring widen(std::string_view utf8);
+std::string narrow(std::wstring_view utf16);
+// A window's text as UTF-8.
+std::string windowText(HWND window);
+void setWindowText(HWND window, std::string_view utf8);
+
+// The controls of one window, each under the name the tests and the layout find it by.
+class NamedControls {
+ public:
+  void add(std::string name, HWND control) { controls_.emplace_back(std::move(name), control); }
+  // Null when there is none of that name.
+  HWND find(std::string_view name) const;
+  // The name, or empty for a window that is none of these.
+  std::string nameOf(HWND control) const;
+  const std::vector<std::pair<std::string, HWND>>& all() const { return controls_; }
+
+ private:
+  std::vector<std::pair<std::string, HWND>> controls_;
+};
+
+// The font the windows were designed with: the desktop's message font, at its size.
+HFONT dialogFont();
+// A copy of `font` lowered in half points (not below 5 pt) until every one of texts fits the room
+// the control leaves its text; the caller owns it. Null when the font already fits.
+HFONT fittedFont(HWND control, HFONT font, const std::vector<std::wstring>& texts, int room);
+// Width and height of a text in the control's font.
+SIZE textExtent(HWND control, std::wstring_view text);
+
+// Creates a child control at a 96-dpi place, in the dialog font.
+HWND createControl(HWND parent, const wchar_t* className, std::string_view text, DWORD style, RECT place,
+                   int id, DWORD exStyle = 0);
+
+// A top-level window's outer size for a client area of width x height.
+SIZE outerSize(DWORD style, DWORD exStyle, int width, int height);
+
+// Processes the pending messages once, as the dialog manager would (Tab, Esc, Enter); a quit that
+// arrives is put back for the main loop.
+void pumpMessages();
+// The main loop: until WM_QUIT; returns its code.
+int runMessageLoop();
+// One message through the dialog manager of its top-level window, else dispatched.
+void dispatch(MSG& message);
+
+// The program's icon at a size (16, 32 or 48 pixels), drawn once.
+HICON programIcon(int size);
+
+}  // namespace kantelo::win32

@@ -1,0 +1,252 @@
+// The native windows driven by messages: a corpus file dropped on the main window and uploaded into
+// the in-process virtual APU, the port tools on the scripted fake port, and the driver panel in
+// front of the driver model after a real load.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "base/text_format.h"
+#include "driver/driver_rig.h"
+#include "player/virtual_apu_port.h"
+#include "support/fake_port.h"
+#include "support/platform.h"
+#include "support/shared_data.h"
+#include "upload/load_apu.h"
+#include "win32/form1_window.h"
+#include "win32/frm_to_p_window.h"
+#include "win32_window.h"
+
+namespace kantelo::testing {
+namespace {
+
+nlohmann::json expectedInfo(const std::string& file) {
+  std::ifstream in(corpusDir() / "expected_info.jsonl");
+  for (std::string line; std::getline(in, line);) {
+    auto info = nlohmann::json::parse(line);
+    if (info["file"] == file) return info;
+  }
+  ADD_FAILURE() << "no expected info for " << file;
+  return {};
+}
+
+std::string text(const win32::Form1Window& window, const char* name) {
+  return win32::windowText(window.control(name));
+}
+
+// A name outside the ANSI code page too: the path must reach the file as the shell gave it.
+TEST(Win32EndToEnd, ADroppedCorpusFileLoadsOnTheVirtualApu) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const std::string name = "chipplayer__kdl3_mission_completed_xid6.spc";
+  const auto info = expectedInfo(name);
+  TempDir dir;
+  const std::filesystem::path copy = dir.path() / std::filesystem::path(L"Mission \u00e9\u4e50.spc");
+  std::filesystem::copy_file(corpusDir() / name, copy);
+
+  player::VirtualApuPort port;
+  FakeClock clock(0.0, 1e-6);
+  win32::Form1Window window(port, clock);
+  std::vector<std::string> messages;
+  window.setMessageDisplay([&](const std::string&, const std::string& t) { messages.push_back(t); });
+  window.show(SW_SHOWNOACTIVATE);
+
+  dropFiles(window.window(), {copy.wstring()});
+
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_EQ(SendMessageW(window.control("apuLoad"), PBM_GETPOS, 0, 0), 65280);
+  EXPECT_EQ(text(window, "lblGame"), "  " + info["tags"]["game"].get<std::string>() + "  ");
+  EXPECT_EQ(text(window, "lblSong"), "  " + info["tags"]["song"].get<std::string>() + "  ");
+  EXPECT_EQ(text(window, "lblArtist"), "  " + info["tags"]["artist"].get<std::string>() + "  ");
+  for (int i = 0; i < 4; ++i) {
+    const std::string box = "txtIn" + std::to_string(i);
+    EXPECT_EQ(text(window, box.c_str()), hexText(info["saved_ports"][i].get<unsigned>())) << box;
+  }
+  const std::string status = text(window, "txtUploadSpeed");
+  EXPECT_TRUE(status.starts_with("Time to Upload: ") && status.ends_with(" seconds")) << status;
+  for (const char* control :
+       {"cmdReset", "cmdLoadAPU", "cmdLoadPrev", "txtIn0", "txtIn1", "txtIn2", "txtIn3"})
+    EXPECT_TRUE(IsWindowEnabled(window.control(control))) << control;
+  EXPECT_TRUE(window.monitorEnabled());
+  EXPECT_EQ(std::filesystem::path(win32::widen(window.state().strPrevSPCFile)), copy);
+
+  // Get Vol shows the volumes the load sent.
+  click(window.control("Command1"));
+  const std::string regs = info["dsp_regs"];
+  const int volumeRegisters[] = {0x0C, 0x1C, 0x2C, 0x3C};
+  for (int i = 0; i < 4; ++i) {
+    const int sent = std::stoi(regs.substr(static_cast<std::size_t>(volumeRegisters[i]) * 2, 2), nullptr, 16);
+    EXPECT_EQ(window.volumeSliders()[static_cast<std::size_t>(i)], sent) << "Slider" << i + 1;
+  }
+
+  // Load Previous uploads the dropped file again.
+  window.setTagCaption(TagLabel::Song, "Game:");
+  click(window.control("cmdLoadPrev"));
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_EQ(text(window, "lblSong"), "  " + info["tags"]["song"].get<std::string>() + "  ");
+  EXPECT_EQ(window.driverPanel().window(), nullptr) << "no driver song: no panel";
+}
+
+// What is not an SPC file is refused with the load's message, titled as every box of the program.
+TEST(Win32EndToEnd, ADroppedFileThatIsNoSongIsReported) {
+  TempDir dir;
+  const auto notSpc = dir.write("notes.spc", std::vector<std::uint8_t>(300, 0x41));
+  FakePort port;
+  FakeClock clock(0.0, 1e-6);
+  win32::Form1Window window(port, clock);
+  std::vector<std::string> messages;
+  window.setMessageDisplay(
+      [&](const std::string& title, const std::string& t) { messages.push_back(title + ": " + t); });
+  dropFiles(window.window(), {notSpc.wstring()});
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].starts_with(std::string(kMessageTitle) + ": ")) << messages[0];
+  EXPECT_TRUE(IsWindowEnabled(window.control("cmdLoadAPU")));
+}
+
+struct Win32PortTools : ::testing::Test {
+  FakePort port;
+  FakeClock clock{0.0, 0.001};
+  std::vector<std::string> messages;
+  std::unique_ptr<win32::Form1Window> window = [this] {
+    auto w = std::make_unique<win32::Form1Window>(port, clock);
+    w->setMessageDisplay([this](const std::string&, const std::string& t) { messages.push_back(t); });
+    return w;
+  }();
+  HWND control(const char* name) const { return window->control(name); }
+};
+
+TEST_F(Win32PortTools, ScriptsRunWhenStartIsTyped) {
+  HWND box = control("Text1");
+  type(box, L"W1:01\rW0:CC\rSTART");
+  EXPECT_EQ(describe(port.calls()), "W1:01\nW0:CC\n");
+  const auto length = static_cast<DWORD>(GetWindowTextLengthW(box));
+  EXPECT_EQ(selection(box), std::make_pair(length, length)) << "the caret at the end";
+
+  port.clearCalls();
+  win32::setWindowText(box, "");
+  type(box, L"W2:02\rWx:10\rW0:CC\rSTART");
+  EXPECT_EQ(describe(port.calls()), "W2:02\n");
+  const auto [start, end] = selection(box);
+  EXPECT_EQ(win32::windowText(box).substr(start, end - start), "Wx:10\r\n")
+      << "the failing line stays selected";
+
+  port.clearCalls();
+  win32::setWindowText(box, "");
+  type(box, L"W1:01\rW0:5\rSTART");  // rejected: nothing is sent
+  EXPECT_TRUE(port.calls().empty());
+  EXPECT_EQ(messages, std::vector<std::string>{});
+}
+
+TEST_F(Win32PortTools, PokeBoxesFilterTypingAndWriteOnEnter) {
+  type(control("txtIn0"), L"a");
+  EXPECT_EQ(win32::windowText(control("txtIn0")), "A");
+  type(control("txtIn0"), L"g -");
+  EXPECT_EQ(win32::windowText(control("txtIn0")), "A");
+  type(control("txtIn0"), L"\b0f7");
+  EXPECT_EQ(win32::windowText(control("txtIn0")), "0F");  // the third character is refused
+  EXPECT_TRUE(port.calls().empty());
+
+  type(control("txtIn1"), L"\r");  // empty: nothing
+  EXPECT_TRUE(port.calls().empty());
+  type(control("txtIn2"), L"0F\r");
+  type(control("txtIn3"), L"7\r");
+  EXPECT_EQ(describe(port.calls()), "W2:0F\nW3:07\n");
+  EXPECT_EQ(win32::windowText(control("txtIn2")), "0F");  // the box keeps its text
+
+  // Enter reaches the box past the dialog manager, which would take it as the window's OK.
+  MSG enter{control("txtIn2"), WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+  EXPECT_TRUE(SendMessageW(control("txtIn2"), WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) &
+              DLGC_WANTALLKEYS);
+}
+
+TEST_F(Win32PortTools, MonitorFollowsItsScrollBarAndTheLoadLock) {
+  HWND bar = control("HScroll1");
+  // A drag in progress changes nothing yet; its end sets the period.
+  SendMessageW(window->window(), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40), reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(window->monitorPeriod(), 0);
+  SendMessageW(window->window(), WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(window->monitorPeriod(), 1);
+  EXPECT_TRUE(window->monitorActive());
+  EXPECT_EQ(window->toolTip(bar), "Monitor period: 1 ms");
+
+  port.setLevel(0, 0xAA);
+  SendMessageW(window->window(), WM_TIMER, win32::Form1Window::kMonitorTimer, 0);
+  EXPECT_EQ(win32::windowText(control("txtOut0")), "AA");
+
+  // A load locks the monitor and keeps its period.
+  window->enablebuttons(false);
+  EXPECT_FALSE(window->monitorActive());
+  EXPECT_FALSE(IsWindowEnabled(control("txtIn0")));
+  window->enablebuttons(true);
+  EXPECT_TRUE(window->monitorActive());
+  EXPECT_EQ(window->monitorPeriod(), 1);
+}
+
+TEST_F(Win32PortTools, HideTakesTheSoakButtonsAway) {
+  click(control("cmdHide"));
+  EXPECT_FALSE(IsWindowVisible(control("cmdHide")));
+  EXPECT_FALSE(IsWindowVisible(control("Initialize")));
+}
+
+// The main window, the real load, the virtual APU with the driver model, and the panel: it appears
+// after a driver song, shows the driver's status, takes commands, hides after any other song and
+// goes when the main window closes.
+TEST(Win32DriverPanel, DriverSongShowsThePanelWithALiveStatus) {
+  player::VirtualApuPort link;
+  test::PacedPort port{link};
+  test::ApuClock clock{link.apu()};
+  TempDir dir;
+  std::vector<std::string> messages;
+  win32::Form1Window window(
+      port, clock, [](ApuPortLibrary& p, LoadView& view, DriverHandover& driver, MainState& state, Clock& c) {
+        auto loader = std::make_shared<Loader>(p, view, driver, state, c);
+        return MainCommands::Load{[loader](const std::string& path) { loader->LoadAPU(path); },
+                                  [loader] { return loader->busy(); }};
+      });
+  window.setMessageDisplay([&](const std::string&, const std::string& t) { messages.push_back(t); });
+  const auto loadPrevious = [&](const test::DriverModelSetup& setup) {
+    const std::string path = (dir / (setup.game + ".spc")).string();
+    test::driverModelFile(setup).write(path);
+    window.state().strPrevSPCFile = path;
+    click(window.control("cmdLoadPrev"));
+    ASSERT_TRUE(messages.empty()) << messages.front();
+  };
+
+  EXPECT_EQ(window.driverPanel().window(), nullptr) << "created on first use";
+  loadPrevious({.game = "Star Ocean", .pattern = 7, .tact = 11, .loops = 3});
+  win32::FrmToPWindow* panel = window.driverPanel().window();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(IsWindowVisible(panel->window()));
+  EXPECT_TRUE(panel->pollTimerActive()) << "the load's unlock leaves the poll running";
+  // The poll's ticks, as its timer would bring them; the driver answers within a few.
+  const auto pattern = [&] { return win32::windowText(panel->control("lblPattern")); };
+  for (int tick = 0; tick < 200 && pattern() != "Pattern #: 7"; ++tick)
+    SendMessageW(panel->window(), WM_TIMER, win32::FrmToPWindow::kPollTimer, 0);
+  EXPECT_EQ(pattern(), "Pattern #: 7");
+  EXPECT_EQ(win32::windowText(panel->control("lblLoop")), "Loop Count: 3");
+  EXPECT_EQ(SendMessageW(panel->control("optTACT10"), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  // Stop reaches the driver, which takes it while the poll goes on.
+  click(panel->control("Stop"));
+  for (int tick = 0; tick < 20; ++tick)
+    SendMessageW(panel->window(), WM_TIMER, win32::FrmToPWindow::kPollTimer, 0);
+  const auto log = test::driverModelLog(link.apu());
+  EXPECT_NE(std::find(log.begin(), log.end(), test::LoggedCommand{8, 4, 16, 1}), log.end())
+      << ::testing::PrintToString(log);
+  EXPECT_EQ(messages, std::vector<std::string>{});
+
+  loadPrevious({.game = "Some Other Game"});
+  EXPECT_EQ(window.driverPanel().window(), panel) << "hidden, not closed";
+  EXPECT_FALSE(IsWindowVisible(panel->window()));
+  EXPECT_FALSE(panel->pollTimerActive()) << "the next load stopped the poll";
+
+  SendMessageW(window.window(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window.window()));
+  EXPECT_EQ(window.driverPanel().window(), nullptr) << "unloaded with the main window";
+}
+
+}  // namespace
+}  // namespace kantelo::testing

@@ -1,0 +1,282 @@
+// The native windows as designed: every control's class, caption, place, range, state and the
+// tab order, from the same tables the Qt windows are checked against.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "support/fake_port.h"
+#include "support/window_layouts.h"
+#include "win32/form1_window.h"
+#include "win32/frm_to_p_window.h"
+#include "win32_window.h"
+
+namespace kantelo::testing {
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The window class each kind of control is, and the button style that tells buttons apart.
+struct Win32Kind {
+  const char* windowClass;
+  LONG buttonType = -1;  // BS_TYPEMASK of a "Button", or -1
+};
+
+Win32Kind win32Kind(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Picture:
+    case ControlKind::Label:
+      return {"Static"};
+    case ControlKind::TextBox:
+    case ControlKind::ScriptBox:
+      return {"Edit"};
+    case ControlKind::Button:
+      return {"Button", -1};
+    case ControlKind::ScrollBar:
+      return {"ScrollBar"};
+    case ControlKind::Progress:
+      return {"msctls_progress32"};
+    case ControlKind::Slider:
+      return {"msctls_trackbar32"};
+    case ControlKind::Frame:
+      return {"Button", BS_GROUPBOX};
+    case ControlKind::Option:
+      return {"Button", -2};
+    case ControlKind::ComboBox:
+      return {"ComboBox"};
+  }
+  return {""};
+}
+
+LayoutRange scrollRange(HWND bar) {
+  SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(bar, SB_CTL, &info);
+  return {info.nMin, info.nMax, info.nPos};
+}
+
+// A scroll bar's steps as a user gets them: one line and one page on from the start, then back.
+void checkScrollSteps(HWND bar, const LayoutRange& expected) {
+  const int barKind = (styleOf(bar) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+  SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(bar, SB_CTL, &info);
+  LayoutRange r{info.nMin, info.nMax, info.nPos};
+  HWND window = GetParent(bar);
+  SendMessageW(window, barKind, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
+  GetScrollInfo(bar, SB_CTL, &info);
+  r.singleStep = info.nPos - r.value;
+  const int afterLine = info.nPos;
+  SendMessageW(window, barKind, SB_PAGEDOWN, reinterpret_cast<LPARAM>(bar));
+  GetScrollInfo(bar, SB_CTL, &info);
+  r.pageStep = info.nPos - afterLine;
+  SendMessageW(window, barKind, SB_TOP, reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(r.singleStep, expected.singleStep);
+  EXPECT_EQ(r.pageStep, expected.pageStep);
+}
+
+// Checks every row of a table against a window's controls.
+template <class Window>
+void checkLayout(Window& window, std::span<const LayoutRow> rows, bool slidersDrawnUpwards) {
+  for (const LayoutRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    HWND w = window.control(row.name);
+    ASSERT_NE(w, nullptr);
+    const Win32Kind kind = win32Kind(row.kind);
+    EXPECT_TRUE(sameName(className(w), kind.windowClass)) << className(w);
+    const LONG buttonType = styleOf(w) & BS_TYPEMASK;
+    if (kind.buttonType == BS_GROUPBOX) {
+      EXPECT_EQ(buttonType, BS_GROUPBOX);
+    } else if (kind.buttonType == -2) {
+      EXPECT_TRUE(buttonType == BS_AUTORADIOBUTTON || buttonType == BS_RADIOBUTTON);
+    } else if (row.kind == ControlKind::Button) {
+      EXPECT_TRUE(buttonType == BS_PUSHBUTTON || (styleOf(w) & BS_PUSHLIKE));
+    }
+    if (row.kind == ControlKind::ScriptBox) {
+      EXPECT_TRUE(styleOf(w) & ES_MULTILINE);
+      EXPECT_TRUE(styleOf(w) & WS_VSCROLL) << "scrolls vertically";
+    }
+    if (row.kind == ControlKind::Picture) {
+      EXPECT_NE(SendMessageW(w, STM_GETICON, 0, 0), 0);
+    } else {
+      EXPECT_EQ(win32::windowText(w), row.text);
+    }
+
+    // The place, relative to the frame the control sits in.
+    RECT place = placeOf(w);
+    if (std::string_view(row.parent) != rows.front().parent) {
+      const RECT frame = placeOf(window.control(row.parent));
+      OffsetRect(&place, -frame.left, -frame.top);
+    }
+    EXPECT_EQ(place.left, row.geometry.x);
+    EXPECT_EQ(place.top, row.geometry.y);
+    if (row.geometry.width > 0) {
+      EXPECT_EQ(place.right - place.left, row.geometry.width);
+      EXPECT_EQ(place.bottom - place.top, row.geometry.height);
+    } else {
+      // Sized to its text: the whole text shows.
+      const SIZE text = win32::textExtent(w, win32::widen(row.text));
+      EXPECT_GE(place.right - place.left, text.cx);
+      EXPECT_GE(place.bottom - place.top, text.cy);
+    }
+
+    if (row.range) {
+      LayoutRange r{};
+      if (row.kind == ControlKind::ScrollBar) {
+        r = scrollRange(w);
+        r.singleStep = row.range->singleStep;  // checked below, once the rest has been read
+        r.pageStep = row.range->pageStep;
+      } else if (row.kind == ControlKind::Progress) {
+        PBRANGE range{};
+        SendMessageW(w, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+        r = {range.iLow, range.iHigh, static_cast<int>(SendMessageW(w, PBM_GETPOS, 0, 0))};
+      } else {
+        r = {static_cast<int>(SendMessageW(w, TBM_GETRANGEMIN, 0, 0)),
+             static_cast<int>(SendMessageW(w, TBM_GETRANGEMAX, 0, 0)),
+             static_cast<int>(SendMessageW(w, TBM_GETPOS, 0, 0)),
+             static_cast<int>(SendMessageW(w, TBM_GETLINESIZE, 0, 0)),
+             static_cast<int>(SendMessageW(w, TBM_GETPAGESIZE, 0, 0))};
+        // A vertical trackbar has its minimum at the top; one drawn the other way up holds the
+        // value negated.
+        if (slidersDrawnUpwards) r = {-r.maximum, -r.minimum, -r.value, r.singleStep, r.pageStep};
+      }
+      EXPECT_EQ(r.minimum, row.range->minimum);
+      EXPECT_EQ(r.maximum, row.range->maximum);
+      EXPECT_EQ(r.value, row.range->value);
+      EXPECT_EQ(r.singleStep, row.range->singleStep);
+      EXPECT_EQ(r.pageStep, row.range->pageStep);
+    }
+    if (row.maxLength != 32767) {
+      EXPECT_EQ(SendMessageW(w, EM_GETLIMITTEXT, 0, 0), row.maxLength);
+    }
+    if (row.kind == ControlKind::Option) {
+      EXPECT_EQ(SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED, row.checked);
+    }
+    // The TACT indicators only show the driver's position.
+    EXPECT_EQ(IsWindowEnabled(w) != FALSE, !std::string_view(row.name).starts_with("optTACT"));
+    EXPECT_TRUE(IsWindowVisible(w));
+  }
+  // Last, as a step may send the setting on.
+  for (const LayoutRow& row : rows) {
+    if (row.kind == ControlKind::ScrollBar) {
+      SCOPED_TRACE(row.name);
+      checkScrollSteps(window.control(row.name), *row.range);
+    }
+  }
+}
+
+template <std::size_t N>
+std::vector<std::string> names(const std::string_view (&order)[N]) {
+  return {std::begin(order), std::end(order)};
+}
+
+struct Win32Layout : ::testing::Test {
+  FakePort port;
+  FakeClock clock{0.0, 0.001};
+};
+
+TEST_F(Win32Layout, MainWindowAsDesigned) {
+  win32::Form1Window window(port, clock);
+  HWND top = window.window();
+  ASSERT_NE(top, nullptr) << "no window: Wine needs a display (scripts/test-windows.sh starts Xvfb)";
+  window.show(SW_SHOWNOACTIVATE);
+  EXPECT_EQ(win32::windowText(top), "Kantelo Win");
+  const SIZE client = clientSize(top);
+  EXPECT_EQ(client.cx, kForm1Width);
+  EXPECT_EQ(client.cy, kForm1Height);
+  EXPECT_FALSE(styleOf(top) & WS_THICKFRAME) << "fixed size";
+  EXPECT_TRUE(GetWindowLongW(top, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) << "takes dropped files";
+  EXPECT_NE(GetClassLongPtrW(top, GCLP_HICON), 0);
+
+  // The main window's sliders, the volume overrides, are drawn with "no override" at the bottom.
+  checkLayout(window, kForm1Layout, true);
+  EXPECT_TRUE(styleOf(window.control("lblGame")) & SS_SUNKEN) << "the tags wear a border";
+  EXPECT_FALSE(styleOf(window.control("Label5")) & SS_SUNKEN);
+
+  // The window loaded with no overrides and "No" chosen; the monitor is enabled but idle at period 0.
+  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{-1, -1, -1, -1}));
+  EXPECT_EQ(window.state().EchoClearMode, kEchoClearNo);
+  EXPECT_TRUE(window.monitorEnabled());
+  EXPECT_EQ(window.monitorPeriod(), 0);
+  EXPECT_FALSE(window.monitorActive());
+  EXPECT_EQ(window.toolTip(window.control("Slider1")), "-1: the file's own volume");
+  EXPECT_EQ(window.toolTip(window.control("HScroll1")), "Monitor period: 0 (off)");
+  EXPECT_TRUE(port.calls().empty());
+
+  std::vector<std::string> order;
+  for (HWND w : tabOrder(top)) order.push_back(window.controlName(w));
+  EXPECT_EQ(order, names(kForm1TabOrder));
+  // Tab reaches the echo group at its chosen option, wherever that is.
+  click(window.control("Option3"));
+  order.clear();
+  for (HWND w : tabOrder(top)) order.push_back(window.controlName(w));
+  ASSERT_EQ(order.size(), std::size(kForm1TabOrder));
+  EXPECT_EQ(order[14], "Option3");
+  EXPECT_EQ(window.state().EchoClearMode, kEchoClearAuto);
+}
+
+// The longest texts the status boxes get fit whole in their fixed places.
+TEST_F(Win32Layout, StatusTextsFitWhole) {
+  win32::Form1Window window(port, clock);
+  win32::FrmToPWindow panel(
+      port, clock, [] { return std::string(); }, nullptr);
+  const std::pair<HWND, std::vector<std::wstring>> boxes[] = {
+      {window.control("txtUploadSpeed"),
+       {L"Time to Upload: 0.08058633 seconds", L"15.99999  seconds to go.", L"Parallel port check stopped.",
+        L"Get Vol: no file read yet", L"No sound device found"}},
+      {window.control("txtReadSpeed"), {L"1234567 B/s"}},
+      {panel.control("lblStatus"), {L"No answer to command 29"}},
+      {panel.control("lblLoop"), {L"Loop Count: 255"}},
+      {panel.control("lblPattern"), {L"Pattern #: 255"}}};
+  for (const auto& [box, texts] : boxes) {
+    RECT client{};
+    GetClientRect(box, &client);
+    const auto margins =
+        className(box) == "Edit" ? static_cast<DWORD>(SendMessageW(box, EM_GETMARGINS, 0, 0)) : 0;
+    for (const std::wstring& text : texts)
+      EXPECT_LE(win32::textExtent(box, text).cx, client.right - LOWORD(margins) - HIWORD(margins))
+          << win32::narrow(text);
+  }
+}
+
+TEST_F(Win32Layout, DriverPanelAsDesigned) {
+  win32::FrmToPWindow panel(
+      port, clock, [] { return std::string("  Star Ocean  "); }, nullptr);
+  HWND top = panel.window();
+  EXPECT_EQ(win32::windowText(top), "Tales of Phantasia/Star Ocean Control Panel");
+  EXPECT_EQ(GetWindow(top, GW_OWNER), nullptr) << "no owner window";
+  EXPECT_FALSE(IsWindowVisible(top)) << "hidden until a driver song starts";
+  ShowWindow(top, SW_SHOWNOACTIVATE);
+  const SIZE client = clientSize(top);
+  EXPECT_EQ(client.cx, kFrmToPWidth);
+  EXPECT_EQ(client.cy, kFrmToPHeight);
+
+  checkLayout(panel, kFrmToPLayout, false);
+  for (const char* s : {"SldGraficEqualizer0", "sldPan"})
+    EXPECT_TRUE(styleOf(panel.control(s)) & TBS_AUTOTICKS) << s;
+  HWND presets = panel.control("cboGEDSP");
+  EXPECT_EQ(styleOf(presets) & 3, CBS_DROPDOWN) << "editable";
+  ASSERT_EQ(SendMessageW(presets, CB_GETCOUNT, 0, 0), 3);
+  std::vector<std::string> items;
+  for (int i = 0; i < 3; ++i) {
+    wchar_t item[32] = {};
+    SendMessageW(presets, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+    items.push_back(win32::narrow(item));
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"Flat", "Bass Boost", "Arena"}));
+
+  std::vector<std::string> order;
+  for (HWND w : tabOrder(top)) order.push_back(panel.controlName(w));
+  EXPECT_EQ(order, names(kFrmToPTabOrder));
+  EXPECT_FALSE(panel.pollTimerActive()) << "stopped when the panel is created";
+}
+
+}  // namespace
+}  // namespace kantelo::testing
