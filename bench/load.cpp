@@ -1,10 +1,14 @@
-// A full load of a corpus file into the in-process virtual APU: the wall time of LoadAPU from the
-// pre-load step to the upload-time text, and how many port-library calls it makes.
+// A full load of a corpus file into the in-process virtual APU, by the plain upload and by the opt-in
+// fast upload: the wall time of LoadAPU from the pre-load step to the upload-time text, how many
+// port-library calls it makes, and how much APU time it takes (apu_s: from the reset to the end of the
+// load, in seconds of the APU's 1.024 MHz clock, which is what the real APU would take with a host
+// that costs what the virtual APU's port calls cost).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "base/clock.h"
+#include "emu/apu_bus.h"
 #include "player/virtual_apu_port.h"
 #include "port/counting_port.h"
 #include "upload/headless_host.h"
@@ -12,7 +16,7 @@
 
 namespace {
 
-void LoadApu(benchmark::State& st, const char* name) {
+void LoadApu(benchmark::State& st, const char* name, bool fast) {
   const auto path = std::filesystem::path(KANTELO_SHARED_DIR) / "corpus" / name;
   if (!std::filesystem::exists(path)) {
     st.SkipWithError("corpus file not found");
@@ -20,8 +24,14 @@ void LoadApu(benchmark::State& st, const char* name) {
   }
   kantelo::player::VirtualApuPort apu;
   kantelo::CountingPort port(apu);
+  std::uint64_t resetAt = 0;
+  std::uint64_t apuCycles = 0;
+  port.onCall = [&](kantelo::PortFn f, std::int32_t, std::int32_t) {
+    if (f == kantelo::PortFn::Reset) resetAt = apu.apu().cycles();
+  };
   kantelo::HeadlessHost host;
   kantelo::MainState state;
+  state.fastUpload = fast;
   kantelo::SteadyClock clock;
   kantelo::Loader loader(port, host, host, state, clock);
   for (auto _ : st) {
@@ -30,15 +40,20 @@ void LoadApu(benchmark::State& st, const char* name) {
       st.SkipWithError(host.messages.back().text.c_str());
       return;
     }
+    apuCycles += apu.apu().cycles() - resetAt;
   }
   const double loads = static_cast<double>(st.iterations());
+  st.counters["apu_s"] = static_cast<double>(apuCycles) / loads / kantelo::emu::kSpc700ClockHz;
   st.counters["port_calls"] = static_cast<double>(port.total()) / loads;
   st.counters["Write16bytes"] = static_cast<double>(port.count(kantelo::PortFn::Write16)) / loads;
   st.counters["ReadSPC700"] = static_cast<double>(port.count(kantelo::PortFn::Read)) / loads;
 }
 
-BENCHMARK_CAPTURE(LoadApu, chrono_trigger, "libsfx__chrono_trigger_robo.spc")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadApu, dkc2_forest, "chipplayer__dkc2_forest_interlude_xid6.spc")
-    ->Unit(benchmark::kMillisecond);
+constexpr const char* kChrono = "libsfx__chrono_trigger_robo.spc";
+constexpr const char* kDkc2 = "chipplayer__dkc2_forest_interlude_xid6.spc";
+BENCHMARK_CAPTURE(LoadApu, chrono_trigger, kChrono, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadApu, dkc2_forest, kDkc2, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadApu, chrono_trigger_fast, kChrono, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadApu, dkc2_forest_fast, kDkc2, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

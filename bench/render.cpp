@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <gme/gme.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -82,23 +83,65 @@ void BM_RenderWav(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// kSeconds of the file by Game_Music_Emu into out.
+void renderGme(const std::filesystem::path& file, std::vector<short>& out) {
+  out.resize(static_cast<std::size_t>(kSeconds * 32000) * 2);
+  Music_Emu* emu = nullptr;
+  if (gme_open_file(file.string().c_str(), &emu, 32000)) return;
+  gme_set_autoload_playback_limit(emu, 0);
+  gme_ignore_silence(emu, 1);
+  gme_start_track(emu, 0);
+  gme_play(emu, static_cast<int>(out.size()), out.data());
+  benchmark::DoNotOptimize(out.data());
+  gme_delete(emu);
+}
+
 void BM_GameMusicEmu(benchmark::State& state) {
   const auto files = audibleFiles();
-  std::vector<short> out(static_cast<std::size_t>(kSeconds * 32000) * 2);
+  std::vector<short> out;
   for (auto _ : state)
-    for (const auto& f : files) {
-      Music_Emu* emu = nullptr;
-      if (gme_open_file(f.string().c_str(), &emu, 32000)) continue;
-      gme_set_autoload_playback_limit(emu, 0);
-      gme_ignore_silence(emu, 1);
-      gme_start_track(emu, 0);
-      gme_play(emu, static_cast<int>(out.size()), out.data());
-      benchmark::DoNotOptimize(out.data());
-      gme_delete(emu);
-    }
+    for (const auto& f : files) renderGme(f, out);
   reportRate(state, files.size());
 }
 BENCHMARK(BM_GameMusicEmu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The CPU time this thread spends in work(), in seconds: other processes on the machine do not add
+// to it, as they do to wall time.
+template <class Work>
+double threadSeconds(Work work) {
+  timespec a{}, b{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+  work();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+  return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9;
+}
+
+// Ours against Game_Music_Emu: the two run by turns on each file, so that a change in the machine's
+// load or clock meets both alike, each timed in this thread's CPU time. An iteration is one round
+// over the files; ours_vs_gme is the median round's ratio of speeds (above 1: ours renders faster).
+// The two benchmarks above, timed separately in wall time on a busy machine, have given ratios from
+// 0.63 to 0.88 for the same code; three runs of this one gave 0.87, 0.87 and 0.90.
+void BM_OursAgainstGameMusicEmu(benchmark::State& state) {
+  const auto files = audibleFiles();
+  kantelo::player::RenderOptions options;
+  options.seconds = kSeconds;
+  options.echoClear = kantelo::kEchoClearAuto;
+  options.direct = true;
+  std::vector<short> out;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    double ours = 0.0, theirs = 0.0;
+    for (const auto& f : files) {
+      ours +=
+          threadSeconds([&] { benchmark::DoNotOptimize(kantelo::player::renderSong(f, options).data()); });
+      theirs += threadSeconds([&] { renderGme(f, out); });
+    }
+    ratios.push_back(theirs / ours);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ours_vs_gme"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_OursAgainstGameMusicEmu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
 }  // namespace
 

@@ -30,38 +30,44 @@ struct LoadOptions {
   std::vector<int> volumes{-1, -1, -1, -1};
   std::string resumeSnapshot;
   std::string portLibrary;
+  bool fast = false;
 };
 
 // Ample for the stub to pass its port waits and return: it needs well under a hundred cycles.
 constexpr std::uint64_t kResumeCycleLimit = emu::kSpc700ClockHz;
 
-// What the load's port traffic showed: where the stub was started and when it answered.
+// What the load's port traffic showed: where the stub was started and when it answered. The jump
+// to the stub is the one place where a load writes port 3, port 2 and then 0 to port 1, in this
+// order and with nothing between (the boot ROM's openings and kicks write ports 1, 2, 3).
 struct TrafficWatch {
   std::optional<std::uint64_t> resetAt;    // APU cycles at the last ResetAPU
-  std::optional<std::uint64_t> stubReady;  // APU cycles when port 0 first read kStubReady after the RAM
-  bool topSent = false;                    // the byte-by-byte top of RAM has begun
+  std::optional<std::uint64_t> stubReady;  // APU cycles when port 0 first read kStubReady after the jump
+  bool jumped = false;                     // the jump to the stub was written
   int jumpHigh = 0, jumpLow = 0;           // the jump's target, as written to ports 3 and 2
+  int lastWrites[2] = {-1, -1};            // the ports of the last two calls, if they were writes
 
   void observe(const player::VirtualApuPort* apu, PortFn f, std::int32_t port, std::int32_t value) {
     const auto now = [&] { return apu ? std::optional(apu->apu().cycles()) : std::nullopt; };
+    int written = -1;
     switch (f) {
       case PortFn::Reset:
         *this = {};
         resetAt = now();
         break;
-      case PortFn::WriteWP0I:
-        topSent = true;
-        break;
       case PortFn::Write:
-        if (topSent && !stubReady && port == 3) jumpHigh = value;
-        if (topSent && !stubReady && port == 2) jumpLow = value;
+        written = port;
+        if (!stubReady && port == 3) jumpHigh = value;
+        if (!stubReady && port == 2) jumpLow = value;
+        if (!stubReady && port == 1 && value == 0 && lastWrites[0] == 3 && lastWrites[1] == 2) jumped = true;
         break;
       case PortFn::Read:
-        if (topSent && !stubReady && port == 0 && value == kStubReady) stubReady = now().value_or(0);
+        if (jumped && !stubReady && port == 0 && value == kStubReady) stubReady = now().value_or(0);
         break;
       default:
         break;
     }
+    lastWrites[0] = lastWrites[1];
+    lastWrites[1] = written;
   }
   std::uint16_t stubAddress() const { return static_cast<std::uint16_t>(jumpHigh << 8 | jumpLow); }
 };
@@ -92,6 +98,7 @@ std::string tagOf(const HeadlessHost& host, TagLabel label) {
 int runLoad(const LoadOptions& o) {
   MainState state;
   state.EchoClearMode = o.echoClear;
+  state.fastUpload = o.fast;
   HeadlessHost host;
   std::copy(o.volumes.begin(), o.volumes.end(), host.sliders.begin());
   SteadyClock clock;
@@ -173,6 +180,10 @@ Runner addLoad(CLI::App& app) {
   sub->add_option("FILE", o->file, "The SPC file")->required();
   sub->add_flag("--json", o->json, "Print one JSON object");
   addEchoClearOption(*sub, o->echoClear);
+  sub->add_flag(
+      "--fast", o->fast,
+      "Send the RAM through a loader of ours, three bytes a handshake in checked blocks, instead of "
+      "the boot ROM's byte handshake");
   sub->add_option("--volumes", o->volumes, "Volume overrides L,R,EL,ER (-1 = as the file has it)")
       ->delimiter(',')
       ->expected(4)

@@ -51,16 +51,24 @@ void Loader::runLoad(const std::string& strSPCFile) {
 
     // A library that lacks one of the six functions fails here, before the APU has been touched,
     // and not after the whole RAM was sent.
+    // The option may change during the load's yields; the load goes on the way it began.
+    const bool fast = state_.fastUpload;
     port_.bindAll();
     port_.ResetAPU();
     InitSPC700(port_, clock_);
     // The shown time leaves out reading and preparing the file and the APU's reset.
     const double start = clock_.now();
     sendDspRegisters(prepared);
-    sendLowRam(*image);
-    sendBulk(*image, prepared);
-    sendTop(*image, prepared);
-    startStub(*image, prepared);
+    if (fast) {
+      sendFastRam(*image, prepared);
+      sendLowRam(*image);
+      startStub(*image, prepared, kLowRamBytes);
+    } else {
+      sendLowRam(*image);
+      sendBulk(*image, prepared);
+      sendTop(*image, prepared);
+      startStub(*image, prepared, kBulkAndTopBytes);
+    }
 
     hackgame(view_, driver_, state_, clock_);
     std::string status =

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "base/clock.h"
@@ -29,7 +30,15 @@ class Loader {
   // True while a load runs; port tools refuse to start then.
   bool busy() const { return busy_; }
 
+  // The fast upload sends a block this many times at most before the load fails.
+  static constexpr int kFastBlockTries = 4;
+
  private:
+  // The boot ROM's last block before the jump to the stub: the low RAM $0002-$00EF after a fast
+  // upload, else $0100-$FFFF.
+  static constexpr std::int32_t kLowRamBytes = 0x00EE;
+  static constexpr std::int32_t kBulkAndTopBytes = 0xFF00;
+
   // One load from its first step to its report (load_apu.cpp).
   void runLoad(const std::string& strSPCFile);
   // "number - description" in the load's message box, then the controls unlocked again.
@@ -41,7 +50,20 @@ class Loader {
   void sendLowRam(const SpcImage& image);
   void sendBulk(SpcImage& image, const PreparedImage& prepared);
   void sendTop(SpcImage& image, const PreparedImage& prepared);
-  void startStub(const SpcImage& image, const PreparedImage& prepared);
+  // Jumps to the stub through the boot ROM, whose last block had lastBlockBytes bytes, and hands
+  // the ports over.
+  void startStub(const SpcImage& image, const PreparedImage& prepared, std::int32_t lastBlockBytes);
+  // The fast upload (fast_upload.cpp), between the DSP registers and the low RAM: the RAM from
+  // $0100 through the fast loader, which then gives the APU back to the boot ROM.
+  void sendFastRam(SpcImage& image, const PreparedImage& prepared);
+  void sendFastBlock(int first, std::span<const std::uint8_t> chained, std::uint8_t check);
+
+  // The byte the upload sends to address ($0100-$FFFF), zeroed in the image first where the echo
+  // clearing applies. Both uploads send the same bytes.
+  std::uint8_t sentByte(SpcImage& image, const PreparedImage& prepared, int address) const;
+
+  // The load's failure when the APU does not answer the handshake.
+  [[noreturn]] static void failLoad();
 
   // Whether a byte of the echo region is zeroed, from the option as it stands now and the file's
   // FLG: the option can change during the bulk's yields.

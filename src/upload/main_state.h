@@ -15,6 +15,9 @@ struct MainState {
   std::int32_t TransferCounter = 0;           // port bytes since the rate meter's last tick
   std::int32_t EchoClearMode = kEchoClearNo;  // read afresh for every byte it governs
   std::string strPrevSPCFile;                 // what Load Previous loads
+  // Opt-in: the RAM from $0100 goes through our fast loader, three bytes a handshake in checked and
+  // resent blocks, instead of the boot ROM's byte handshake. Read once when a load begins.
+  bool fastUpload = false;
   // The game label's caption of the song that may still be playing: set when a load succeeds,
   // cleared when the next load begins (it resets the APU) and by Reset APU. The next load's
   // hand-over to the boot ROM is keyed on it, never on a failed load's tags.

@@ -27,10 +27,6 @@ constexpr int kBulkLast = 0xFFB0;
 constexpr int kTopFirst = 0xFFC0;
 constexpr int kTopEnd = 0x10000;
 
-[[noreturn]] void failLoad() {
-  throw KanteloError(kErrLoad, "Error Loading SPC");
-}
-
 bool inEchoRegion(const PreparedImage& p, int address) {
   return p.EchoStart <= address && address < p.EchoStart + p.EchoSize;
 }
@@ -45,6 +41,10 @@ bool inReturnFrame(const SpcImage& image, int address) {
 }
 
 }  // namespace
+
+void Loader::failLoad() {
+  throw KanteloError(kErrLoad, "Error Loading SPC");
+}
 
 bool Loader::clearsEchoByte(std::uint8_t fileFlg) const {
   return echoClearApplies(state_.EchoClearMode, fileFlg);
@@ -62,30 +62,42 @@ void Loader::sendDspRegisters(const PreparedImage& prepared) {
   if (!waitInport(port_, 0, kIplReady, kWaitInportLimit)) failLoad();
 }
 
+std::uint8_t Loader::sentByte(SpcImage& image, const PreparedImage& prepared, int address) const {
+  const std::uint8_t fileFlg = prepared.BootStub[kStubFileFlg];
+  if (address < kTopFirst) {
+    // Cleared by the bulk's 16-byte blocks: each one that starts in the echo region, whole. A stub
+    // placed in the echo buffer must arrive intact, so the bulk then clears nothing.
+    const bool stubInEcho = prepared.StubAddress == prepared.EchoStart;
+    std::uint8_t& byte = image.RAM[static_cast<std::size_t>(address)];
+    if (!stubInEcho && inEchoRegion(prepared, address & ~0xF) && !inReturnFrame(image, address) &&
+        clearsEchoByte(fileFlg))
+      byte = 0;
+    return byte;
+  }
+  // With CONTROL bit 7 set the song sees the boot ROM there, and the RAM under it is ExtraRAM.
+  const bool fromExtraRam = (image.RAM[0xF1] & 0x80) != 0;
+  const bool reachesTop = prepared.EchoStart + prepared.EchoSize > kTopFirst;
+  std::uint8_t& byte = fromExtraRam ? image.ExtraRAM[static_cast<std::size_t>(address - kTopFirst)]
+                                    : image.RAM[static_cast<std::size_t>(address)];
+  if (reachesTop && clearsEchoByte(fileFlg)) byte = 0;
+  return byte;
+}
+
 void Loader::sendLowRam(const SpcImage& image) {
   InitSPC700(port_, clock_);
   for (int a = kLowFirst; a <= kLowLast; ++a) {
     if (!sendByte(port_, image.RAM[a], static_cast<std::uint8_t>(a - kLowFirst))) failLoad();
     view_.setProgress(a);
   }
-  if (!kickFurtherBlock(port_, kBulkFirst)) failLoad();
 }
 
 void Loader::sendBulk(SpcImage& image, const PreparedImage& prepared) {
-  const std::uint8_t fileFlg = prepared.BootStub[kStubFileFlg];
-  // A stub placed in the echo buffer must arrive intact, so the bulk then clears nothing.
-  const bool stubInEcho = prepared.StubAddress == prepared.EchoStart;
+  if (!kickFurtherBlock(port_, kBulkFirst)) failLoad();
   port_.SetPort0(0);
   for (int a = kBulkFirst; a <= kBulkLast; a += 16) {
     Block16 block;
-    for (std::size_t k = 0; k < block.size(); ++k) {
-      std::uint8_t& byte = image.RAM[static_cast<std::size_t>(a) + k];
-      const int address = a + static_cast<int>(k);
-      if (!stubInEcho && inEchoRegion(prepared, a) && !inReturnFrame(image, address) &&
-          clearsEchoByte(fileFlg))
-        byte = 0;
-      block[k] = byte;
-    }
+    for (std::size_t k = 0; k < block.size(); ++k)
+      block[k] = sentByte(image, prepared, a + static_cast<int>(k));
     if (port_.Write16bytes(block) > 0) failLoad();
     if (a % 256 == 0) {
       view_.setProgress(a);
@@ -96,19 +108,12 @@ void Loader::sendBulk(SpcImage& image, const PreparedImage& prepared) {
 }
 
 void Loader::sendTop(SpcImage& image, const PreparedImage& prepared) {
-  const std::uint8_t fileFlg = prepared.BootStub[kStubFileFlg];
-  // With CONTROL bit 7 set the song sees the boot ROM there, and the RAM under it is ExtraRAM.
-  const bool fromExtraRam = (image.RAM[0xF1] & 0x80) != 0;
-  const bool reachesTop = prepared.EchoStart + prepared.EchoSize > kTopFirst;
-  for (int a = kTopFirst; a < kTopEnd; ++a) {
-    std::uint8_t& byte = fromExtraRam ? image.ExtraRAM[a - kTopFirst] : image.RAM[a];
-    if (reachesTop && clearsEchoByte(fileFlg)) byte = 0;
-    if (port_.WriteSPC700_WP0I(1, byte) == 1) failLoad();
-  }
+  for (int a = kTopFirst; a < kTopEnd; ++a)
+    if (port_.WriteSPC700_WP0I(1, sentByte(image, prepared, a)) == 1) failLoad();
 }
 
-void Loader::startStub(const SpcImage& image, const PreparedImage& prepared) {
-  fastPathJump(port_, static_cast<std::uint16_t>(prepared.StubAddress), kTopEnd - kBulkFirst);
+void Loader::startStub(const SpcImage& image, const PreparedImage& prepared, std::int32_t lastBlockBytes) {
+  fastPathJump(port_, static_cast<std::uint16_t>(prepared.StubAddress), lastBlockBytes);
   if (!waitInport(port_, 0, kStubReady, kWaitInportLimit)) failLoad();
   for (std::int32_t p = 0; p < 4; ++p) port_.WriteSPC700(p, image.RAM[0xF4 + p]);
   // The stub shows its hand-over mark once it has seen all four; a port byte lost or changed on the

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -42,13 +43,13 @@ TEST(BootRomListing, BytesMatchTheAnnotatedListing) {
   EXPECT_EQ(listing.bytes(), std::vector<std::uint8_t>(kBootRom.begin(), kBootRom.end()));
   EXPECT_EQ(listing.labels.at("ready"), kBootRomReadyEntry);
   EXPECT_TRUE(testing::expectInstructionsAsWritten(listing).empty());
-  // The data: three unused bytes, then the reset vector, which points at the code labelled reset.
+  // The data: one unused byte, then the reset vector, which points at the code labelled reset.
   const std::uint16_t vector = static_cast<std::uint16_t>(kBootRom[62] | kBootRom[63] << 8);
   EXPECT_EQ(vector, listing.labels.at("reset"));
   std::vector<int> data;
   for (const auto& line : listing.lines)
     if (line.isData()) data.push_back(line.address);
-  EXPECT_EQ(data, (std::vector<int>{0xFFFB, 0xFFFE}));
+  EXPECT_EQ(data, (std::vector<int>{0xFFFD, 0xFFFE}));
 }
 
 TEST_F(BootRom, ResetShowsReadyWithinFewCyclesAndKeepsRam) {
@@ -185,12 +186,52 @@ TEST_F(BootRom, FastPathBlockOf65280BytesLandsWhole) {
   EXPECT_NE(apu.peek(0xFFC0), image[0xFFC0]) << "the ROM still covers the bytes under it";
 }
 
+// The pace of the byte loop: with a host that answers the moment it sees an echo, a byte takes the
+// hardware's 25 cycles from echo to echo, and the step to the next page a few more. Through the port
+// library's cost model (a few cycles a port access) the host still keeps up, so a long block costs
+// the same.
+TEST_F(BootRom, ByteLoopTakes25CyclesWhenTheHostKeepsUp) {
+  const std::vector<std::uint8_t> data = pattern(0x400, 11);
+  ASSERT_TRUE(host.open());
+  ASSERT_TRUE(host.kickBlock(0x0300));
+  std::vector<std::uint64_t> echoAt;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const auto index = static_cast<std::uint8_t>(i);
+    apu.writePort(1, data[i]);
+    apu.writePort(0, index);
+    ASSERT_TRUE(apu.runUntil([&](const Apu& a) { return a.readPort(0) == index; }, 200)) << i;
+    echoAt.push_back(apu.cycles());
+  }
+  std::map<std::uint64_t, int> gaps;  // cycles from one echo to the next: how often
+  for (std::size_t i = 1; i < echoAt.size(); ++i) ++gaps[echoAt[i] - echoAt[i - 1]];
+  ASSERT_EQ(gaps.size(), 2u);
+  EXPECT_EQ(gaps.begin()->first, 25u);
+  EXPECT_EQ(gaps.begin()->second, 0x400 - 1 - 3);
+  EXPECT_LE(gaps.rbegin()->first, 25u + 24u) << "the page step";
+  ASSERT_TRUE(host.kickBlock(0x8000));
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), apu.ram().begin() + 0x0300));
+
+  // The same through Write16bytes.
+  port.SetPort0(0);
+  const std::uint64_t before = apu.cycles();
+  for (std::size_t a = 0; a < data.size(); a += 16) {
+    Block16 block;
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(a), 16, block.begin());
+    ASSERT_EQ(port.Write16bytes(block), 0) << a;
+  }
+  const double perByte = static_cast<double>(apu.cycles() - before) / static_cast<double>(data.size());
+  EXPECT_GE(perByte, 25.0);
+  EXPECT_LT(perByte, 25.2);
+}
+
 TEST_F(BootRom, WriteSpc700Wp0iRunsTheHandshakeWithTheRunningIndex) {
   ASSERT_TRUE(host.open());
   ASSERT_TRUE(host.kickBlock(0x0500));
   port.SetPort0(0);
   for (int i = 0; i < 300; ++i) ASSERT_EQ(port.WriteSPC700_WP0I(1, i ^ 0x55), 0) << i;
   EXPECT_EQ(port.runningIndex(), 300 & 0xFF);
+  // The ROM echoes a byte's index before it stores the byte, so that the host can go on at once.
+  apu.run(16);
   for (int i = 0; i < 300; ++i) EXPECT_EQ(apu.ram()[0x0500 + static_cast<std::size_t>(i)], (i ^ 0x55) & 0xFF);
 }
 

@@ -68,6 +68,29 @@ TEST(CliLoad, JsonAndResumeSnapshotOfTheSongsFirstInstruction) {
   EXPECT_TRUE(differences.empty()) << differences.size() << " differences, first: " << differences.front();
 }
 
+// --fast: the RAM goes through the fast loader by byte-port calls only, in well under the plain
+// load's APU time, and the song is reached all the same.
+TEST(CliLoad, FastUsesOnlyBytePortsAndReachesTheSong) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  testing::TempDir dir;
+  const auto song = kantelo::testing::corpusDir() / "peterlemon__twinkle.spc";
+  const auto out = dir / "resumed.spc";
+  const auto plain = runLoad({"--json", song.string()});
+  const auto fast = runLoad({"--json", "--fast", "--resume-snapshot", out.string(), song.string()});
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  ASSERT_EQ(fast.status, 0) << fast.out << fast.err;
+  const auto p = json::parse(plain.out);
+  const auto f = json::parse(fast.out);
+  EXPECT_EQ(f["ok"], true);
+  EXPECT_EQ(f["port_calls"]["Write16bytes"], 0);
+  EXPECT_EQ(f["port_calls"]["WriteSPC700_WP0I"], 0);
+  EXPECT_EQ(f["port_calls"]["SetPort0"], 0);
+  EXPECT_EQ(f["stub_address"], p["stub_address"]);
+  EXPECT_LT(f["apu_cycles"].get<double>(), 0.6 * p["apu_cycles"].get<double>());
+  const testing::RecordedSnapshot resumed(out);
+  EXPECT_EQ(resumed.pc, testing::RecordedSnapshot(song).pc);
+}
+
 TEST(CliLoad, ExitStatusTellsFailuresFromUsageErrors) {
   KANTELO_REQUIRE_SHARED("corpus");
   const auto corpus = kantelo::testing::corpusDir();

@@ -72,7 +72,10 @@ struct VirtualLoad {
   FakeClock clock{0.0, 1e-5};
   Loader loader{port, host, host, state, clock};
 
-  explicit VirtualLoad(std::int32_t mode) { state.EchoClearMode = mode; }
+  explicit VirtualLoad(std::int32_t mode, bool fast = false) {
+    state.EchoClearMode = mode;
+    state.fastUpload = fast;
+  }
 
   // The report of the last load, or empty when it succeeded.
   std::string report() const { return host.messages.empty() ? "" : host.messages.back().text; }
@@ -174,12 +177,14 @@ inline void expectResumedAsRecorded(emu::Apu& apu, const std::filesystem::path& 
   EXPECT_TRUE(differences.empty()) << differences.size() << " unexplained differences:" << shown;
 }
 
-// Loads path in mode and checks the state at the song's first instruction. Files the preparation
-// refuses must be refused by the load in the same words.
+// Loads path in mode (by the fast upload when fast is set) and checks the state at the song's first
+// instruction. Files the preparation refuses must be refused by the load in the same words.
 inline void expectExactResume(const std::filesystem::path& path, std::int32_t mode,
-                              std::optional<std::vector<AddressRange>> cleared = std::nullopt) {
-  SCOPED_TRACE(path.filename().string() + ", echo clear mode " + std::to_string(mode));
-  VirtualLoad load(mode);
+                              std::optional<std::vector<AddressRange>> cleared = std::nullopt,
+                              bool fast = false) {
+  SCOPED_TRACE(path.filename().string() + ", echo clear mode " + std::to_string(mode) +
+               (fast ? ", fast upload" : ""));
+  VirtualLoad load(mode, fast);
   load.loader.LoadAPU(path.string());
   const SpcInfo info = InspectSPCFile(path, kNoVolumeOverrides);
   if (!info.prepared) {

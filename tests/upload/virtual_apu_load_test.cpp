@@ -17,6 +17,11 @@ TEST_P(CorpusLoad, ResumesExactlyInEveryEchoClearMode) {
   for (std::int32_t mode : kModes) expectExactResume(GetParam(), mode);
 }
 
+// The fast upload sends the same bytes in another order: the song resumes the same.
+TEST_P(CorpusLoad, FastUploadResumesExactlyInEveryEchoClearMode) {
+  for (std::int32_t mode : kModes) expectExactResume(GetParam(), mode, std::nullopt, true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusLoad, ::testing::ValuesIn(kantelo::testing::corpusFiles()),
                          [](const auto& info) {
                            std::string name = info.param.stem().string();
