@@ -188,8 +188,15 @@ inline ProcessResult runProcess(const std::filesystem::path& program, const std:
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   const std::filesystem::path full = std::filesystem::absolute(program);
-  const BOOL created = CreateProcessW(full.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      nullptr, &startup, &process);
+  // Wine, on a loaded machine, now and then fails to start a process with an internal error that
+  // the next try does not meet; a test would otherwise report the environment as the program's fault.
+  BOOL created = FALSE;
+  for (int attempt = 0; attempt < 3 && !created; ++attempt) {
+    if (attempt > 0) Sleep(250);
+    created = CreateProcessW(full.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &process);
+    if (!created && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
   CloseHandle(out);
   CloseHandle(err);
   CloseHandle(in);
