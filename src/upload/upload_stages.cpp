@@ -65,11 +65,12 @@ void Loader::sendDspRegisters(const PreparedImage& prepared) {
 std::uint8_t Loader::sentByte(SpcImage& image, const PreparedImage& prepared, int address) const {
   const std::uint8_t fileFlg = prepared.BootStub[kStubFileFlg];
   if (address < kTopFirst) {
-    // Cleared by the bulk's 16-byte blocks: each one that starts in the echo region, whole. A stub
-    // placed in the echo buffer must arrive intact, so the bulk then clears nothing.
+    // Cleared byte by byte: an echo region of 4 bytes (EDL 0) ends inside a 16-byte block, and the
+    // rest of that block is the song's own data. A stub placed in the echo buffer must arrive
+    // intact, so the bulk then clears nothing.
     const bool stubInEcho = prepared.StubAddress == prepared.EchoStart;
     std::uint8_t& byte = image.RAM[static_cast<std::size_t>(address)];
-    if (!stubInEcho && inEchoRegion(prepared, address & ~0xF) && !inReturnFrame(image, address) &&
+    if (!stubInEcho && inEchoRegion(prepared, address) && !inReturnFrame(image, address) &&
         clearsEchoByte(fileFlg))
       byte = 0;
     return byte;

@@ -62,11 +62,6 @@ constexpr std::size_t kFrames = 320000;  // 10 s
 // The (file, mode) pairs whose restored state renders otherwise than the file, and why. Measured
 // first differing frames in brackets.
 const std::map<std::pair<std::string, std::int32_t>, std::string> kRestoredDiffers = {
-    // The upload clears the echo region in whole 16-byte blocks: where EDL is 0 the region is 4
-    // bytes long, and the 12 bytes after it that the song keeps its data in are cleared too.
-    {{"aikiriao__satorivania_eyes_on_me_amk.spc", kEchoClearYes},
-     "clears $6004-$600F beyond the echo region [59,506]"},
-    {{"libsfx__xmen_v020_notag.spc", kEchoClearYes}, "clears $0304-$030F beyond the echo region [191]"},
     // An echo region in the direct page is sent with the page and not cleared: the song's echo
     // plays the four bytes the file holds at $0000-$0003 where the direct path plays zeros.
     {{"pyid666__elix_smashit_pal_zsnes.spc", kEchoClearYes},
@@ -79,28 +74,14 @@ const std::map<std::pair<std::string, std::int32_t>, std::string> kRestoredDiffe
     {{"chipplayer__kdl3_mission_completed_xid6.spc", kEchoClearYes},
      "timer 0's counter, 6 in the file [275]"},
     {{"chipplayer__kdl3_mission_completed_xid6.spc", kEchoClearNo}, "timer 0's counter, 6 in the file [275]"},
-    // The song lets the S-DSP write its echo buffer: the samples between the stub's FLG write and
-    // the song's first instruction land at the echo pointer ($8814-$8815 here), where the S-DSP
-    // reads them back within the first frames. With the region cleared both paths hold zeros there.
-    {{"peterlemon__cputest_adc.spc", kEchoClearNo},
-     "the S-DSP's echo writes at $8814-$8815 during the stub [12]"},
-    {{"peterlemon__cputest_dec.spc", kEchoClearNo},
-     "the S-DSP's echo writes at $8814-$8815 during the stub [12]"},
 };
 
 // The (file, mode) pairs whose upload rendering the clocks alone explain: the restored state with
 // the load's clocks renders as the upload does.
 const std::set<std::pair<std::string, std::int32_t>> kClocksOnly = {
-    {"snestracker__derp_pc1000.spc", kEchoClearYes},
-    {"snestracker__derp_pc1000.spc", kEchoClearNo},
-    {"snestracker__derp_pc2000.spc", kEchoClearYes},
-    {"snestracker__derp_pc2000.spc", kEchoClearNo},
-    {"snesapu__elix_nu_ferris.spc", kEchoClearYes},
-    {"snesapu__elix_nu_ferris.spc", kEchoClearNo},
-    // Not with the echo region left as the file has it: the S-DSP's echo pointer, where the load
-    // left it, then reads other bytes of the song's data there.
-    {"peterlemon__cputest_adc.spc", kEchoClearYes},
-    {"peterlemon__cputest_dec.spc", kEchoClearYes},
+    {"snestracker__derp_pc1000.spc", kEchoClearYes}, {"snestracker__derp_pc1000.spc", kEchoClearNo},
+    {"snestracker__derp_pc2000.spc", kEchoClearYes}, {"snestracker__derp_pc2000.spc", kEchoClearNo},
+    {"snesapu__elix_nu_ferris.spc", kEchoClearYes},  {"snesapu__elix_nu_ferris.spc", kEchoClearNo},
 };
 
 std::vector<std::int16_t> record(Apu& apu) {

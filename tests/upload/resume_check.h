@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,14 +47,15 @@ struct AddressRange {
   int last;  // inclusive
 };
 
-// The bytes the clearing rule governs, as the upload protocol defines them: the 16-byte bulk blocks
-// whose first address lies in the echo region (unless the stub was placed there), and the top 64
-// bytes when the region reaches beyond $FFC0.
+// The bytes the clearing rule governs: the echo region's bytes that the bulk sends (unless the
+// stub was placed there), and the top 64 bytes when the region reaches beyond $FFC0.
 inline std::vector<AddressRange> clearableBytes(const PreparedImage& p) {
   std::vector<AddressRange> out;
-  if (p.StubAddress != p.EchoStart)
-    for (int block = 0x0100; block <= 0xFFB0; block += 16)
-      if (p.EchoStart <= block && block < p.EchoStart + p.EchoSize) out.push_back({block, block + 15});
+  if (p.StubAddress != p.EchoStart) {
+    const int first = std::max(p.EchoStart, 0x0100);
+    const int last = std::min(p.EchoStart + p.EchoSize - 1, 0xFFBF);
+    if (first <= last) out.push_back({first, last});
+  }
   if (p.EchoStart + p.EchoSize > 0xFFC0) out.push_back({0xFFC0, 0xFFFF});
   return out;
 }

@@ -24,7 +24,8 @@ struct Corner {
 const Corner kCorners[] = {
     {"stub in the echo region", 0x60, 0x01, 0x01, false, 0x6000, {}},
     {"stub in an echo region over the top", 0xF8, 0x01, 0x01, false, 0xF800, {{0xFFC0, 0xFFFF}}},
-    {"EchoSize 4", 0x80, 0x00, 0x01, true, 0x50B3, {{0x8000, 0x800F}}},
+    // Only the region's 4 bytes: the rest of their 16-byte block is the song's data.
+    {"EchoSize 4", 0x80, 0x00, 0x01, true, 0x50B3, {{0x8000, 0x8003}}},
     // The song's return frame on its stack ($01CD-$01CF) is kept: the stub's RETI needs it.
     {"echo region from $0000", 0x00, 0x01, 0x01, true, 0x50B3, {{0x0100, 0x01CC}, {0x01D0, 0x07FF}}},
     {"echo region past $FFFF", 0xF8, 0x02, 0x01, true, 0x50B3, {{0xF800, 0xFFBF}, {0xFFC0, 0xFFFF}}},
@@ -52,7 +53,7 @@ SpcFields cornerFile(const Corner& c, std::uint8_t flg) {
   return f;
 }
 
-TEST(CornerLoad, ClearsExactlyTheBlocksOfTheEchoRegionAndResumesExactly) {
+TEST(CornerLoad, ClearsExactlyTheEchoRegionAndResumesExactly) {
   TempDir dir;
   for (const auto& c : kCorners) {
     SCOPED_TRACE(c.name);
