@@ -75,10 +75,10 @@ class FaultPort final : public testing::ForwardingPort {
   std::int32_t ReadSPC700(std::int32_t port) override {
     const bool hit = next();
     if (hit && kind_ == Fault::Drop) return last_[port & 3];
-    if (hit && kind_ == Fault::Fail) return 0xFF;
+    if (hit && kind_ == Fault::Fail) return *(hitRead = 0xFF);
     std::int32_t v = ForwardingPort::ReadSPC700(port);
     last_[port & 3] = v;
-    if (hit && kind_ == Fault::Corrupt) v ^= 1 << bit_;
+    if (hit && kind_ == Fault::Corrupt) hitRead = v ^= 1 << bit_;
     record({PortFn::Read, port, v});
     return v;
   }
@@ -123,6 +123,8 @@ class FaultPort final : public testing::ForwardingPort {
   // The next load: the fault at call `at` of it, or none; the clean one may be recorded.
   void arm(std::optional<std::uint64_t> at, Fault kind, std::vector<Call>* trace = nullptr) {
     at_ = at, kind_ = kind, trace_ = trace, calls_ = 0;
+    songStart.reset();
+    hitRead.reset();
     bit_ = at ? static_cast<int>(*at % 8) : 0;
   }
   // Which byte of a block a corruption flips, varied with N.
@@ -130,16 +132,37 @@ class FaultPort final : public testing::ForwardingPort {
   int bit() const { return bit_; }
   std::uint64_t calls() const { return calls_; }
 
+  int stubAddress = 0;                     // where the song's stub lies
+  std::optional<std::int32_t> hitRead;     // what a faulty read returned
+  std::optional<emu::ApuState> songStart;  // the state at the song's first instruction, if a stall saw it
+
  private:
   bool next() {
     if (++calls_ > kCallLimit) throw Runaway();
     const bool hit = at_ && calls_ - 1 == *at_;
     if (hit && kind_ == Fault::Stall) {
       // The host held up for a tenth of a second while the APU ran on.
-      apu_.apu().run(emu::kSpc700ClockHz / 10);
+      stall(emu::kSpc700ClockHz / 10);
       clock_.advance(0.1);
     }
     return hit;
+  }
+  // Runs the APU on; should the stub return into the song meanwhile, the state at the song's first
+  // instruction is kept, since the song has moved on from it by the time the load ends.
+  void stall(std::uint64_t cycles) {
+    emu::Apu& apu = apu_.apu();
+    const std::uint64_t end = apu.cycles() + cycles;
+    const auto reti = static_cast<std::uint16_t>(stubAddress + 76);
+    bool retiReached = false;
+    if (apu.runUntil(
+            [&](const emu::Apu& a) {
+              if (retiReached) return true;
+              retiReached = a.regs().pc == reti;
+              return false;
+            },
+            cycles))
+      songStart = emu::captureState(apu);
+    if (apu.cycles() < end) apu.run(end - apu.cycles());
   }
   void record(const Call& c) {
     if (trace_) trace_->push_back(c);
@@ -163,12 +186,21 @@ struct LoadMap {
   // resume check gives a difference there; a 16-byte call's is by byte, filled in per run.
   std::vector<std::string> destination;
   std::vector<int> block;  // Write16: the block's number; else -1
+  // For a read that is not the last of a wait: the value the wait ends on.
+  std::vector<std::optional<std::int32_t>> awaited;
 
   explicit LoadMap(std::vector<Call> clean) : calls(std::move(clean)) {
     const std::size_t n = calls.size();
     stage.assign(n, kJump);
     destination.assign(n, "");
     block.assign(n, -1);
+    awaited.assign(n, std::nullopt);
+    for (std::size_t i = n; i-- > 1;) {
+      const Call& c = calls[i - 1];
+      const Call& d = calls[i];
+      if (c.fn == PortFn::Read && d.fn == PortFn::Read && c.port == d.port)
+        awaited[i - 1] = awaited[i] ? awaited[i] : d.value;
+    }
     auto isOpening = [&](std::size_t i) {
       return calls[i].fn == PortFn::Write && calls[i].port == 0 && calls[i].value == 0xCC;
     };
@@ -235,12 +267,14 @@ struct Song {
         file(p),
         clears(testing::optionClears(MainState{}.EchoClearMode, file.dsp[0x6C])) {}
 
-  std::vector<std::string> differences(emu::Apu& apu) const {
-    if (!testing::runToSong(apu, info.prepared->StubAddress))
+  // The differences at the song's first instruction: the state given, or the APU run on to it.
+  std::vector<std::string> differences(emu::Apu& apu,
+                                       const std::optional<emu::ApuState>& songStart = {}) const {
+    if (!songStart && !testing::runToSong(apu, info.prepared->StubAddress))
       return {"the stub did not return into the song"};
     return testing::unexplainedDifferences(file, *info.prepared, info.image,
                                            testing::clearableBytes(*info.prepared), clears,
-                                           emu::captureState(apu));
+                                           songStart ? *songStart : emu::captureState(apu));
   }
 };
 
@@ -269,21 +303,26 @@ struct Rig {
 constexpr double kLoadBound = 10.0;
 
 struct Tally {
-  int runs = 0, failures = 0, exact = 0, hangs = 0, falseSuccesses = 0, undetectable = 0, lockOuts = 0;
+  int runs = 0, failures = 0, exact = 0, hangs = 0, falseSuccesses = 0, undetectable = 0, fakedEcho = 0,
+      lockOuts = 0;
 };
 
+void printRow(const char* fault, const char* stage, const Tally& t) {
+  std::printf("%-8s %-15s %6d %8d %6d %5d %6d %12d %11d %8d\n", fault, stage, t.runs, t.failures, t.exact,
+              t.hangs, t.falseSuccesses, t.undetectable, t.fakedEcho, t.lockOuts);
+}
+
 void printTable(const std::string& title, const std::map<std::pair<Fault, int>, Tally>& table) {
-  std::printf("\n%s\n%-8s %-15s %6s %8s %6s %5s %6s %12s %8s\n", title.c_str(), "fault", "stage", "runs",
-              "failures", "exact", "hangs", "false", "undetectable", "lock-out");
+  std::printf("\n%s\n%-8s %-15s %6s %8s %6s %5s %6s %12s %11s %8s\n", title.c_str(), "fault", "stage", "runs",
+              "failures", "exact", "hangs", "false", "undetectable", "echo faked", "lock-out");
   Tally all;
   for (const auto& [key, t] : table) {
-    std::printf("%-8s %-15s %6d %8d %6d %5d %6d %12d %8d\n", faultName(key.first), kStageNames[key.second],
-                t.runs, t.failures, t.exact, t.hangs, t.falseSuccesses, t.undetectable, t.lockOuts);
+    printRow(faultName(key.first), kStageNames[key.second], t);
     all.runs += t.runs, all.failures += t.failures, all.exact += t.exact, all.hangs += t.hangs;
-    all.falseSuccesses += t.falseSuccesses, all.undetectable += t.undetectable, all.lockOuts += t.lockOuts;
+    all.falseSuccesses += t.falseSuccesses, all.undetectable += t.undetectable, all.fakedEcho += t.fakedEcho;
+    all.lockOuts += t.lockOuts;
   }
-  std::printf("%-8s %-15s %6d %8d %6d %5d %6d %12d %8d\n", "all", "", all.runs, all.failures, all.exact,
-              all.hangs, all.falseSuccesses, all.undetectable, all.lockOuts);
+  printRow("all", "", all);
   std::fflush(stdout);
 }
 
@@ -317,6 +356,7 @@ void sweep(const Song& song, Stage only, int step) {
       Tally& t = table[{kind, stage}];
       ++t.runs;
       Rig rig;
+      rig.link.stubAddress = song.info.prepared->StubAddress;
       rig.link.arm(n, kind);
       const std::string report = rig.load(song);
       const double took = rig.clock.now();
@@ -328,7 +368,7 @@ void sweep(const Song& song, Stage only, int step) {
       if (!report.empty()) {
         ++t.failures;
       } else {
-        const auto diffs = song.differences(rig.apu.apu());
+        const auto diffs = song.differences(rig.apu.apu(), rig.link.songStart);
         // The data byte this fault changed on its way, if it carries one.
         std::string dest = map.destination[n];
         if (map.block[n] >= 0) {
@@ -343,6 +383,12 @@ void sweep(const Song& song, Stage only, int step) {
           ++t.exact;
         } else if (changesData && !dest.empty() && diffs.size() == 1 && diffs[0].rfind(dest + ":", 0) == 0) {
           ++t.undetectable;
+        } else if (rig.link.hitRead && rig.link.hitRead == map.awaited[n]) {
+          // A read that showed the awaited echo before the boot ROM gave it: the host sends the
+          // next byte while the ROM still takes this one, and the ROM, seeing an index it did not
+          // expect, takes it for the end of the block. It echoes every later index all the same,
+          // so nothing the host reads tells; only a second read of each echo would.
+          ++t.fakedEcho;
         } else {
           ++t.falseSuccesses;
           std::string shown;
