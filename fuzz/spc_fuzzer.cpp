@@ -14,14 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kantelo::SpcFile file(contents);
   for (int id = 0; id < 256; ++id) (void)kantelo::GetTag(file, static_cast<std::int16_t>(id));
 
-  // The sliders at their neutral place and at both ends.
-  for (const int volume : {-1, 0, 127}) {
-    kantelo::VolumeSliders sliders;
-    sliders.fill(volume);
-    const kantelo::SpcInfo info = kantelo::InspectSPCBytes(contents, sliders);
-    // What a prepared image promises: a stub inside RAM and an echo region inside the address space.
-    if (info.prepared && (info.prepared->StubAddress < 0 || info.prepared->StubAddress > 0x10000 - 77))
-      __builtin_trap();
-  }
+  // The sliders left alone, or all at one value (the last byte picks which).
+  kantelo::VolumeSliders sliders = kantelo::kNoVolumeOverrides;
+  if (size > 0 && data[size - 1] < 0x80) sliders.fill(data[size - 1]);
+  const kantelo::SpcInfo info = kantelo::InspectSPCBytes(contents, sliders);
+  // What a prepared image promises: the whole stub inside RAM.
+  if (info.prepared && (info.prepared->StubAddress < 0 || info.prepared->StubAddress > 0x10000 - 77))
+    __builtin_trap();
   return 0;
 }
