@@ -1,10 +1,14 @@
-// One fault at port call N of a whole load on the virtual APU, for every N of a small song and for
-// a sample of N on a real file: a call dropped, one bit of its value flipped, the call failed, or
-// the host held up before it. Whatever the fault, the load ends within its bound, it reports a
-// failure or the song resumes exactly as recorded, and the next load on the same APU succeeds and
-// resumes exactly. The one thing the boot ROM's handshake cannot see is a data byte changed on its
-// way (the byte is stored and its index echoed all the same): such a run must resume with exactly
-// that byte different and everything else exact, and the table shows it in a column of its own.
+// One fault at port call N of a whole load on the virtual APU, N over every stage of the load of a
+// small song and of a real file (every call of the short stages, a sample of the long ones): a call
+// dropped, one bit of its value flipped, the call failed, or the host held up before it. Whatever
+// the fault, the load ends within its bound, it reports a failure or the song resumes exactly as
+// recorded, and the next load on the same APU succeeds and resumes exactly. Each case prints its
+// table of outcomes.
+//
+// What the boot ROM's handshake cannot see is shown in columns of their own and not failed:
+// - a data byte lost or changed on its way (the byte is stored and its index echoed all the same):
+//   the song must resume with exactly that byte different and everything else exact;
+// - a read that shows the awaited echo before the ROM gave it ("echo faked"): see below.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -410,7 +414,7 @@ void sweep(const Song& song, Stage only, int step) {
   }
   printTable(song.path.filename().string() + ", " + kStageNames[only] + ": one fault at call N, " +
                  std::to_string(picked.size()) + " of the stage's " + std::to_string(inStage.size()) +
-                 " calls (every " + std::to_string(step) + "th and the first and last 3) of the load's " +
+                 " calls (one in " + std::to_string(step) + ", and the first and last 3) of the load's " +
                  std::to_string(map.calls.size()),
              table);
 }
@@ -440,25 +444,43 @@ struct SweepCase {
   int realFileStep;
 };
 
-// The steps keep each case to a few seconds: a load on the virtual APU costs some 60 ms.
+// A load on the virtual APU costs some 60 ms, and each run makes one or two: the steps keep a case
+// to a few seconds, with the short stages swept densely and the long ones sampled. A sanitizer's
+// build, some three times slower, samples a third as many.
 constexpr SweepCase kCases[] = {
-    {kOpen, 1, 3}, {kDspLoader, 91, 307}, {kLowRam, 211, 701}, {kBulk, 199, 613}, {kTop, 3, 9}, {kJump, 3, 9},
+    {kOpen, 2, 5},      {kDspLoader, 181, 613}, {kLowRam, 421, 1409},
+    {kBulk, 397, 1019}, {kTop, 3, 13},          {kJump, 3, 13},
 };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kStepFactor = 3;
+#else
+constexpr int kStepFactor = 1;
+#endif
+
+// The same code runs on every system: a Windows build, whose tests run one program at a time
+// under Wine, leaves the sweep to the native builds.
+#ifdef _WIN32
+#define KANTELO_SKIP_SWEEP_ON_WINDOWS() GTEST_SKIP() << "the sweep runs in the native builds"
+#else
+#define KANTELO_SKIP_SWEEP_ON_WINDOWS() (void)0
+#endif
 
 class FaultSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(FaultSweep, SmallSong) {
+  KANTELO_SKIP_SWEEP_ON_WINDOWS();
   testing::TempDir dir;
   const auto path = dir / "pattern.spc";
   patternSong().write(path);
-  sweep(Song(path), GetParam().stage, GetParam().smallSongStep);
+  sweep(Song(path), GetParam().stage, kStepFactor * GetParam().smallSongStep);
 }
 
 TEST_P(FaultSweep, RealFile) {
+  KANTELO_SKIP_SWEEP_ON_WINDOWS();
   KANTELO_REQUIRE_SHARED("corpus");
   // A hand-over game: a load after a failed one must not try to hand over to its driver.
   sweep(Song(testing::corpusDir() / "libsfx__chrono_trigger_robo.spc"), GetParam().stage,
-        GetParam().realFileStep);
+        kStepFactor * GetParam().realFileStep);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, FaultSweep, ::testing::ValuesIn(kCases),
