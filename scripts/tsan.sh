@@ -11,4 +11,4 @@ cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKANTELO_
 cmake --build "$dir" -j "${KANTELO_JOBS:-$(nproc)}" --target test_player test_driver test_audio test_apu_dll APU_DLL kantelo-cli
 export TSAN_OPTIONS="suppressions=$here/tests/tsan_suppressions.txt halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 (cd "$dir" && ctest --output-on-failure -j "${KANTELO_JOBS:-$(nproc)}" --timeout 600 \
-  -R '^(ApuDll|RealTimeApu|Signals|RealTimeDriverTest|AudioOut|DynamicPortLibrary)\.')
+  -R '^((Timings/)?RealTimeDriverTest|ApuDll|RealTimeApu|Signals|AudioOut|DynamicPortLibrary)\.')

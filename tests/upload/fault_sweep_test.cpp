@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -464,6 +465,10 @@ constexpr int kStepFactor = 1;
 #else
 #define KANTELO_SKIP_SWEEP_ON_WINDOWS() (void)0
 #endif
+
+void PrintTo(const SweepCase& c, std::ostream* os) {
+  *os << kStageNames[c.stage];
+}
 
 class FaultSweep : public ::testing::TestWithParam<SweepCase> {};
 
