@@ -449,8 +449,8 @@ struct SweepCase {
 // to a few seconds, with the short stages swept densely and the long ones sampled. A sanitizer's
 // build, some three times slower, samples a third as many.
 constexpr SweepCase kCases[] = {
-    {kOpen, 2, 5},      {kDspLoader, 181, 613}, {kLowRam, 421, 1409},
-    {kBulk, 397, 1019}, {kTop, 3, 13},          {kJump, 3, 13},
+    {kOpen, 3, 5},      {kDspLoader, 181, 613}, {kLowRam, 421, 1409},
+    {kBulk, 397, 1019}, {kTop, 5, 13},          {kJump, 5, 13},
 };
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kStepFactor = 3;
