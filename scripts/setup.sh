@@ -7,6 +7,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev zlib1g-dev
   qt6-base-dev libgl-dev libxcb1-dev libsdl2-dev libgme-dev
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: the normal build, then the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the Release build that packagers make.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the Release build that packagers make; then
+# each libFuzzer target for a short fixed time and the real-time APU's tests under ThreadSanitizer.
 # Warnings are errors here (never in a user's own build).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,3 +16,5 @@ run_suite() {
 run_suite "$here/build"
 run_suite "$here/build-asan" -DKANTELO_SANITIZE=ON -DKANTELO_BENCHMARKS=OFF
 run_suite "$here/build-release" -DCMAKE_BUILD_TYPE=Release -DKANTELO_BENCHMARKS=OFF
+"$here/scripts/fuzz.sh" 15
+"$here/scripts/tsan.sh" "$here/build-tsan"

@@ -16,6 +16,9 @@ class SpcFile {
   // 53 "File not found" for a missing file, 75 "Path/File access error" for one that cannot be opened
   // or is not a regular file (a folder, a FIFO, a device).
   explicit SpcFile(const std::filesystem::path& path);
+  // The same reads over bytes already in memory (which must outlive the object): for tools and
+  // fuzzing that have the contents and no file.
+  explicit SpcFile(std::span<const std::uint8_t> contents);
 
   // Fills out with the bytes from offset on; bytes past the end of the file read as 0. Returns how
   // many bytes came from the file. Throws KanteloError 57 "Device I/O error" when a read fails.
@@ -26,6 +29,8 @@ class SpcFile {
 
  private:
   mutable std::ifstream stream_;
+  std::span<const std::uint8_t> contents_;
+  bool inMemory_ = false;
   std::uint64_t size_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "spc/spc_info.h"
 
+#include "spc/spc_file.h"
 #include "spc/spc_reader.h"
 
 namespace kantelo {
@@ -29,12 +30,10 @@ class TagRecorder : public TagCaptions {
   SpcInfo& info_;
 };
 
-}  // namespace
-
-SpcInfo InspectSPCFile(const std::filesystem::path& strSPCFile, VolumeSliders volumeSliders) {
+SpcInfo inspect(const SpcFile& file, VolumeSliders volumeSliders) {
   SpcInfo info;
   TagRecorder labels(info);
-  ReadSPCFile(strSPCFile, labels, info.image, info.DSPRegs);
+  ReadSPCFile(file, labels, info.image, info.DSPRegs);
   try {
     info.prepared = PrepareImage(info.image, info.DSPRegs, volumeSliders);
   } catch (const KanteloError& e) {
@@ -44,6 +43,16 @@ SpcInfo InspectSPCFile(const std::filesystem::path& strSPCFile, VolumeSliders vo
   info.EchoSize = EchoSizeOf(info.DSPRegs);
   info.SavedPorts = SavedPortsOf(info.image);
   return info;
+}
+
+}  // namespace
+
+SpcInfo InspectSPCFile(const std::filesystem::path& strSPCFile, VolumeSliders volumeSliders) {
+  return inspect(SpcFile(strSPCFile), volumeSliders);
+}
+
+SpcInfo InspectSPCBytes(std::span<const std::uint8_t> contents, VolumeSliders volumeSliders) {
+  return inspect(SpcFile(contents), volumeSliders);
 }
 
 }  // namespace kantelo

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "base/error.h"
@@ -29,5 +30,7 @@ struct SpcInfo {
 // registers. A file that cannot be opened throws the reader's KanteloError; a preparation failure
 // is returned in SpcInfo::error.
 SpcInfo InspectSPCFile(const std::filesystem::path& strSPCFile, VolumeSliders volumeSliders);
+// The same for a file's contents in memory.
+SpcInfo InspectSPCBytes(std::span<const std::uint8_t> contents, VolumeSliders volumeSliders);
 
 }  // namespace kantelo

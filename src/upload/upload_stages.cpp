@@ -111,6 +111,16 @@ void Loader::sendBulk(SpcImage& image, const PreparedImage& prepared) {
 void Loader::sendTop(SpcImage& image, const PreparedImage& prepared) {
   for (int a = kTopFirst; a < kTopEnd; ++a)
     if (port_.WriteSPC700_WP0I(1, sentByte(image, prepared, a)) == 1) failLoad();
+  // The boot ROM echoes the index of each byte it stores, so port 0 now shows the last one's. A
+  // library that reported a block or a byte as sent without sending it leaves the ROM behind, and
+  // everything after it stored lower in RAM: the stub may still hand over, to a song that is not
+  // the file's. One read tells.
+  constexpr std::int32_t kLastIndex = (kTopEnd - kBulkFirst - 1) & 0xFF;
+  const std::int32_t shown = port_.ReadSPC700(0);
+  if (shown != kLastIndex)
+    throw KanteloError(kErrLoad, "Error Loading SPC: the boot ROM did not store every byte: port 0 read $" +
+                                     hexText(static_cast<unsigned>(shown)) + " after the last one, not $" +
+                                     hexText(static_cast<unsigned>(kLastIndex)));
 }
 
 void Loader::startStub(const SpcImage& image, const PreparedImage& prepared, std::int32_t lastBlockBytes) {

@@ -147,6 +147,7 @@ TEST(GoldenTraffic, OneLoadSendsExactlyTheProtocol) {
     }
   }
   for (unsigned i = 0; i < 64; ++i) add("WP0I(1," + hex2(0xC0 + i) + ")=0");
+  read(0, 0xFF);   // the echo of the last byte's index: every byte was stored
   write(3, 0x30);  // the jump to the stub at $30B3
   write(2, 0xB3);
   write(1, 0x00);

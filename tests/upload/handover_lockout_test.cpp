@@ -8,6 +8,7 @@
 #include "port/counting_port.h"
 #include "resume_check.h"
 #include "support/fake_port.h"
+#include "support/forwarding_port.h"
 #include "support/shared_data.h"
 #include "tools/fake_hosts.h"
 
@@ -93,25 +94,17 @@ TEST(HandoverLockout, ADriverThatDoesNotAnswerIsNamedAndTheLoadGoesOn) {
 }
 
 // A port library in front of the virtual APU whose fast path fails at one block.
-class FailingBulkPort final : public ApuPortLibrary {
+class FailingBulkPort final : public testing::ForwardingPort {
  public:
-  explicit FailingBulkPort(ApuPortLibrary& inner) : inner_(inner) {}
-  std::int32_t ReadSPC700(std::int32_t p) override { return inner_.ReadSPC700(p); }
-  void WriteSPC700(std::int32_t p, std::int32_t v) override { inner_.WriteSPC700(p, v); }
-  void ResetAPU() override { inner_.ResetAPU(); }
-  void SetPort0(std::int32_t i) override { inner_.SetPort0(i); }
+  using ForwardingPort::ForwardingPort;
   std::int32_t Write16bytes(const Block16& b) override {
     if (++blocks_ == failAt) return 1;
-    return inner_.Write16bytes(b);
-  }
-  std::int32_t WriteSPC700_WP0I(std::int32_t p, std::int32_t v) override {
-    return inner_.WriteSPC700_WP0I(p, v);
+    return ForwardingPort::Write16bytes(b);
   }
 
   std::size_t failAt = 0;  // 1 = the first block; 0 = never
 
  private:
-  ApuPortLibrary& inner_;
   std::size_t blocks_ = 0;
 };
 

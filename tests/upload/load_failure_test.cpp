@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "load_fixture.h"
 #include "support/fake_port.h"
+#include "support/forwarding_port.h"
 #include "upload/load_apu.h"
 
 namespace kantelo {
@@ -151,14 +152,9 @@ TEST(LoadFailures, WriteFailureStopsTheBulkAtThatBlock) {
 }
 
 // A port library that lacks a function, as its binding reports it.
-class LackingWp0i final : public ApuPortLibrary {
+class LackingWp0i final : public testing::ForwardingPort {
  public:
-  explicit LackingWp0i(FakePort& inner) : inner_(inner) {}
-  std::int32_t ReadSPC700(std::int32_t p) override { return inner_.ReadSPC700(p); }
-  void WriteSPC700(std::int32_t p, std::int32_t v) override { inner_.WriteSPC700(p, v); }
-  void ResetAPU() override { inner_.ResetAPU(); }
-  void SetPort0(std::int32_t i) override { inner_.SetPort0(i); }
-  std::int32_t Write16bytes(const Block16& b) override { return inner_.Write16bytes(b); }
+  using ForwardingPort::ForwardingPort;
   std::int32_t WriteSPC700_WP0I(std::int32_t, std::int32_t) override { throw missing(); }
   void bindAll() override { throw missing(); }
 
@@ -166,7 +162,6 @@ class LackingWp0i final : public ApuPortLibrary {
   static KanteloError missing() {
     return KanteloError(kErrDllEntryPoint, "Can't find DLL entry point WriteSPC700_WP0I in APU_DLL");
   }
-  FakePort& inner_;
 };
 
 TEST(LoadFailures, AMissingPortFunctionFailsTheLoadBeforeItsFirstPortCall) {

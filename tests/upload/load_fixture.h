@@ -128,8 +128,17 @@ class ScriptedApu {
         port_.setLevel(0, bootRomAnswers ? 0xAA : 0x00);
         port_.setLevel(1, bootRomAnswers ? 0xBB : 0x00);
         break;
+      // The fast path's bytes, each echoed with its index: port 0 shows the last one's.
+      case PortFn::SetPort0:
+        index_ = static_cast<std::uint8_t>(c.value);
+        break;
       case PortFn::Write16:
         fastPath_ = true;
+        index_ = static_cast<std::uint8_t>(index_ + 16);
+        port_.setLevel(0, static_cast<std::uint8_t>(index_ - 1));
+        break;
+      case PortFn::WriteWP0I:
+        port_.setLevel(0, index_++);
         break;
       case PortFn::Write:
         // The stub's last wait: port 3 gets the last of the snapshot's port bytes.
@@ -159,6 +168,7 @@ class ScriptedApu {
   int writes_ = 0;
   bool fastPath_ = false;
   bool stubShown_ = false;
+  std::uint8_t index_ = 0;
 };
 
 }  // namespace kantelo::testing
