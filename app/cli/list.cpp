@@ -36,7 +36,7 @@ nlohmann::ordered_json entryJson(std::size_t i, const player::PlaylistEntry& e) 
 }
 
 void printEntry(std::size_t i, const player::PlaylistEntry& e) {
-  std::printf("%3zu. ", i + 1);
+  std::printf("%3lu. ", static_cast<unsigned long>(i + 1));
   if (e.track)
     std::printf("[%02d] ", e.track);
   else

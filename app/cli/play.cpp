@@ -66,7 +66,8 @@ class Sound {
 
 void printSong(const player::Playlist& list, std::size_t i, const player::PlaylistPlayer& playing) {
   const player::PlaylistEntry& e = list[i];
-  std::printf("Playing %zu/%zu: %s", i + 1, list.size(), e.song.empty() ? e.name.c_str() : e.song.c_str());
+  std::printf("Playing %lu/%lu: %s", static_cast<unsigned long>(i + 1),
+              static_cast<unsigned long>(list.size()), e.song.empty() ? e.name.c_str() : e.song.c_str());
   if (!e.game.empty()) std::printf(" - %s", e.game.c_str());
   if (!e.artist.empty()) std::printf(" (%s)", e.artist.c_str());
   const auto [length, fade] = playing.timesOf(i);
