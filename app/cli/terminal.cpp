@@ -52,6 +52,8 @@ RawKeys::RawKeys() {
 #ifdef _WIN32
   active_ = true;  // _kbhit and _getch read the console's keys unechoed as they are
 #else
+  // A job in the background leaves the terminal alone: changing it would stop the job (SIGTTOU).
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
   if (tcgetattr(STDIN_FILENO, &gSaved) != 0) return;
   termios raw = gSaved;
   // Keys one at a time, unechoed; ISIG stays on, so Ctrl-C still raises SIGINT.
