@@ -135,15 +135,6 @@ std::string refusal(archive_entry* entry, const std::string& name) {
   return "";
 }
 
-// Whether an entry is something a listing passes over without a word: folders, the text and
-// pictures that sets carry beside their songs.
-bool quietlySkipped(archive_entry* entry, const std::string& name) {
-  if (archive_entry_hardlink(entry) || archive_entry_symlink(entry)) return false;
-  const auto type = archive_entry_filetype(entry);
-  if (type == AE_IFLNK) return false;
-  return !isSongName(name);
-}
-
 enum class ReadResult { Song, TooLarge, Failed, Fatal };
 
 // Reads the entry's data, at most the cap and the one byte that shows it goes on.
@@ -205,7 +196,8 @@ ArchiveContents readAll(archive* a) {
       out.problems.push_back({name, why});
       continue;
     }
-    if (quietlySkipped(entry, name)) continue;
+    // Folders, and the text and pictures that sets carry beside their songs, pass without a word.
+    if (!isSongName(name)) continue;
     if (out.songs.size() == kMaxArchiveSongs) {
       out.problems.push_back({name, "more than " + std::to_string(kMaxArchiveSongs) +
                                         " songs in one archive: this and the rest are left out"});
@@ -216,7 +208,10 @@ ArchiveContents readAll(archive* a) {
     bool fatal = false;
     switch (readSong(a, song.bytes, error)) {
       case ReadResult::Song:
-        out.songs.push_back(std::move(song));
+        if (song.bytes.empty())
+          out.problems.push_back({name, "empty: skipped"});
+        else
+          out.songs.push_back(std::move(song));
         break;
       case ReadResult::TooLarge:
         out.problems.push_back({name, "too large for a song (more than " +

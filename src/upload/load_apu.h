@@ -27,8 +27,9 @@ class Loader {
   // A request made while a load runs (inside one of its yields) is deferred: the most recent one
   // runs when the current load ends.
   void LoadAPU(const std::string& strSPCFile);
-  // The same load of a song already in memory (an archive's entry, say): name stands for the
-  // file where the load would show or keep its path. Load Previous keeps the last file on disk.
+  // The same load of a song already in memory (an archive's entry, say), every step and report
+  // as for a file. name is the song's display name; as it is no path, Load Previous keeps the
+  // last file loaded from disk.
   void LoadAPU(std::vector<std::uint8_t> bytes, const std::string& name);
 
   // True while a load runs; port tools refuse to start then.

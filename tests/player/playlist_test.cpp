@@ -185,6 +185,7 @@ TEST(ArchivePlaylist, OddEntriesAreReportedAndTheRestIsListed) {
       {"folder.spc/", {}, MadeEntry::Folder},
       {"huge.spc", huge},
       {"cap.spc", atCap},
+      {"empty.spc", {}},
       {"readme.txt", {'x'}},
   };
   for (const char* format : {"tar", "tar.gz"}) {
@@ -203,7 +204,8 @@ TEST(ArchivePlaylist, OddEntriesAreReportedAndTheRestIsListed) {
     EXPECT_TRUE(hasProblem(list, "hard.spc", "hard link"));
     EXPECT_TRUE(hasProblem(list, "folder.spc", "folder"));
     EXPECT_TRUE(hasProblem(list, "huge.spc", "too large"));
-    EXPECT_EQ(list.problems().size(), 4u) << problemsText(list);
+    EXPECT_TRUE(hasProblem(list, "empty.spc", "empty"));
+    EXPECT_EQ(list.problems().size(), 5u) << problemsText(list);
   }
 }
 
