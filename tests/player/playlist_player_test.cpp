@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef KANTELO_TEST_ARCHIVES
 // How much of the APU's RAM holds the song's RAM as the file has it (the stub and a few bytes the
 // song wrote since it resumed differ).
 double ramLikeness(const VirtualApuPort& port, const std::vector<std::uint8_t>& file) {
@@ -32,7 +33,6 @@ double ramLikeness(const VirtualApuPort& port, const std::vector<std::uint8_t>& 
   return static_cast<double>(same) / 0x10000;
 }
 
-#ifdef KANTELO_TEST_ARCHIVES
 TEST(PlaylistPlayer, ArchiveSongsPlayOnTheVirtualApuAndAdvanceOnTheirTime) {
   KANTELO_REQUIRE_SHARED("corpus");
   const testing::TempDir dir;
