@@ -33,32 +33,37 @@ struct PlayArgs {
   std::int32_t echoClear = kEchoClearNo;
 };
 
-// The sound: the device pulls the APU along, or (without one) a pacing thread keeps its time.
+// The sound: the device pulls the APU along, or (without one) a pacing thread keeps its time. A
+// pause closes the device (or stops the pacing), so the APU's time stands still until it goes on.
 class Sound {
  public:
-  explicit Sound(player::RealTimeApu& apu) : apu_(apu) {
+  explicit Sound(player::RealTimeApu& apu) : apu_(apu) { setPaused(false); }
+  ~Sound() { setPaused(true); }
+  Sound(const Sound&) = delete;
+  Sound& operator=(const Sound&) = delete;
+
+  void setPaused(bool paused) {
+    if (paused) {
 #ifdef KANTELO_HAVE_AUDIO
-    out_ = std::make_unique<player::AudioOut>(apu);
+      out_.reset();
+#endif
+      if (pacing_) apu_.stopPacing();
+      pacing_ = false;
+      return;
+    }
+#ifdef KANTELO_HAVE_AUDIO
+    if (out_) return;
+    out_ = std::make_unique<player::AudioOut>(apu_);
     if (out_->running()) return;
     out_.reset();
 #endif
-    apu_.startPacing(kPacing);
-  }
-  void setPaused(bool paused) {
-#ifdef KANTELO_HAVE_AUDIO
-    if (out_) {
-      out_->setPaused(paused);
-      return;
-    }
-#endif
-    if (paused)
-      apu_.stopPacing();
-    else
-      apu_.startPacing(kPacing);
+    if (!pacing_) apu_.startPacing(kPacing);
+    pacing_ = true;
   }
 
  private:
   player::RealTimeApu& apu_;
+  bool pacing_ = false;
 #ifdef KANTELO_HAVE_AUDIO
   std::unique_ptr<player::AudioOut> out_;
 #endif
@@ -155,7 +160,7 @@ int runPlay(const PlayArgs& args) {
       printTime(stdout, playing->elapsed());
       std::printf(" / ");
       printTime(stdout, playing->totalSeconds());
-      std::printf("%s   ", paused ? "  [paused]" : "");
+      std::printf("%s   ", paused ? "  [paused]" : "          ");
       if (keys.active()) std::printf(" space pause, n next, p previous, q quit");
       std::printf("\r");
       std::fflush(stdout);
