@@ -133,13 +133,14 @@ void RealTimeApu::render(std::int16_t* stereo, std::size_t frames) {
   const std::size_t taken = std::min(frames, buffered_.size() / 2);
   std::copy_n(buffered_.begin(), 2 * taken, stereo);
   buffered_.erase(buffered_.begin(), buffered_.begin() + static_cast<std::ptrdiff_t>(2 * taken));
-  if (taken == frames) return;
-  emu::Apu& apu = port_.apu();
-  stereo += 2 * taken;
-  frames -= taken;
-  apu.setOutput(stereo, frames);
-  while (apu.outputFrames() < frames) apu.run((frames - apu.outputFrames()) * emu::kCyclesPerSample);
-  apu.setOutput(nullptr, 0);
+  if (taken < frames) {
+    emu::Apu& apu = port_.apu();
+    const std::size_t rest = frames - taken;
+    apu.setOutput(stereo + 2 * taken, rest);
+    while (apu.outputFrames() < rest) apu.run((rest - apu.outputFrames()) * emu::kCyclesPerSample);
+    apu.setOutput(nullptr, 0);
+  }
+  if (fade_) fade_->apply({stereo, 2 * frames});
 }
 
 }  // namespace kantelo::player

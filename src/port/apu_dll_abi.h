@@ -30,6 +30,11 @@ typedef int(APU_DLL_CALL* WriteSPC700_WP0IFn)(int port, int value);
 // while it is heard.
 typedef const char*(APU_DLL_CALL* KanteloAudioNoticeFn)(void);
 #define APU_DLL_AUDIO_NOTICE_NAME "KanteloAudioNotice"
+// Optional too: the fade at a song's end on the sound the virtual APU plays, counted in 32 kHz
+// frames of that sound from the call on (start frames at full volume, then fade frames falling to
+// silence). A negative start takes the fade away. The chips are not affected.
+typedef void(APU_DLL_CALL* KanteloSetFadeFn)(int startFrames, int fadeFrames);
+#define APU_DLL_SET_FADE_NAME "KanteloSetFade"
 
 #ifdef __cplusplus
 }

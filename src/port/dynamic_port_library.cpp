@@ -186,6 +186,17 @@ std::string DynamicPortLibrary::audioNotice() {
   return notice ? std::string(notice) : std::string();
 }
 
+bool DynamicPortLibrary::setFade(int startFrames, int fadeFrames) {
+  if (!library_) return false;
+  if (!setFadeLooked_) {
+    setFade_ = findNative(library_, APU_DLL_SET_FADE_NAME);
+    setFadeLooked_ = true;
+  }
+  if (!setFade_) return false;
+  reinterpret_cast<KanteloSetFadeFn>(setFade_)(startFrames, fadeFrames);
+  return true;
+}
+
 void DynamicPortLibrary::bindAll() {
   for (std::size_t i = 0; i < kPortFnCount; ++i) bound(static_cast<PortFn>(i));
 }

@@ -40,6 +40,10 @@ class DynamicPortLibrary final : public ApuPortLibrary {
   // while the library is not bound yet, when it lacks the extra function, and while the sound
   // plays. Never binds the library and never fails.
   std::string audioNotice();
+  // Sets the fade at a song's end on the virtual APU's sound (see KanteloSetFadeFn; a negative
+  // start takes it away). False, and nothing done, when the library is not bound yet or lacks the
+  // extra function: a hardware library plays on, and the caller simply moves on when time is up.
+  bool setFade(int startFrames, int fadeFrames);
 
  private:
   // The address of one function, binding the library and the function on first use; throws
@@ -55,6 +59,8 @@ class DynamicPortLibrary final : public ApuPortLibrary {
   std::array<void*, kPortFnCount> functions_{};
   void* audioNotice_ = nullptr;
   bool audioNoticeLooked_ = false;
+  void* setFade_ = nullptr;
+  bool setFadeLooked_ = false;
 };
 
 }  // namespace kantelo

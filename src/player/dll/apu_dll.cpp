@@ -88,6 +88,15 @@ APU_DLL_EXPORT const char* APU_DLL_CALL KanteloAudioNotice(void) {
   return "No sound device: the virtual APU plays silently";
 }
 
+APU_DLL_EXPORT void APU_DLL_CALL KanteloSetFade(int startFrames, int fadeFrames) {
+  if (startFrames < 0) {
+    device().setFade(std::nullopt);
+    return;
+  }
+  device().setFade(kantelo::player::FadeOut(static_cast<std::size_t>(startFrames),
+                                            static_cast<std::size_t>(fadeFrames < 0 ? 0 : fadeFrames)));
+}
+
 // The exports keep the signatures the binding looks up.
 static_assert(std::is_same_v<decltype(&ReadSPC700), ReadSPC700Fn>);
 static_assert(std::is_same_v<decltype(&WriteSPC700), WriteSPC700Fn>);
@@ -96,3 +105,4 @@ static_assert(std::is_same_v<decltype(&SetPort0), SetPort0Fn>);
 static_assert(std::is_same_v<decltype(&Write16bytes), Write16bytesFn>);
 static_assert(std::is_same_v<decltype(&WriteSPC700_WP0I), WriteSPC700_WP0IFn>);
 static_assert(std::is_same_v<decltype(&KanteloAudioNotice), KanteloAudioNoticeFn>);
+static_assert(std::is_same_v<decltype(&KanteloSetFade), KanteloSetFadeFn>);
