@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "emu/state.h"
+#include "player/snapshot_file.h"
+
 namespace kantelo::player {
 
 RealTimeApu::RealTimeApu(Clock& clock) : clock_(clock), lastPace_(clock.now()) {
@@ -140,6 +143,26 @@ void RealTimeApu::render(std::int16_t* stereo, std::size_t frames) {
   apu.setOutput(stereo, frames);
   while (apu.outputFrames() < frames) apu.run((frames - apu.outputFrames()) * emu::kCyclesPerSample);
   apu.setOutput(nullptr, 0);
+}
+
+std::optional<std::array<std::uint8_t, 128>> RealTimeApu::dspRegisters() {
+  std::lock_guard lock(mutex_);
+  return port_.apu().dspRegisters();
+}
+
+std::optional<std::vector<std::uint8_t>> RealTimeApu::stateSnapshot() {
+  emu::ApuState state;
+  {
+    std::lock_guard lock(mutex_);
+    state = emu::captureState(port_.apu());
+  }
+  return snapshotFile(state);
+}
+
+bool RealTimeApu::setVoiceMute(std::uint8_t voices) {
+  std::lock_guard lock(mutex_);
+  port_.apu().setOutputMute(voices);
+  return true;
 }
 
 }  // namespace kantelo::player

@@ -17,11 +17,12 @@
 
 #include "base/clock.h"
 #include "player/virtual_apu_port.h"
+#include "port/apu_inspector.h"
 #include "port/port_library.h"
 
 namespace kantelo::player {
 
-class RealTimeApu final : public ApuPortLibrary {
+class RealTimeApu final : public ApuPortLibrary, public ApuInspector {
  public:
   // A pause of the host longer than this (a debugger, a suspended machine) is skipped, not caught up.
   static constexpr double kMaxCatchUpSeconds = 0.1;
@@ -58,6 +59,11 @@ class RealTimeApu final : public ApuPortLibrary {
     std::lock_guard lock(mutex_);
     return buffered_.size() / 2;
   }
+
+  // ApuInspector, each under the lock for as long as a copy takes: the sound never waits on more.
+  std::optional<std::array<std::uint8_t, 128>> dspRegisters() override;
+  std::optional<std::vector<std::uint8_t>> stateSnapshot() override;
+  bool setVoiceMute(std::uint8_t voices) override;
 
   // Runs f(Apu&) under the lock, for inspection.
   template <class F>
