@@ -1,7 +1,9 @@
 // kantelo-cli info: an SPC file read and prepared as a load would, shown before loading it.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "spc/free_run.h"
+#include "spc/song_length.h"
 #include "spc/spc_info.h"
 #include "subcommands.h"
 
@@ -66,7 +69,34 @@ nlohmann::ordered_json errorJson(const KanteloError& e) {
   return {{"number", e.number()}, {"description", e.description()}};
 }
 
-nlohmann::ordered_json infoJson(const std::string& file, const SpcInfo& info) {
+// Seconds with at most three decimals as the tags give them (milliseconds), not binary fractions.
+double roundedSeconds(double seconds) {
+  return std::round(seconds * 1000.0) / 1000.0;
+}
+
+void putLengths(nlohmann::ordered_json& j, const std::optional<SongLength>& length) {
+  if (!length) {
+    for (const char* key : {"length_seconds", "fade_seconds", "length_source", "fade_source"})
+      j[key] = nullptr;
+    return;
+  }
+  j["length_seconds"] =
+      length->known() ? nlohmann::ordered_json(roundedSeconds(length->lengthSeconds)) : nullptr;
+  j["fade_seconds"] = roundedSeconds(length->fadeSeconds);
+  j["length_source"] = lengthSourceName(length->lengthSource);
+  j["fade_source"] = lengthSourceName(length->fadeSource);
+}
+
+std::string lengthText(const SongLength& l) {
+  if (!l.known()) return "not tagged";
+  char text[96];
+  std::snprintf(text, sizeof text, "%.3f s (%s), fade %.3f s (%s)", l.lengthSeconds,
+                std::string(lengthSourceName(l.lengthSource)).c_str(), l.fadeSeconds,
+                std::string(lengthSourceName(l.fadeSource)).c_str());
+  return text;
+}
+
+nlohmann::ordered_json infoJson(const std::string& file, const SpcInfo& info, const SongLength& length) {
   const SpcImage& im = info.image;
   nlohmann::ordered_json j;
   j["file"] = file;
@@ -81,17 +111,19 @@ nlohmann::ordered_json infoJson(const std::string& file, const SpcInfo& info) {
                   ? nlohmann::ordered_json(hexBytes(std::span(info.prepared->BootStub).first(kStubLength)))
                   : nullptr;
   j["dsp_regs"] = hexBytes(info.DSPRegs);
+  putLengths(j, length);
   j["error"] = info.error ? errorJson(*info.error) : nullptr;
   return j;
 }
 
-void printHuman(const std::string& file, const SpcInfo& info) {
+void printHuman(const std::string& file, const SpcInfo& info, const SongLength& length) {
   const SpcImage& im = info.image;
   const auto& dsp = info.DSPRegs;
   std::cout << "File:        " << file << "\n"
             << "Song:        " << info.song << "\n"
             << "Game:        " << info.game << "\n"
             << "Artist:      " << info.artist << "\n"
+            << "Length:      " << lengthText(length) << "\n"
             << "Registers:   PC " << hex(im.PCH * 256u + im.PCL, 4) << "  A " << hex(im.A, 2) << "  X "
             << hex(im.X, 2) << "  Y " << hex(im.Y, 2) << "  PSW " << hex(im.PSW, 2) << "  SP "
             << hex(im.SP, 2) << "\n"
@@ -115,8 +147,10 @@ void printHuman(const std::string& file, const SpcInfo& info) {
 int runInfo(const InfoOptions& options) {
   const VolumeSliders volumes = options.volumes.empty() ? kNoVolumeOverrides : *parseVolumes(options.volumes);
   std::optional<SpcInfo> info;
+  std::optional<SongLength> length;
   try {
     info.emplace(InspectSPCFile(options.file, volumes));
+    length = ReadSongLength(std::filesystem::path(options.file));
   } catch (const KanteloError& e) {
     if (options.json) {
       nlohmann::ordered_json j;
@@ -124,6 +158,7 @@ int runInfo(const InfoOptions& options) {
       for (const char* key : {"tags", "registers", "echo_start", "echo_size", "stub_address", "saved_ports",
                               "stub", "dsp_regs"})
         j[key] = nullptr;
+      putLengths(j, std::nullopt);
       j["error"] = errorJson(e);
       std::cout << j.dump() << "\n";
     }
@@ -131,9 +166,9 @@ int runInfo(const InfoOptions& options) {
     return 1;
   }
   if (options.json) {
-    std::cout << infoJson(options.file, *info).dump() << "\n";
+    std::cout << infoJson(options.file, *info, *length).dump() << "\n";
   } else {
-    printHuman(options.file, *info);
+    printHuman(options.file, *info, *length);
   }
   if (info->error) {
     std::cerr << info->error->number() << " - " << info->error->description() << "\n";

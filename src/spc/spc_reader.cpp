@@ -22,6 +22,11 @@ constexpr std::array<Caption, 3> kCaptions = {
 void ReadSPCFile(const std::filesystem::path& strSPCFile, TagCaptions& labels, SpcImage& image,
                  std::array<std::uint8_t, 128>& DSPRegs) {
   const SpcFile file(strSPCFile);
+  ReadSPCFile(file, labels, image, DSPRegs);
+}
+
+void ReadSPCFile(const SpcFile& file, TagCaptions& labels, SpcImage& image,
+                 std::array<std::uint8_t, 128>& DSPRegs) {
   for (const Caption& c : kCaptions) labels.setTagCaption(c.label, "  " + GetTag(file, c.tagID) + "  ");
 
   std::array<std::uint8_t, spc_layout::kRegisterCount> registers{};

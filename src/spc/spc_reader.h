@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "spc/spc_file.h"
 #include "spc/spc_image.h"
 #include "spc/tag_captions.h"
 
@@ -15,6 +16,9 @@ namespace kantelo {
 // file that cannot be opened throws KanteloError 53 (missing) or 75 and leaves the captions, image
 // and DSPRegs untouched. Nothing is changed beyond the plain reading; the file is always closed.
 void ReadSPCFile(const std::filesystem::path& strSPCFile, TagCaptions& labels, SpcImage& image,
+                 std::array<std::uint8_t, 128>& DSPRegs);
+// The same from a file already open (or held in memory), which it reads and leaves open.
+void ReadSPCFile(const SpcFile& file, TagCaptions& labels, SpcImage& image,
                  std::array<std::uint8_t, 128>& DSPRegs);
 
 }  // namespace kantelo

@@ -15,13 +15,21 @@ Loader::Loader(ApuPortLibrary& port, LoadView& view, DriverHandover& driver, Mai
     : port_(port), view_(view), driver_(driver), state_(state), clock_(clock) {}
 
 void Loader::LoadAPU(const std::string& strSPCFile) {
+  request({strSPCFile, nullptr});
+}
+
+void Loader::LoadAPU(std::vector<std::uint8_t> bytes, const std::string& name) {
+  request({name, std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))});
+}
+
+void Loader::request(Source source) {
   if (busy_) {
     // A drop handled during a yield: starting it now would reset the APU under the running load.
-    deferred_ = strSPCFile;
+    deferred_ = std::move(source);
     return;
   }
   busy_ = true;
-  std::optional<std::string> next = strSPCFile;
+  std::optional<Source> next = std::move(source);
   while (next) {
     deferred_.reset();
     runLoad(*next);
@@ -35,7 +43,7 @@ void Loader::report(std::int32_t number, const std::string& description) {
   view_.enablebuttons(true);
 }
 
-void Loader::runLoad(const std::string& strSPCFile) {
+void Loader::runLoad(const Source& source) {
   try {
     const std::string handover = gameIPLsequence(port_, state_, clock_);
     if (!handover.empty()) view_.setStatusText(handover);
@@ -44,7 +52,10 @@ void Loader::runLoad(const std::string& strSPCFile) {
 
     // 64 KiB and more: kept off the stack, which a yield's event handlers share.
     auto image = std::make_unique<SpcImage>();
-    ReadSPCFile(strSPCFile, view_, *image, state_.DSPRegs);
+    if (source.bytes)
+      ReadSPCFile(SpcFile(*source.bytes), view_, *image, state_.DSPRegs);
+    else
+      ReadSPCFile(source.path, view_, *image, state_.DSPRegs);
     // The window keeps the new file's port bytes even when the preparation finds no room.
     state_.SavedPorts = SavedPortsOf(*image);
     const PreparedImage prepared = PrepareImage(*image, state_.DSPRegs, view_.volumeSliders());
@@ -68,7 +79,8 @@ void Loader::runLoad(const std::string& strSPCFile) {
     if (!handover.empty()) status += ". " + handover;
     view_.setStatusText(status);
     view_.enablebuttons(true);
-    state_.strPrevSPCFile = strSPCFile;
+    // Load Previous reads a path: a song held in memory has none to give it.
+    if (!source.bytes) state_.strPrevSPCFile = source.path;
     state_.runningGame = view_.gameCaption();
   } catch (const KanteloError& e) {
     report(e.number(), e.description());

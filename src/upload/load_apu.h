@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "port/port_library.h"
@@ -25,13 +27,23 @@ class Loader {
   // A request made while a load runs (inside one of its yields) is deferred: the most recent one
   // runs when the current load ends.
   void LoadAPU(const std::string& strSPCFile);
+  // The same load of a song already in memory (an archive's entry, say): name stands for the
+  // file where the load would show or keep its path. Load Previous keeps the last file on disk.
+  void LoadAPU(std::vector<std::uint8_t> bytes, const std::string& name);
 
   // True while a load runs; port tools refuse to start then.
   bool busy() const { return busy_; }
 
  private:
+  // What a load is asked to read: a file on disk, or bytes in memory (shared, so a deferred
+  // request costs no copy).
+  struct Source {
+    std::string path;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  };
+  void request(Source source);
   // One load from its first step to its report (load_apu.cpp).
-  void runLoad(const std::string& strSPCFile);
+  void runLoad(const Source& source);
   // "number - description" in the load's message box, then the controls unlocked again.
   void report(std::int32_t number, const std::string& description);
 
@@ -53,7 +65,7 @@ class Loader {
   MainState& state_;
   Clock& clock_;
   bool busy_ = false;
-  std::optional<std::string> deferred_;
+  std::optional<Source> deferred_;
 };
 
 }  // namespace kantelo

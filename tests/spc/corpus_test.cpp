@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "spc/free_run.h"
+#include "spc/song_length.h"
 #include "spc/spc_info.h"
 #include "spc_bytes.h"
 #include "support/platform.h"
@@ -119,6 +120,12 @@ TEST(Corpus, CommandLineMatchesExpectations) {
     json got = json::parse(run.out);
     EXPECT_EQ(got["file"], path.string());
     got.erase("file");
+    // The lengths are no part of the independent reading; the song length tests check them.
+    const SongLength length = ReadSongLength(path);
+    EXPECT_EQ(got["length_source"], lengthSourceName(length.lengthSource));
+    EXPECT_EQ(got["fade_source"], lengthSourceName(length.fadeSource));
+    EXPECT_EQ(got["length_seconds"].is_null(), !length.known());
+    for (const char* key : {"length_seconds", "fade_seconds", "length_source", "fade_source"}) got.erase(key);
     e.erase("file");
     EXPECT_EQ(got, e);
     if (!e["error"].is_null()) {
@@ -140,6 +147,7 @@ TEST(InfoCommand, MissingFile) {
   const json j = json::parse(cli({"--json", path.string()}).out);
   EXPECT_EQ(j["error"], (json{{"number", 53}, {"description", "File not found"}}));
   EXPECT_TRUE(j["stub"].is_null());
+  EXPECT_TRUE(j["length_seconds"].is_null());
 }
 
 TEST(InfoCommand, UsageErrors) {
@@ -181,6 +189,8 @@ TEST(InfoCommand, ReadsWellForAPerson) {
   EXPECT_NE(ok.out.find("Game:        Chrono Trigger\n"), std::string::npos);
   EXPECT_NE(ok.out.find("PC $0902"), std::string::npos);
   EXPECT_NE(ok.out.find("Boot stub:   $FF73 (free run)"), std::string::npos);
+  EXPECT_NE(ok.out.find("Length:      92.000 s (id666 text), fade 1.000 s (id666 text)\n"),
+            std::string::npos);
   const auto bad = cli({(testing::corpusDir() / "libsfx__wagyan_paradise_xid6.spc").string()});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("Game:        Wagyan Paradise\n"), std::string::npos);
