@@ -10,6 +10,7 @@
 #ifdef KANTELO_HAVE_ARCHIVE
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 #endif
 
 namespace kantelo::player {
@@ -51,6 +52,31 @@ constexpr std::size_t kMaxEntries = 65536;
 // Failed headers in a row after which the archive is taken as unreadable from there on.
 constexpr int kMaxFailedHeaders = 16;
 
+// libarchive turns entry names into UTF-8 through the current locale's character set: in the "C"
+// locale a name in RAR's Unicode form does not convert at all. A UTF-8 character type for this
+// thread alone, while an archive is read, leaves the program's own locale as it is.
+class Utf8NamesForThisThread {
+ public:
+  Utf8NamesForThisThread() {
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+      utf8_ = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+      if (utf8_) break;
+    }
+    if (utf8_) previous_ = uselocale(utf8_);
+  }
+  ~Utf8NamesForThisThread() {
+    if (!utf8_) return;
+    uselocale(previous_);
+    freelocale(utf8_);
+  }
+  Utf8NamesForThisThread(const Utf8NamesForThisThread&) = delete;
+  Utf8NamesForThisThread& operator=(const Utf8NamesForThisThread&) = delete;
+
+ private:
+  locale_t utf8_ = static_cast<locale_t>(0);
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
 struct ArchiveFree {
   void operator()(archive* a) const { archive_read_free(a); }
 };
@@ -84,10 +110,13 @@ ArchiveHandle newReader() {
   }
 }
 
+// The entry's path as UTF-8, a folder's without its closing slash.
 std::string entryName(archive_entry* entry) {
-  if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
-  if (const char* raw = archive_entry_pathname(entry)) return raw;
-  return "(no name)";
+  const char* utf8 = archive_entry_pathname_utf8(entry);
+  const char* raw = utf8 ? utf8 : archive_entry_pathname(entry);
+  std::string name = raw ? raw : "(no name)";
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
 }
 
 // Why an entry is not taken as a song, or empty when it is one to read.
@@ -215,6 +244,7 @@ bool archivesSupported() {
 }
 
 ArchiveContents readArchive(std::span<const std::uint8_t> data) {
+  const Utf8NamesForThisThread names;
   ArchiveHandle a = newReader();
   if (!a) return {{}, {{"", "out of memory"}}};
   if (archive_read_open_memory(a.get(), data.data(), data.size()) != ARCHIVE_OK)
@@ -223,6 +253,7 @@ ArchiveContents readArchive(std::span<const std::uint8_t> data) {
 }
 
 ArchiveContents readArchive(const std::filesystem::path& path) {
+  const Utf8NamesForThisThread names;
   ArchiveHandle a = newReader();
   if (!a) return {{}, {{"", "out of memory"}}};
   if (archive_read_open_filename(a.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK)
