@@ -55,7 +55,7 @@ class MainCommands {
 
   // The song of the last load asked for, from whichever command: a file (path) or bytes in memory.
   struct Song {
-    std::string path;  // the file's, or the name that stands for it
+    std::string path;                                        // the file's, or the name that stands for it
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // null for a file
   };
 

@@ -8,8 +8,8 @@
 namespace kantelo {
 
 struct VoiceReading {
-  int envelope = 0;  // ENVX: 0-127
-  int output = 0;    // OUTX: the voice's current sample, high byte, -128-127
+  int envelope = 0;    // ENVX: 0-127
+  int output = 0;      // OUTX: the voice's current sample, high byte, -128-127
   bool keyOn = false;  // its KON bit as last written
   bool ended = false;  // its ENDX bit: the sample reached its end block
 };

@@ -22,7 +22,8 @@ ExportTimes exportTimes(const SongLength& length) {
 
 std::vector<std::uint8_t> readSongBytes(const std::filesystem::path& path) {
   const SpcFile file(path);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), spcReadLimit())));
+  std::vector<std::uint8_t> bytes(
+      static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), spcReadLimit())));
   file.readAt(0, bytes);
   return bytes;
 }

@@ -39,7 +39,8 @@ QString songName(const MainCommands::Song& song) {
 
 }  // namespace
 
-VoiceView::VoiceView(ApuInspector* inspector, SongSource song, int echoClear, QWidget* parent)
+VoiceView::VoiceView(ApuInspector* inspector, SongSource song, std::function<int()> echoClear,
+                     QWidget* parent)
     : QWidget(parent, Qt::Window),
       inspector_(inspector),
       song_(std::move(song)),
@@ -128,7 +129,8 @@ bool VoiceView::saveWav(const QString& path) {
   }
   try {
     const std::vector<std::uint8_t> bytes = song->bytes ? *song->bytes : player::readSongBytes(song->path);
-    player::WavExport job(bytes, player::exportTimes(ReadSongLength(bytes)), path.toStdString(), echoClear_);
+    player::WavExport job(bytes, player::exportTimes(ReadSongLength(bytes)), path.toStdString(),
+                          echoClear_ ? echoClear_() : kEchoClearNo);
     const int total = static_cast<int>(std::min<std::size_t>(job.frames(), 0x7FFFFFFF));
     QProgressDialog progress(QString("Saving %1 as WAV").arg(songName(*song)), "Cancel", 0, total, this);
     progress.setObjectName("exportProgress");
@@ -236,7 +238,8 @@ void VoiceMeters::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
   };
 
-  const QColor envColour(60, 160, 90), outColour(70, 120, 200), konColour(230, 150, 30), endColour(200, 60, 60);
+  const QColor envColour(60, 160, 90), outColour(70, 120, 200), konColour(230, 150, 30),
+      endColour(200, 60, 60);
   for (int v = 0; v < 8; ++v) {
     const QRect row = voiceRow(v);
     const bool isMuted = (muted_ >> v & 1) != 0;

@@ -36,11 +36,12 @@ class VoiceView : public QWidget {
   static constexpr const char* kNeedsVirtualApu = "Voice view needs the virtual APU";
 
   // inspector: the port library's look inside, or null; song: the song last loaded, for the WAV.
-  VoiceView(ApuInspector* inspector, SongSource song, int echoClear = 0, QWidget* parent = nullptr);
+  // echoClear: the echo-region choice a WAV is rendered with, asked at each export.
+  VoiceView(ApuInspector* inspector, SongSource song, std::function<int()> echoClear = {},
+            QWidget* parent = nullptr);
   ~VoiceView() override;
 
   void setSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
-  void setEchoClear(int mode) { echoClear_ = mode; }
 
   // One refresh, as the timer makes it.
   void refresh();
@@ -60,11 +61,11 @@ class VoiceView : public QWidget {
 
   ApuInspector* inspector_;
   SongSource song_;
-  int echoClear_;
+  std::function<int()> echoClear_;
   std::uint8_t muted_ = 0;
   SaveDialog saveDialog_;
-  VoiceMeters* meters_ = nullptr;  // voiceMeters
-  QLabel* status_ = nullptr;       // voiceStatus
+  VoiceMeters* meters_ = nullptr;     // voiceMeters
+  QLabel* status_ = nullptr;          // voiceStatus
   QPushButton* saveWav_ = nullptr;    // saveWav
   QPushButton* saveState_ = nullptr;  // saveState
   QTimer* timer_ = nullptr;           // voiceTimer

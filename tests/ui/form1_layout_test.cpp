@@ -104,6 +104,8 @@ TEST_F(TestForm1Layout, EveryControlAsDesigned) {
       // Soak check
       {"cmdHide", "QPushButton", "form1", "Hide", {416, 264, 65, 25}},
       {"Initialize", "QPushButton", "form1", "Initialize", {416, 296, 65, 25}},
+      // The way to the playlist window
+      {"cmdPlaylist", "QPushButton", "form1", "Playlist...", {488, 264, 65, 25}},
   };
 
   window.show();
