@@ -68,6 +68,7 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   // and keeps the notice as the status box's and the icon's tooltip.
   void setAudioNoticeSource(std::function<std::string()> source) { audioNoticeSource_ = std::move(source); }
   MainState& state() { return state_; }
+  const MainCommands& commands() const { return *commands_; }
   // The playlist window ("Playlist...", or a folder or an archive dropped here) and the voice view
   // it opens, each created on first use.
   PlaylistWindow& playlistWindow();

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -120,8 +121,10 @@ PlaylistWindow::PlaylistWindow(Clock& clock, LoadEntry load, std::function<void(
   connect(voices, &QPushButton::clicked, this, [openVoices = std::move(openVoices)] {
     if (openVoices) openVoices();
   });
-  connect(songs_, &QTreeWidget::itemActivated, this,
+  // A double click or Enter loads, whatever the style makes of a single click.
+  connect(songs_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { play(songs_->indexOfTopLevelItem(item)); });
+  songs_->installEventFilter(this);
   timer_ = new QTimer(this);
   timer_->setObjectName("playlistTimer");
   timer_->setInterval(kTickMs);
@@ -222,6 +225,17 @@ void PlaylistWindow::showCurrent() {
   next_->setEnabled(!list_.empty() && (!current || *current + 1 < list_.size()));
   time_->setText(current ? minutes(player_->elapsed()) + " / " + minutes(player_->totalSeconds())
                          : QString());
+}
+
+bool PlaylistWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == songs_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      play(songs_->indexOfTopLevelItem(songs_->currentItem()));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QString PlaylistWindow::statusText() const {

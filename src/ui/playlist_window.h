@@ -53,6 +53,9 @@ class PlaylistWindow : public QWidget {
   const player::PlaylistPlayer& player() const { return *player_; }
   QString statusText() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void openClicked(bool folder);
   void showList(const std::string& source);
