@@ -22,6 +22,7 @@ namespace kantelo {
 namespace {
 
 enum Column { kTrack, kGame, kSong, kArtist, kLength, kColumns };
+constexpr int kMaxColumnWidth = 180;
 
 QString minutes(double seconds) {
   const auto whole = static_cast<long>(std::lround(std::max(0.0, seconds)));
@@ -96,6 +97,7 @@ PlaylistWindow::PlaylistWindow(Clock& clock, LoadEntry load, std::function<void(
   songs_->setUniformRowHeights(true);
   songs_->header()->setStretchLastSection(false);
   songs_->header()->setSectionResizeMode(kSong, QHeaderView::Stretch);
+  songs_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   status_ = new QLabel(this);
   status_->setObjectName("playlistStatus");
@@ -160,7 +162,12 @@ void PlaylistWindow::showList(const std::string& source) {
     item->setTextAlignment(kTrack, Qt::AlignRight | Qt::AlignVCenter);
     item->setTextAlignment(kLength, Qt::AlignRight | Qt::AlignVCenter);
   }
-  for (int c : {kTrack, kGame, kArtist, kLength}) songs_->resizeColumnToContents(c);
+  // Each column as wide as its texts up to a bound (a column can still be widened by hand), and
+  // the song's taking what is left.
+  for (int c : {kTrack, kGame, kArtist, kLength}) {
+    songs_->resizeColumnToContents(c);
+    songs_->setColumnWidth(c, std::min(songs_->columnWidth(c), kMaxColumnWidth));
+  }
   if (!list_.empty()) songs_->setCurrentItem(songs_->topLevelItem(0));
 
   QStringList problems;
