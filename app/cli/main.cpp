@@ -6,13 +6,14 @@
 #include "subcommands.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Kantelo command line: inspect, load and render SPC files"};
+  CLI::App app{"Kantelo command line: inspect, load, render, list and play SPC files"};
   app.require_subcommand(1);
   // Options are -x and --xyz on every system, so /path/to/song.spc is a file on Windows too. Set
   // before the subcommands are added: they take it from here.
   app.allow_windows_style_options(false);
   std::vector<std::pair<CLI::App*, kantelo::cli::Runner>> runners;
-  for (auto add : {kantelo::cli::addInfo, kantelo::cli::addLoad, kantelo::cli::addRender}) {
+  for (auto add : {kantelo::cli::addInfo, kantelo::cli::addLoad, kantelo::cli::addRender,
+                   kantelo::cli::addList, kantelo::cli::addPlay}) {
     std::size_t before = app.get_subcommands({}).size();
     auto run = add(app);
     auto subs = app.get_subcommands({});

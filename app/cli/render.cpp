@@ -1,13 +1,22 @@
 // kantelo-cli render: an SPC file's song from the virtual APU into a WAV file.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "player/recording.h"
+#include "spc/song_length.h"
 #include "subcommands.h"
+#include "terminal.h"
 
 namespace kantelo::cli {
+
+namespace {
+constexpr double kMaxSeconds = 3600.0;
+}  // namespace
 
 Runner addRender(CLI::App& app) {
   struct Args {
@@ -22,25 +31,47 @@ Runner addRender(CLI::App& app) {
       "render", "Record the song of an SPC file from the virtual APU, from the moment it resumes, as a WAV");
   sub->add_option("FILE", args->file, "SPC file")->required();
   sub->add_option("-o,--output", args->output, "WAV file to write (32 kHz, stereo, 16-bit)")->required();
-  sub->add_option("--seconds", args->seconds, "Seconds to record (default 10)")
-      ->check(CLI::Validator(
-          [](const std::string& text) {
-            // The range check lets NaN through (every comparison with it is false).
-            double value = 0;
-            if (!CLI::detail::lexical_cast(text, value) || !(value >= 0.0 && value <= 3600.0))
-              return std::string("Value " + text + " not in range [0 - 3600]");
-            return std::string();
-          },
-          "NUMBER in [0 - 3600]"));
+  CLI::Option* seconds =
+      sub->add_option(
+             "--seconds", args->seconds,
+             "Seconds to record, with no fade (default: the tagged length and fade, the fade applied; 10 s "
+             "for a song with no tagged length)")
+          ->check(CLI::Validator(
+              [](const std::string& text) {
+                // The range check lets NaN through (every comparison with it is false).
+                double value = 0;
+                if (!CLI::detail::lexical_cast(text, value) || !(value >= 0.0 && value <= kMaxSeconds))
+                  return std::string("Value " + text + " not in range [0 - 3600]");
+                return std::string();
+              },
+              "NUMBER in [0 - 3600]"));
   addEchoClearOption(*sub, args->echoClear);
   sub->add_flag("--direct", args->direct,
                 "Put the file's state straight into the APU instead of uploading it");
-  return [args] {
+  return [args, seconds] {
     player::RenderOptions options;
     options.seconds = args->seconds;
     options.echoClear = args->echoClear;
     options.direct = args->direct;
-    const std::size_t frames = player::renderWav(args->file, options, args->output);
+    if (seconds->count() == 0) {
+      const SongLength length = ReadSongLength(std::filesystem::path(args->file));
+      // Held to what --seconds allows: a tag's loop count can claim days.
+      if (length.known()) {
+        options.seconds = std::min(length.totalSeconds(), kMaxSeconds);
+        options.fadeSeconds = std::min(length.fadeSeconds, options.seconds);
+      }
+    }
+    player::RenderProgress progress;
+    const bool showProgress = isTerminal(stderr);
+    if (showProgress) {
+      progress = [](std::size_t done, std::size_t total) {
+        std::fprintf(stderr, "\rrendering %5.1f%%",
+                     total ? 100.0 * static_cast<double>(done) / total : 100.0);
+        std::fflush(stderr);
+      };
+    }
+    const std::size_t frames = player::renderWav(args->file, options, args->output, progress);
+    if (showProgress) std::fprintf(stderr, "\n");
     std::cout << "wrote " << frames << " frames to " << args->output << "\n";
     return 0;
   };

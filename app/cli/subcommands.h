@@ -15,6 +15,8 @@ using Runner = std::function<int()>;
 Runner addInfo(CLI::App& app);
 Runner addLoad(CLI::App& app);
 Runner addRender(CLI::App& app);
+Runner addList(CLI::App& app);
+Runner addPlay(CLI::App& app);
 
 // --echo-clear no|yes|auto into mode (one of kEchoClearNames); mode's value is the default.
 void addEchoClearOption(CLI::App& sub, std::int32_t& mode);

@@ -32,6 +32,7 @@ void RealTimeApu::ResetAPU() {
   std::lock_guard lock(mutex_);
   catchUp();
   port_.ResetAPU();
+  fade_.reset();
 }
 
 void RealTimeApu::SetPort0(std::int32_t index) {
@@ -136,13 +137,14 @@ void RealTimeApu::render(std::int16_t* stereo, std::size_t frames) {
   const std::size_t taken = std::min(frames, buffered_.size() / 2);
   std::copy_n(buffered_.begin(), 2 * taken, stereo);
   buffered_.erase(buffered_.begin(), buffered_.begin() + static_cast<std::ptrdiff_t>(2 * taken));
-  if (taken == frames) return;
-  emu::Apu& apu = port_.apu();
-  stereo += 2 * taken;
-  frames -= taken;
-  apu.setOutput(stereo, frames);
-  while (apu.outputFrames() < frames) apu.run((frames - apu.outputFrames()) * emu::kCyclesPerSample);
-  apu.setOutput(nullptr, 0);
+  if (taken < frames) {
+    emu::Apu& apu = port_.apu();
+    const std::size_t rest = frames - taken;
+    apu.setOutput(stereo + 2 * taken, rest);
+    while (apu.outputFrames() < rest) apu.run((rest - apu.outputFrames()) * emu::kCyclesPerSample);
+    apu.setOutput(nullptr, 0);
+  }
+  if (fade_) fade_->apply({stereo, 2 * frames});
 }
 
 std::optional<std::array<std::uint8_t, 128>> RealTimeApu::dspRegisters() {
@@ -157,6 +159,13 @@ std::optional<std::vector<std::uint8_t>> RealTimeApu::stateSnapshot() {
     state = emu::captureState(port_.apu());
   }
   return snapshotFile(state);
+}
+
+bool RealTimeApu::setFade(int startFrames, int fadeFrames) {
+  setFade(startFrames < 0 ? std::nullopt
+                          : std::optional(FadeOut(static_cast<std::size_t>(startFrames),
+                                                  static_cast<std::size_t>(std::max(fadeFrames, 0)))));
+  return true;
 }
 
 bool RealTimeApu::setVoiceMute(std::uint8_t voices) {

@@ -12,10 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "base/clock.h"
+#include "player/fade.h"
 #include "player/virtual_apu_port.h"
 #include "port/apu_inspector.h"
 #include "port/port_library.h"
@@ -54,6 +56,16 @@ class RealTimeApu final : public ApuPortLibrary, public ApuInspector {
   // For an audio device that pulls samples (it then takes the pacing thread's place): runs the APU
   // until frames stereo frames of S-DSP output are in stereo.
   void render(std::int16_t* stereo, std::size_t frames);
+  // The fade at the end of a song: render scales what it hands out from now on, counting those
+  // frames as the song's time. Empty: full volume. The chips themselves never see it.
+  // A reset ends it: the next song starts at full volume.
+  void setFade(std::optional<FadeOut> fade) {
+    std::lock_guard lock(mutex_);
+    fade_ = fade;
+  }
+  // ApuInspector's form of the same.
+  bool setFade(int startFrames, int fadeFrames) override;
+
   // Stereo frames run by catch-ups that the next render hands out first.
   std::size_t bufferedFrames() {
     std::lock_guard lock(mutex_);
@@ -89,6 +101,7 @@ class RealTimeApu final : public ApuPortLibrary, public ApuInspector {
   bool listened_ = false;               // render has been called
   std::vector<std::int16_t> buffered_;  // stereo frames run by catch-ups, oldest first
   std::vector<std::int16_t> scratch_;
+  std::optional<FadeOut> fade_;
 
   std::mutex pacerMutex_;
   std::condition_variable pacerWake_;

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "player/fade.h"
 #include "player/snapshot_file.h"
 #include "player/virtual_apu_port.h"
 #include "player/wav_writer.h"
@@ -147,20 +149,49 @@ std::span<const std::int16_t> Recording::next() {
   return {buffer_.data(), want * 2};
 }
 
+namespace {
+
+// The recording's chunks, the fade applied to the end when the options ask for one.
+template <class F>
+void eachChunk(Recording& recording, const RenderOptions& options, F&& f) {
+  std::optional<FadeOut> fade;
+  if (options.fadeSeconds > 0) {
+    const std::size_t fadeFrames = std::min(framesFor(options.fadeSeconds), recording.frames());
+    fade.emplace(recording.frames() - fadeFrames, fadeFrames);
+  }
+  std::vector<std::int16_t> faded;
+  for (auto chunk = recording.next(); !chunk.empty(); chunk = recording.next()) {
+    if (!fade) {
+      f(chunk);
+      continue;
+    }
+    faded.assign(chunk.begin(), chunk.end());
+    fade->apply(faded);
+    f(std::span<const std::int16_t>(faded));
+  }
+}
+
+}  // namespace
+
 std::vector<std::int16_t> renderSong(const std::filesystem::path& file, const RenderOptions& options) {
   Recording recording(file, options);
   std::vector<std::int16_t> out;
   out.reserve(recording.frames() * 2);
-  for (auto chunk = recording.next(); !chunk.empty(); chunk = recording.next())
-    out.insert(out.end(), chunk.begin(), chunk.end());
+  eachChunk(recording, options,
+            [&](std::span<const std::int16_t> chunk) { out.insert(out.end(), chunk.begin(), chunk.end()); });
   return out;
 }
 
 std::size_t renderWav(const std::filesystem::path& file, const RenderOptions& options,
-                      const std::filesystem::path& wav) {
+                      const std::filesystem::path& wav, const RenderProgress& progress) {
   Recording recording(file, options);  // a failed load throws before the WAV file exists
   WavWriter out(wav, recording.frames());
-  for (auto chunk = recording.next(); !chunk.empty(); chunk = recording.next()) out.write(chunk);
+  std::size_t done = 0;
+  eachChunk(recording, options, [&](std::span<const std::int16_t> chunk) {
+    out.write(chunk);
+    done += chunk.size() / 2;
+    if (progress) progress(done, recording.frames());
+  });
   out.finish();
   return recording.frames();
 }

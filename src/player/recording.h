@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -20,6 +21,7 @@ inline constexpr int kOutputRate = 32000;
 
 struct RenderOptions {
   double seconds = 10.0;
+  double fadeSeconds = 0.0;               // the last this many of seconds fade to silence (FadeOut)
   std::int32_t echoClear = kEchoClearNo;  // EchoClear: Auto, Yes or No
   bool direct = false;                    // the file's state straight into the APU, no upload
 };
@@ -73,8 +75,9 @@ std::vector<std::int16_t> renderSong(const std::filesystem::path& file, const Re
 
 // The recording straight into a WAV file, a chunk at a time; returns its frame count. A failed
 // load throws before the WAV file is created; a WAV file that cannot be written throws
-// KanteloError 75 and is not left behind.
+// KanteloError 75 and is not left behind. progress(done, total) follows each chunk, in frames.
+using RenderProgress = std::function<void(std::size_t done, std::size_t total)>;
 std::size_t renderWav(const std::filesystem::path& file, const RenderOptions& options,
-                      const std::filesystem::path& wav);
+                      const std::filesystem::path& wav, const RenderProgress& progress = {});
 
 }  // namespace kantelo::player

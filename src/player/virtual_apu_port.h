@@ -38,6 +38,8 @@ class VirtualApuPort final : public ApuPortLibrary, public ApuInspector {
     apu_.setOutputMute(voices);
     return true;
   }
+  // This port plays no sound of its own to fade.
+  bool setFade(int, int) override { return false; }
 
   std::uint8_t runningIndex() const { return index_; }
   emu::Apu& apu() { return apu_; }

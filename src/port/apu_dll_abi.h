@@ -42,6 +42,11 @@ typedef int(APU_DLL_CALL* KanteloStateSnapshotFn)(unsigned char* file, int size)
 // Voices (bit n: voice n) left out of the output only; 1 when set.
 typedef int(APU_DLL_CALL* KanteloSetVoiceMuteFn)(int voices);
 #define APU_DLL_SET_VOICE_MUTE_NAME "KanteloSetVoiceMute"
+// Optional too: the fade at a song's end on the sound the virtual APU plays, counted in 32 kHz
+// frames of that sound from the call on (start frames at full volume, then fade frames falling to
+// silence). A negative start takes the fade away. The chips are not affected.
+typedef void(APU_DLL_CALL* KanteloSetFadeFn)(int startFrames, int fadeFrames);
+#define APU_DLL_SET_FADE_NAME "KanteloSetFade"
 
 #ifdef __cplusplus
 }

@@ -21,6 +21,11 @@ class ApuInspector {
   // Leaves the voices of the mask (bit n: voice n) out of what is heard, the chip's state untouched.
   // False when it could not be set.
   virtual bool setVoiceMute(std::uint8_t voices) = 0;
+  // Fades what is heard at a song's end: startFrames 32 kHz frames of it from now at full volume,
+  // then fadeFrames down to silence; a negative startFrames takes the fade away. The chip plays on,
+  // and the next reset of the APU (every load begins with one) ends the fade. False when it could
+  // not be set.
+  virtual bool setFade(int startFrames, int fadeFrames) = 0;
 };
 
 }  // namespace kantelo

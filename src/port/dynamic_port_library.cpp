@@ -179,7 +179,8 @@ void* DynamicPortLibrary::bound(PortFn f) {
 void* DynamicPortLibrary::extra(Extra which) {
   if (!library_) return nullptr;
   static constexpr const char* kNames[] = {APU_DLL_AUDIO_NOTICE_NAME, APU_DLL_DSP_REGISTERS_NAME,
-                                           APU_DLL_STATE_SNAPSHOT_NAME, APU_DLL_SET_VOICE_MUTE_NAME};
+                                           APU_DLL_STATE_SNAPSHOT_NAME, APU_DLL_SET_VOICE_MUTE_NAME,
+                                           APU_DLL_SET_FADE_NAME};
   static_assert(std::size(kNames) == static_cast<std::size_t>(Extra::Count));
   const auto i = static_cast<std::size_t>(which);
   if (!extrasLooked_[i]) {
@@ -217,6 +218,13 @@ std::optional<std::vector<std::uint8_t>> DynamicPortLibrary::stateSnapshot() {
 bool DynamicPortLibrary::setVoiceMute(std::uint8_t voices) {
   void* function = extra(Extra::SetVoiceMute);
   return function && reinterpret_cast<KanteloSetVoiceMuteFn>(function)(voices) == 1;
+}
+
+bool DynamicPortLibrary::setFade(int startFrames, int fadeFrames) {
+  void* function = extra(Extra::SetFade);
+  if (!function) return false;
+  reinterpret_cast<KanteloSetFadeFn>(function)(startFrames, fadeFrames);
+  return true;
 }
 
 void DynamicPortLibrary::bindAll() {

@@ -41,6 +41,10 @@ class DynamicPortLibrary final : public ApuPortLibrary, public ApuInspector {
   // while the library is not bound yet, when it lacks the extra function, and while the sound
   // plays. Never binds the library and never fails.
   std::string audioNotice();
+  // Sets the fade at a song's end on the virtual APU's sound (see KanteloSetFadeFn; a negative
+  // start takes it away). False, and nothing done, when the library is not bound yet or lacks the
+  // extra function: a hardware library plays on, and the caller simply moves on when time is up.
+  bool setFade(int startFrames, int fadeFrames) override;
 
   // ApuInspector, through the virtual APU's optional functions: empty or false while the library is
   // not bound yet or lacks them (hardware's library). Never binds the library and never fails.
@@ -50,7 +54,7 @@ class DynamicPortLibrary final : public ApuPortLibrary, public ApuInspector {
 
  private:
   // The optional functions beyond the six, looked up once each after the library is bound.
-  enum class Extra { AudioNotice, DspRegisters, StateSnapshot, SetVoiceMute, Count };
+  enum class Extra { AudioNotice, DspRegisters, StateSnapshot, SetVoiceMute, SetFade, Count };
   void* extra(Extra which);
 
   // The address of one function, binding the library and the function on first use; throws

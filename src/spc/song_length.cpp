@@ -27,7 +27,8 @@ constexpr std::size_t kFadeTextLength = 5;
 constexpr std::uint32_t kMaxBinarySeconds = 9999;
 constexpr std::uint32_t kMaxBinaryFadeMs = 600000;
 
-// The extended chunk's items that time a song, in 1/64000 s, and its loop count.
+// The extended chunk's soundtrack track number, the items that time a song (in 1/64000 s), and
+// its loop count.
 constexpr std::uint8_t kTrackItem = 0x12;
 constexpr std::uint8_t kIntroItem = 0x30;
 constexpr std::uint8_t kLoopItem = 0x31;

@@ -24,15 +24,15 @@ SpcFile::SpcFile(const std::filesystem::path& path) {
   size_ = static_cast<std::uint64_t>(end);
 }
 
-SpcFile::SpcFile(std::span<const std::uint8_t> bytes)
-    : memory_(bytes), inMemory_(true), size_(bytes.size()) {}
+SpcFile::SpcFile(std::span<const std::uint8_t> contents)
+    : contents_(contents), inMemory_(true), size_(contents.size()) {}
 
 std::size_t SpcFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
   std::fill(out.begin(), out.end(), std::uint8_t{0});
   if (offset >= size_) return 0;
   const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset));
   if (inMemory_) {
-    std::copy_n(memory_.begin() + static_cast<std::ptrdiff_t>(offset), wanted, out.begin());
+    std::copy_n(contents_.begin() + static_cast<std::ptrdiff_t>(offset), wanted, out.begin());
     return wanted;
   }
   stream_.clear();

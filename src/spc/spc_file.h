@@ -1,14 +1,12 @@
 #pragma once
 // An SPC file opened read-only and read by absolute byte position. The file is closed when the
-// object goes, so every path out of a reader closes it. A song that came from an archive is read
-// the same way from its bytes in memory.
+// object goes, so every path out of a reader closes it.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <span>
-#include <vector>
 
 namespace kantelo {
 
@@ -18,8 +16,9 @@ class SpcFile {
   // 53 "File not found" for a missing file, 75 "Path/File access error" for one that cannot be opened
   // or is not a regular file (a folder, a FIFO, a device).
   explicit SpcFile(const std::filesystem::path& path);
-  // The file's bytes already in memory, which must outlive the object: reads never fail.
-  explicit SpcFile(std::span<const std::uint8_t> bytes);
+  // The same reads over bytes already in memory (which must outlive the object): for tools and
+  // fuzzing that have the contents and no file.
+  explicit SpcFile(std::span<const std::uint8_t> contents);
 
   // Fills out with the bytes from offset on; bytes past the end of the file read as 0. Returns how
   // many bytes came from the file. Throws KanteloError 57 "Device I/O error" when a read fails.
@@ -30,7 +29,7 @@ class SpcFile {
 
  private:
   mutable std::ifstream stream_;
-  std::span<const std::uint8_t> memory_;  // the bytes of an in-memory file, which outlive it
+  std::span<const std::uint8_t> contents_;
   bool inMemory_ = false;
   std::uint64_t size_ = 0;
 };

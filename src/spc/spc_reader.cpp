@@ -21,8 +21,7 @@ constexpr std::array<Caption, 3> kCaptions = {
 
 void ReadSPCFile(const std::filesystem::path& strSPCFile, TagCaptions& labels, SpcImage& image,
                  std::array<std::uint8_t, 128>& DSPRegs) {
-  const SpcFile file(strSPCFile);
-  ReadSPCFile(file, labels, image, DSPRegs);
+  ReadSPCFile(SpcFile(strSPCFile), labels, image, DSPRegs);
 }
 
 void ReadSPCFile(const SpcFile& file, TagCaptions& labels, SpcImage& image,

@@ -17,7 +17,7 @@ namespace kantelo {
 // and DSPRegs untouched. Nothing is changed beyond the plain reading; the file is always closed.
 void ReadSPCFile(const std::filesystem::path& strSPCFile, TagCaptions& labels, SpcImage& image,
                  std::array<std::uint8_t, 128>& DSPRegs);
-// The same from a file already open (or held in memory), which it reads and leaves open.
+// The same from a file already opened (or contents in memory).
 void ReadSPCFile(const SpcFile& file, TagCaptions& labels, SpcImage& image,
                  std::array<std::uint8_t, 128>& DSPRegs);
 

@@ -15,7 +15,10 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
+#include <cmath>
 
+#include "player/recording.h"
 #include "spc/prepare_image.h"
 #include "ui/escape_key.h"
 #include "ui/fit_text.h"
@@ -111,11 +114,18 @@ PlaylistWindow& Form1::playlistWindow() {
   if (!playlistWindow_) {
     playlistWindow_ = std::make_unique<PlaylistWindow>(
         clock_,
-        [this](const player::PlaylistEntry& e) {
+        [this](const player::PlaylistEntry& e, double length, double fade) {
           if (e.bytes)
             commands_->loadSong(*e.bytes, e.name);
           else
             commands_->loadSong(e.path.string());
+          // On the virtual APU the song fades out as its time runs out; hardware plays to the end.
+          if (auto* inspector = dynamic_cast<ApuInspector*>(&port_)) {
+            const auto frames = [](double seconds) {
+              return static_cast<int>(std::clamp(std::round(seconds * player::kOutputRate), 0.0, 2.0e9));
+            };
+            inspector->setFade(frames(length), frames(fade));
+          }
         },
         [this] {
           VoiceView& voices = voiceView();

@@ -186,7 +186,8 @@ void PlaylistWindow::showList(const std::string& source) {
 void PlaylistWindow::loadEntry(std::size_t i) {
   // A load yields to the event loop; the timer must not move on while the song is still going in.
   loading_ = true;
-  load_(list_[i]);
+  const auto [length, fade] = player_->timesOf(i);
+  load_(list_[i], length, fade);
   loading_ = false;
 }
 

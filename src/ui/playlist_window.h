@@ -29,8 +29,10 @@ class PlaylistWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Loads a song through the one load operation.
-  using LoadEntry = std::function<void(const player::PlaylistEntry&)>;
+  // Loads a song through the one load operation, to be heard for lengthSeconds and faded out over
+  // fadeSeconds.
+  using LoadEntry =
+      std::function<void(const player::PlaylistEntry&, double lengthSeconds, double fadeSeconds)>;
   // Asks for a folder or a file to open: the path, or empty when cancelled. Tests replace it.
   using OpenDialog = std::function<QString(QWidget* parent, bool folder)>;
 

@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "emu/ipl_host.h"
 #include "support/platform.h"
+#include "support/shared_data.h"
 
 namespace kantelo {
 namespace {
@@ -97,6 +98,20 @@ TEST(DynamicPortLibrary, TheOptionalInspectionNeverBindsNorFails) {
     EXPECT_FALSE(lib->setVoiceMute(0x01));
   }
   EXPECT_THROW(missing.ReadSPC700(0), KanteloError);  // still unbound until a port call
+}
+
+// The virtual APU's library takes a fade for its sound; a library without the extra function (as
+// the hardware's is) is left playing, and asking never binds a library.
+TEST(DynamicPortLibrary, TheOptionalFadeIsFoundOnlyInTheVirtualApusLibrary) {
+  DynamicPortLibrary virtualApu((testing::binDir() / testing::kApuDllFileName).string());
+  EXPECT_FALSE(virtualApu.setFade(0, 100));
+  virtualApu.ResetAPU();
+  EXPECT_TRUE(virtualApu.setFade(0, 100));
+  EXPECT_TRUE(virtualApu.setFade(-1, 0));
+  DynamicPortLibrary stub(STUB_FULL);
+  stub.ResetAPU();
+  EXPECT_FALSE(stub.setFade(0, 100));
+  EXPECT_EQ(stub.ReadSPC700(0), 0xAA);
 }
 
 TEST(DynamicPortLibrary, BindAllNamesTheMissingFunctionBeforeAnyCall) {

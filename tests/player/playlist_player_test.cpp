@@ -2,9 +2,12 @@
 // the one load operation, the next one when a song's length and fade have passed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "player/playlist.h"
+#include "player/real_time_apu.h"
 #include "player/virtual_apu_port.h"
 #include "spc/spc_layout.h"
 #include "support/platform.h"
@@ -98,6 +101,37 @@ TEST(PlaylistPlayer, ArchiveSongsPlayOnTheVirtualApuAndAdvanceOnTheirTime) {
   EXPECT_EQ(loads, (std::vector<std::size_t>{1, 2, 1, 2}));
 }
 #endif
+
+// On the real-time APU the fade is on what the sound device pulls: a song loaded through the port
+// functions plays at full volume, and under a fade that has run out it is silent, chips untouched.
+TEST(PlaylistPlayer, TheRealTimeApusFadeSilencesTheOutputOnly) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const fs::path file = testing::corpusDir() / "libsfx__chrono_trigger_robo.spc";
+  FakeClock wall;  // still: the APU runs only as the pulls and port calls drive it
+  RealTimeApu apu(wall);
+  HeadlessHost host;
+  MainState state;
+  SteadyClock loadClock;
+  Loader loader(apu, host, host, state, loadClock);
+  loader.LoadAPU(file.string());
+  ASSERT_FALSE(host.loadFailure().has_value());
+  std::vector<std::int16_t> pull(2 * 16000);
+  apu.render(pull.data(), 16000);
+  const auto loud = [](const std::vector<std::int16_t>& s, std::size_t from) {
+    return std::any_of(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(),
+                       [](std::int16_t v) { return std::abs(v) > 100; });
+  };
+  ASSERT_TRUE(loud(pull, 0));
+  apu.setFade(FadeOut(0, 4000));
+  apu.render(pull.data(), 16000);
+  EXPECT_TRUE(std::any_of(pull.begin(), pull.begin() + 2000, [](std::int16_t v) { return v != 0; }));
+  EXPECT_FALSE(loud(pull, 2 * 4000 - 2));
+  EXPECT_TRUE(std::all_of(pull.begin() + 2 * 4000, pull.end(), [](std::int16_t v) { return v == 0; }));
+  // The chips play on: with the fade gone the song is heard again.
+  apu.setFade(std::nullopt);
+  apu.render(pull.data(), 16000);
+  EXPECT_TRUE(loud(pull, 0));
+}
 
 TEST(PlaylistPlayer, TimesOfUntaggedAndForcedSongs) {
   KANTELO_REQUIRE_SHARED("corpus");

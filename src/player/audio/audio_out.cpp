@@ -38,6 +38,10 @@ AudioOut::~AudioOut() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void AudioOut::setPaused(bool paused) {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 SDL_AudioDeviceID AudioOut::open() {
   DeviceFormat want{};
   want.freq = kFrequency;

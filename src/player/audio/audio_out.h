@@ -26,6 +26,8 @@ class AudioOut {
 
   // True while a device (real or dummy) pulls samples; false only when SDL could open neither.
   bool running() const { return device_ != 0; }
+  // Stops and restarts the pulls, and with them the APU's time.
+  void setPaused(bool paused);
   // True when no real device could be opened and the dummy driver keeps time silently.
   bool silent() const { return silent_; }
 

@@ -127,6 +127,10 @@ APU_DLL_EXPORT int APU_DLL_CALL KanteloSetVoiceMute(int voices) {
   return device().setVoiceMute(static_cast<std::uint8_t>(voices)) ? 1 : 0;
 }
 
+APU_DLL_EXPORT void APU_DLL_CALL KanteloSetFade(int startFrames, int fadeFrames) {
+  device().setFade(startFrames, fadeFrames);
+}
+
 // The exports keep the signatures the binding looks up.
 static_assert(std::is_same_v<decltype(&ReadSPC700), ReadSPC700Fn>);
 static_assert(std::is_same_v<decltype(&WriteSPC700), WriteSPC700Fn>);
@@ -139,3 +143,4 @@ static_assert(std::is_same_v<decltype(&KanteloDspRegisters), KanteloDspRegisters
 static_assert(std::is_same_v<decltype(&KanteloStateSnapshot), KanteloStateSnapshotFn>);
 static_assert(std::is_same_v<decltype(&KanteloSetVoiceMute), KanteloSetVoiceMuteFn>);
 static_assert(APU_DLL_SNAPSHOT_SIZE == 0x10200);
+static_assert(std::is_same_v<decltype(&KanteloSetFade), KanteloSetFadeFn>);

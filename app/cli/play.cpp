@@ -1,0 +1,183 @@
+// kantelo-cli play: the songs of a file, folder or archive through the sound device, each for its
+// tagged length and fade (the fade applied to the sound), on the virtual APU in real time as the
+// port library does it. On a terminal: the time so far, and keys for pause, next, previous, quit.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "player/playlist.h"
+#include "player/real_time_apu.h"
+#include "player/recording.h"
+#include "subcommands.h"
+#include "terminal.h"
+#include "upload/headless_host.h"
+#include "upload/load_apu.h"
+
+#ifdef KANTELO_HAVE_AUDIO
+#include "player/audio/audio_out.h"
+#endif
+
+namespace kantelo::cli {
+
+namespace {
+
+constexpr auto kPoll = std::chrono::milliseconds(40);
+constexpr auto kPacing = std::chrono::milliseconds(10);
+
+struct PlayArgs {
+  std::string path;
+  std::optional<double> seconds;
+  std::int32_t echoClear = kEchoClearNo;
+};
+
+// The sound: the device pulls the APU along, or (without one) a pacing thread keeps its time.
+class Sound {
+ public:
+  explicit Sound(player::RealTimeApu& apu) : apu_(apu) {
+#ifdef KANTELO_HAVE_AUDIO
+    out_ = std::make_unique<player::AudioOut>(apu);
+    if (out_->running()) return;
+    out_.reset();
+#endif
+    apu_.startPacing(kPacing);
+  }
+  void setPaused(bool paused) {
+#ifdef KANTELO_HAVE_AUDIO
+    if (out_) {
+      out_->setPaused(paused);
+      return;
+    }
+#endif
+    if (paused)
+      apu_.stopPacing();
+    else
+      apu_.startPacing(kPacing);
+  }
+
+ private:
+  player::RealTimeApu& apu_;
+#ifdef KANTELO_HAVE_AUDIO
+  std::unique_ptr<player::AudioOut> out_;
+#endif
+};
+
+void printSong(const player::Playlist& list, std::size_t i, const player::PlaylistPlayer& playing) {
+  const player::PlaylistEntry& e = list[i];
+  std::printf("Playing %lu/%lu: %s", static_cast<unsigned long>(i + 1),
+              static_cast<unsigned long>(list.size()), e.song.empty() ? e.name.c_str() : e.song.c_str());
+  if (!e.game.empty()) std::printf(" - %s", e.game.c_str());
+  if (!e.artist.empty()) std::printf(" (%s)", e.artist.c_str());
+  const auto [length, fade] = playing.timesOf(i);
+  std::printf(", ");
+  printTime(stdout, length);
+  std::printf(" + ");
+  printTime(stdout, fade);
+  std::printf(" fade%s\n", e.length.known() ? "" : " (not tagged)");
+  std::fflush(stdout);
+}
+
+int runPlay(const PlayArgs& args) {
+  const player::Playlist list = player::Playlist::open(std::filesystem::path(args.path));
+  for (const auto& p : list.problems()) std::fprintf(stderr, "%s: %s\n", p.name.c_str(), p.message.c_str());
+  if (list.empty()) return 1;
+
+  SteadyClock clock;
+  player::RealTimeApu apu(clock);
+  HeadlessHost host;
+  MainState state;
+  state.EchoClearMode = args.echoClear;
+  Loader loader(apu, host, host, state, clock);
+  player::PlayTimes times;
+  times.forcedSeconds = args.seconds;
+  bool loadFailed = false;
+  std::unique_ptr<player::PlaylistPlayer> playing;
+  playing = std::make_unique<player::PlaylistPlayer>(
+      list, clock,
+      [&](std::size_t i) {
+        host.messages.clear();
+        loadEntry(loader, list, i);
+        if (auto failure = host.loadFailure()) {
+          std::fprintf(stderr, "%s: %d - %s\n", list[i].name.c_str(), failure->number(),
+                       failure->description().c_str());
+          loadFailed = true;
+          return;
+        }
+        const auto [length, fade] = playing->timesOf(i);
+        apu.setFade(player::FadeOut::forSeconds(length, fade, player::kOutputRate));
+        printSong(list, i, *playing);
+      },
+      times);
+
+  const bool status = isTerminal(stdout);
+  Sound sound(apu);
+  RawKeys keys;
+  bool paused = false;
+  playing->play(0);
+  while (playing->current() && !RawKeys::stopRequested()) {
+    if (loadFailed) {
+      loadFailed = false;
+      if (!playing->next()) break;
+      continue;
+    }
+    bool quit = false;
+    while (auto key = keys.key()) {
+      switch (*key) {
+        case ' ':
+          paused = !paused;
+          playing->setPaused(paused);
+          sound.setPaused(paused);
+          break;
+        case 'n':
+          quit = !playing->next();
+          break;
+        case 'p':
+          if (!playing->previous()) playing->play(*playing->current());
+          break;
+        case 'q':
+          quit = true;
+          break;
+        default:
+          break;
+      }
+      if (paused && playing->current() && !playing->paused()) {
+        // A song changed while paused starts playing.
+        paused = false;
+        sound.setPaused(false);
+      }
+    }
+    if (quit) break;
+    playing->tick();
+    if (status && playing->current()) {
+      std::printf("\r  ");
+      printTime(stdout, playing->elapsed());
+      std::printf(" / ");
+      printTime(stdout, playing->totalSeconds());
+      std::printf("%s   ", paused ? "  [paused]" : "");
+      if (keys.active()) std::printf(" space pause, n next, p previous, q quit");
+      std::printf("\r");
+      std::fflush(stdout);
+    }
+    std::this_thread::sleep_for(kPoll);
+  }
+  if (status) std::printf("\n");
+  if (const int signal = RawKeys::stopRequested()) return 128 + signal;
+  return 0;
+}
+
+}  // namespace
+
+Runner addPlay(CLI::App& app) {
+  auto args = std::make_shared<PlayArgs>();
+  CLI::App* sub = app.add_subcommand(
+      "play", "Play an SPC file, a folder or an archive on the virtual APU through the sound device");
+  sub->add_option("PATH", args->path, "SPC file, folder or archive")->required();
+  sub->add_option("--seconds", args->seconds, "Play each song this long, with no fade (default: as tagged)")
+      ->check(CLI::Range(0.0, 3600.0));
+  addEchoClearOption(*sub, args->echoClear);
+  return [args] { return runPlay(*args); };
+}
+
+}  // namespace kantelo::cli
