@@ -36,12 +36,24 @@ MainCommands::MainCommands(ApuPortLibrary& port, Clock& clock, MainState& state,
 MainCommands::Load MainCommands::loader(ApuPortLibrary& port, LoadView& view, DriverHandover& driver,
                                         MainState& state, Clock& clock) {
   auto loader = std::make_shared<Loader>(port, view, driver, state, clock);
-  return {[loader](const std::string& path) { loader->LoadAPU(path); }, [loader] { return loader->busy(); }};
+  return {[loader](const std::string& path) { loader->LoadAPU(path); }, [loader] { return loader->busy(); },
+          [loader](std::vector<std::uint8_t> bytes, const std::string& name) {
+            loader->LoadAPU(std::move(bytes), name);
+          }};
 }
 
 void MainCommands::load(const std::string& path) {
   soak_.stop();
+  lastSong_ = Song{path, nullptr};
   load_.LoadAPU(path);
+}
+
+void MainCommands::loadSong(std::vector<std::uint8_t> bytes, const std::string& name) {
+  if (!load_.LoadBytes) return;
+  soak_.stop();
+  auto held = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+  lastSong_ = Song{name, held};
+  load_.LoadBytes(std::move(bytes), name);
 }
 
 void MainCommands::loadChosenFile(const std::optional<std::string>& path) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,15 @@ class MainCommands {
   struct Load {
     std::function<void(const std::string& path)> LoadAPU;
     std::function<bool()> busy;
+    // The same load of a song held in memory; name stands for its file. Optional: without it such
+    // songs are not loaded.
+    std::function<void(std::vector<std::uint8_t> bytes, const std::string& name)> LoadBytes = {};
+  };
+
+  // The song of the last load asked for, from whichever command: a file (path) or bytes in memory.
+  struct Song {
+    std::string path;                                        // the file's, or the name that stands for it
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // null for a file
   };
 
   MainCommands(ApuPortLibrary& port, Clock& clock, MainState& state, LoadView& view, SoakCheckHost& soakHost,
@@ -55,6 +65,12 @@ class MainCommands {
   // "Load APU" after the file dialog: the chosen path, or nothing when it was cancelled.
   void loadChosenFile(const std::optional<std::string>& path);
   void loadPrevious();
+  // A song picked from a list: a file loads as a chosen one does (Load Previous loads it again);
+  // bytes load through the same operation, with name in place of a path.
+  void loadSong(const std::string& path) { loadChosenFile(path); }
+  void loadSong(std::vector<std::uint8_t> bytes, const std::string& name);
+  // Nothing before the first load.
+  const std::optional<Song>& lastSong() const { return lastSong_; }
   // Files dropped on the window, in the drop's order.
   void dropFiles(const std::vector<std::string>& paths);
   void resetApu();
@@ -98,6 +114,7 @@ class MainCommands {
   RateMeter meter_;
   PortScriptRunner script_;
   SoakCheck soak_;
+  std::optional<Song> lastSong_;
 };
 
 }  // namespace kantelo

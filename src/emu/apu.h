@@ -86,6 +86,8 @@ class Apu {
   const std::array<std::uint8_t, 128>& dspRegisters() const { return bus_.dsp().registers(); }
   const Dsp& dsp() const { return bus_.dsp(); }
   void syncDsp() { bus_.syncDsp(); }
+  // Voices left out of the S-DSP's main mix, the chip's state untouched (see Dsp::setOutputMute).
+  void setOutputMute(std::uint8_t voices) { bus_.setOutputMute(voices); }
 
  private:
   // apu.cpp: the reference path, one instruction a call with every fetch checked: the hook's

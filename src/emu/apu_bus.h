@@ -108,6 +108,7 @@ class ApuBus {
   const IoRegisters& io() const { return io_; }
   Timer timer(int index) const { return timers_[static_cast<std::size_t>(index)].at(cycles_); }
   const Dsp& dsp() const { return dsp_; }  // as far as it has been run (see syncDsp)
+  void setOutputMute(std::uint8_t voices) { dsp_.setOutputMute(voices); }
 
  private:
   // The bus of a run works on the fields themselves: it is this bus with the clock in a register.

@@ -87,6 +87,12 @@ class Dsp {
   // capacity are dropped, all of them with nullptr.
   void setOutput(std::int16_t* frames, std::size_t capacity);
   std::size_t outputCount() const { return outCount; }
+  // Voices left out of the main mix (bit n: voice n), for a listener picking voices apart. The chip
+  // knows nothing of it: no register, no RAM and no later sample but the output changes, so the echo
+  // goes on taking every voice and what is heard of the echo still carries a muted voice. Kept
+  // through reset and load, as it is the listener's, not the song's.
+  void setOutputMute(std::uint8_t voices) { outputMute = voices; }
+  std::uint8_t outputMuteMask() const { return outputMute; }
 
   // The lazy catch-up's queries: what the bus asks to run the DSP no further than it must (see
   // the invariant in apu_bus.h).
@@ -249,6 +255,7 @@ class Dsp {
   std::int16_t* out = nullptr;  // interleaved left/right frames
   std::size_t outCapacity = 0;  // frames out has room for
   std::size_t outCount = 0;     // frames stored since setOutput
+  std::uint8_t outputMute = 0;  // setOutputMute
 };
 
 }  // namespace kantelo::emu

@@ -232,7 +232,7 @@ KANTELO_DSP_STEP void Dsp::voiceOutput(int first, int last) {
   if (!tOutput) return;
   for (int channel = first; channel <= last; ++channel) {
     const int amp = (tOutput * static_cast<std::int8_t>(regs[V * 0x10 + dspreg::kVolL + channel])) >> 7;
-    tMainOut[channel] = clamp16(tMainOut[channel] + amp);
+    if (!(outputMute & (1 << V))) tMainOut[channel] = clamp16(tMainOut[channel] + amp);
     if (tEon & (1 << V)) tEchoOut[channel] = clamp16(tEchoOut[channel] + amp);
   }
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "emu/state.h"
+#include "player/snapshot_file.h"
+
 namespace kantelo::player {
 
 RealTimeApu::RealTimeApu(Clock& clock) : clock_(clock), lastPace_(clock.now()) {
@@ -29,6 +32,7 @@ void RealTimeApu::ResetAPU() {
   std::lock_guard lock(mutex_);
   catchUp();
   port_.ResetAPU();
+  fade_.reset();
 }
 
 void RealTimeApu::SetPort0(std::int32_t index) {
@@ -141,6 +145,33 @@ void RealTimeApu::render(std::int16_t* stereo, std::size_t frames) {
     apu.setOutput(nullptr, 0);
   }
   if (fade_) fade_->apply({stereo, 2 * frames});
+}
+
+std::optional<std::array<std::uint8_t, 128>> RealTimeApu::dspRegisters() {
+  std::lock_guard lock(mutex_);
+  return port_.apu().dspRegisters();
+}
+
+std::optional<std::vector<std::uint8_t>> RealTimeApu::stateSnapshot() {
+  emu::ApuState state;
+  {
+    std::lock_guard lock(mutex_);
+    state = emu::captureState(port_.apu());
+  }
+  return snapshotFile(state);
+}
+
+bool RealTimeApu::setFade(int startFrames, int fadeFrames) {
+  setFade(startFrames < 0 ? std::nullopt
+                          : std::optional(FadeOut(static_cast<std::size_t>(startFrames),
+                                                  static_cast<std::size_t>(std::max(fadeFrames, 0)))));
+  return true;
+}
+
+bool RealTimeApu::setVoiceMute(std::uint8_t voices) {
+  std::lock_guard lock(mutex_);
+  port_.apu().setOutputMute(voices);
+  return true;
 }
 
 }  // namespace kantelo::player

@@ -19,11 +19,12 @@
 #include "base/clock.h"
 #include "player/fade.h"
 #include "player/virtual_apu_port.h"
+#include "port/apu_inspector.h"
 #include "port/port_library.h"
 
 namespace kantelo::player {
 
-class RealTimeApu final : public ApuPortLibrary {
+class RealTimeApu final : public ApuPortLibrary, public ApuInspector {
  public:
   // A pause of the host longer than this (a debugger, a suspended machine) is skipped, not caught up.
   static constexpr double kMaxCatchUpSeconds = 0.1;
@@ -57,16 +58,24 @@ class RealTimeApu final : public ApuPortLibrary {
   void render(std::int16_t* stereo, std::size_t frames);
   // The fade at the end of a song: render scales what it hands out from now on, counting those
   // frames as the song's time. Empty: full volume. The chips themselves never see it.
+  // A reset ends it: the next song starts at full volume.
   void setFade(std::optional<FadeOut> fade) {
     std::lock_guard lock(mutex_);
     fade_ = fade;
   }
+  // ApuInspector's form of the same.
+  bool setFade(int startFrames, int fadeFrames) override;
 
   // Stereo frames run by catch-ups that the next render hands out first.
   std::size_t bufferedFrames() {
     std::lock_guard lock(mutex_);
     return buffered_.size() / 2;
   }
+
+  // ApuInspector, each under the lock for as long as a copy takes: the sound never waits on more.
+  std::optional<std::array<std::uint8_t, 128>> dspRegisters() override;
+  std::optional<std::vector<std::uint8_t>> stateSnapshot() override;
+  bool setVoiceMute(std::uint8_t voices) override;
 
   // Runs f(Apu&) under the lock, for inspection.
   template <class F>

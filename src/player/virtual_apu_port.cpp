@@ -1,5 +1,8 @@
 #include "player/virtual_apu_port.h"
 
+#include "emu/state.h"
+#include "player/snapshot_file.h"
+
 namespace kantelo::player {
 
 std::int32_t VirtualApuPort::ReadSPC700(std::int32_t port) {
@@ -44,6 +47,10 @@ std::int32_t VirtualApuPort::Write16bytes(const Block16& bytes) {
 std::int32_t VirtualApuPort::WriteSPC700_WP0I(std::int32_t port, std::int32_t value) {
   WriteSPC700(port, value);
   return handshake() ? 0 : 1;
+}
+
+std::optional<std::vector<std::uint8_t>> VirtualApuPort::stateSnapshot() {
+  return snapshotFile(emu::captureState(apu_));
 }
 
 }  // namespace kantelo::player

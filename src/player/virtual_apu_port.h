@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "emu/apu.h"
+#include "port/apu_inspector.h"
 #include "port/port_library.h"
 
 namespace kantelo::player {
 
-class VirtualApuPort final : public ApuPortLibrary {
+class VirtualApuPort final : public ApuPortLibrary, public ApuInspector {
  public:
   // What one port access costs in APU time: a parallel-port bus cycle takes about 1 us, and an
   // access takes two (present the port and value, then strobe or sample), about 2 us, which is
@@ -29,6 +30,16 @@ class VirtualApuPort final : public ApuPortLibrary {
   std::int32_t Write16bytes(const Block16& bytes) override;
   // 1 when the echo does not come (the running index is then not advanced), else 0.
   std::int32_t WriteSPC700_WP0I(std::int32_t port, std::int32_t value) override;
+
+  // ApuInspector: always answers.
+  std::optional<std::array<std::uint8_t, 128>> dspRegisters() override { return apu_.dspRegisters(); }
+  std::optional<std::vector<std::uint8_t>> stateSnapshot() override;
+  bool setVoiceMute(std::uint8_t voices) override {
+    apu_.setOutputMute(voices);
+    return true;
+  }
+  // This port plays no sound of its own to fade.
+  bool setFade(int, int) override { return false; }
 
   std::uint8_t runningIndex() const { return index_; }
   emu::Apu& apu() { return apu_; }

@@ -30,6 +30,18 @@ typedef int(APU_DLL_CALL* WriteSPC700_WP0IFn)(int port, int value);
 // while it is heard.
 typedef const char*(APU_DLL_CALL* KanteloAudioNoticeFn)(void);
 #define APU_DLL_AUDIO_NOTICE_NAME "KanteloAudioNotice"
+// Optional as the notice is, for a look inside the running virtual APU. Each returns 0 while the
+// APU has not started. The 128 S-DSP registers into registers; 1 when filled.
+typedef int(APU_DLL_CALL* KanteloDspRegistersFn)(unsigned char* registers);
+#define APU_DLL_DSP_REGISTERS_NAME "KanteloDspRegisters"
+// The state as an SPC snapshot file of APU_DLL_SNAPSHOT_SIZE bytes into file when size holds it;
+// returns the file's size either way (once started).
+typedef int(APU_DLL_CALL* KanteloStateSnapshotFn)(unsigned char* file, int size);
+#define APU_DLL_STATE_SNAPSHOT_NAME "KanteloStateSnapshot"
+#define APU_DLL_SNAPSHOT_SIZE 66048
+// Voices (bit n: voice n) left out of the output only; 1 when set.
+typedef int(APU_DLL_CALL* KanteloSetVoiceMuteFn)(int voices);
+#define APU_DLL_SET_VOICE_MUTE_NAME "KanteloSetVoiceMute"
 // Optional too: the fade at a song's end on the sound the virtual APU plays, counted in 32 kHz
 // frames of that sound from the call on (start frames at full volume, then fade frames falling to
 // silence). A negative start takes the fade away. The chips are not affected.

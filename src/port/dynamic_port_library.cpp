@@ -1,6 +1,7 @@
 #include "port/dynamic_port_library.h"
 
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <type_traits>
 
@@ -175,25 +176,54 @@ void* DynamicPortLibrary::bound(PortFn f) {
   return function;
 }
 
-std::string DynamicPortLibrary::audioNotice() {
-  if (!library_) return {};
-  if (!audioNoticeLooked_) {
-    audioNotice_ = findNative(library_, APU_DLL_AUDIO_NOTICE_NAME);
-    audioNoticeLooked_ = true;
+void* DynamicPortLibrary::extra(Extra which) {
+  if (!library_) return nullptr;
+  static constexpr const char* kNames[] = {APU_DLL_AUDIO_NOTICE_NAME, APU_DLL_DSP_REGISTERS_NAME,
+                                           APU_DLL_STATE_SNAPSHOT_NAME, APU_DLL_SET_VOICE_MUTE_NAME,
+                                           APU_DLL_SET_FADE_NAME};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(Extra::Count));
+  const auto i = static_cast<std::size_t>(which);
+  if (!extrasLooked_[i]) {
+    extras_[i] = findNative(library_, kNames[i]);
+    extrasLooked_[i] = true;
   }
-  if (!audioNotice_) return {};
-  const char* notice = reinterpret_cast<KanteloAudioNoticeFn>(audioNotice_)();
+  return extras_[i];
+}
+
+std::string DynamicPortLibrary::audioNotice() {
+  void* function = extra(Extra::AudioNotice);
+  if (!function) return {};
+  const char* notice = reinterpret_cast<KanteloAudioNoticeFn>(function)();
   return notice ? std::string(notice) : std::string();
 }
 
+std::optional<std::array<std::uint8_t, 128>> DynamicPortLibrary::dspRegisters() {
+  void* function = extra(Extra::DspRegisters);
+  std::array<std::uint8_t, 128> registers{};
+  if (!function || reinterpret_cast<KanteloDspRegistersFn>(function)(registers.data()) != 1) return {};
+  return registers;
+}
+
+std::optional<std::vector<std::uint8_t>> DynamicPortLibrary::stateSnapshot() {
+  void* function = extra(Extra::StateSnapshot);
+  if (!function) return {};
+  std::vector<std::uint8_t> file(APU_DLL_SNAPSHOT_SIZE);
+  const int size =
+      reinterpret_cast<KanteloStateSnapshotFn>(function)(file.data(), static_cast<int>(file.size()));
+  // A library whose file is of another size is not the one this binding knows.
+  if (size != static_cast<int>(file.size())) return {};
+  return file;
+}
+
+bool DynamicPortLibrary::setVoiceMute(std::uint8_t voices) {
+  void* function = extra(Extra::SetVoiceMute);
+  return function && reinterpret_cast<KanteloSetVoiceMuteFn>(function)(voices) == 1;
+}
+
 bool DynamicPortLibrary::setFade(int startFrames, int fadeFrames) {
-  if (!library_) return false;
-  if (!setFadeLooked_) {
-    setFade_ = findNative(library_, APU_DLL_SET_FADE_NAME);
-    setFadeLooked_ = true;
-  }
-  if (!setFade_) return false;
-  reinterpret_cast<KanteloSetFadeFn>(setFade_)(startFrames, fadeFrames);
+  void* function = extra(Extra::SetFade);
+  if (!function) return false;
+  reinterpret_cast<KanteloSetFadeFn>(function)(startFrames, fadeFrames);
   return true;
 }
 
@@ -209,7 +239,7 @@ std::int32_t DynamicPortLibrary::call(PortFn f, Args... args) {
   const std::array<std::uint32_t, sizeof...(Args)> words = {static_cast<std::uint32_t>(args)...};
   return callEitherConvention(function, words.data(), static_cast<std::uint32_t>(words.size()));
 #else
-  if constexpr (std::is_void_v<std::invoke_result_t<Fn, Args...> >) {
+  if constexpr (std::is_void_v<std::invoke_result_t<Fn, Args...>>) {
     reinterpret_cast<Fn>(function)(args...);
     return 0;
   } else {

@@ -14,12 +14,13 @@
 #include <string>
 
 #include "base/error.h"
+#include "port/apu_inspector.h"
 #include "port/port_functions.h"
 #include "port/port_library.h"
 
 namespace kantelo {
 
-class DynamicPortLibrary final : public ApuPortLibrary {
+class DynamicPortLibrary final : public ApuPortLibrary, public ApuInspector {
  public:
   // libraryPath: an explicit library to bind instead of the search; empty for the search.
   explicit DynamicPortLibrary(std::string libraryPath = {});
@@ -43,9 +44,19 @@ class DynamicPortLibrary final : public ApuPortLibrary {
   // Sets the fade at a song's end on the virtual APU's sound (see KanteloSetFadeFn; a negative
   // start takes it away). False, and nothing done, when the library is not bound yet or lacks the
   // extra function: a hardware library plays on, and the caller simply moves on when time is up.
-  bool setFade(int startFrames, int fadeFrames);
+  bool setFade(int startFrames, int fadeFrames) override;
+
+  // ApuInspector, through the virtual APU's optional functions: empty or false while the library is
+  // not bound yet or lacks them (hardware's library). Never binds the library and never fails.
+  std::optional<std::array<std::uint8_t, 128>> dspRegisters() override;
+  std::optional<std::vector<std::uint8_t>> stateSnapshot() override;
+  bool setVoiceMute(std::uint8_t voices) override;
 
  private:
+  // The optional functions beyond the six, looked up once each after the library is bound.
+  enum class Extra { AudioNotice, DspRegisters, StateSnapshot, SetVoiceMute, SetFade, Count };
+  void* extra(Extra which);
+
   // The address of one function, binding the library and the function on first use; throws
   // KanteloError 48 or 453.
   void* bound(PortFn f);
@@ -57,10 +68,8 @@ class DynamicPortLibrary final : public ApuPortLibrary {
   std::string libraryPath_;
   void* library_ = nullptr;
   std::array<void*, kPortFnCount> functions_{};
-  void* audioNotice_ = nullptr;
-  bool audioNoticeLooked_ = false;
-  void* setFade_ = nullptr;
-  bool setFadeLooked_ = false;
+  std::array<void*, static_cast<std::size_t>(Extra::Count)> extras_{};
+  std::array<bool, static_cast<std::size_t>(Extra::Count)> extrasLooked_{};
 };
 
 }  // namespace kantelo

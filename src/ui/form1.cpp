@@ -15,13 +15,18 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
+#include <cmath>
 
+#include "player/recording.h"
 #include "spc/prepare_image.h"
 #include "ui/escape_key.h"
 #include "ui/fit_text.h"
 #include "ui/frm_to_p.h"
+#include "ui/playlist_window.h"
 #include "ui/poke_box.h"
 #include "ui/program_icon.h"
+#include "ui/voice_view.h"
 
 namespace kantelo {
 
@@ -80,7 +85,10 @@ constexpr const char* kPortLabelName[4] = {"Label2", "Label3", "Label1", "Label4
 }  // namespace
 
 Form1::Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QWidget* parent)
-    : QWidget(parent), messageDisplay_([this](const std::string& title, const std::string& text) {
+    : QWidget(parent),
+      port_(port),
+      clock_(clock),
+      messageDisplay_([this](const std::string& title, const std::string& text) {
         QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
                         QMessageBox::Ok, this);
         box.exec();
@@ -101,6 +109,43 @@ Form1::Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QW
 }
 
 Form1::~Form1() = default;
+
+PlaylistWindow& Form1::playlistWindow() {
+  if (!playlistWindow_) {
+    playlistWindow_ = std::make_unique<PlaylistWindow>(
+        clock_,
+        [this](const player::PlaylistEntry& e, double length, double fade) {
+          if (e.bytes)
+            commands_->loadSong(*e.bytes, e.name);
+          else
+            commands_->loadSong(e.path.string());
+          // On the virtual APU the song fades out as its time runs out; hardware plays to the end.
+          if (auto* inspector = dynamic_cast<ApuInspector*>(&port_)) {
+            const auto frames = [](double seconds) {
+              return static_cast<int>(std::clamp(std::round(seconds * player::kOutputRate), 0.0, 2.0e9));
+            };
+            inspector->setFade(frames(length), frames(fade));
+          }
+        },
+        [this] {
+          VoiceView& voices = voiceView();
+          voices.show();
+          voices.raise();
+          voices.activateWindow();
+        });
+  }
+  return *playlistWindow_;
+}
+
+VoiceView& Form1::voiceView() {
+  if (!voiceView_) {
+    // Only a virtual APU lets the view look inside; the hardware's library leaves it saying so.
+    voiceView_ = std::make_unique<VoiceView>(
+        dynamic_cast<ApuInspector*>(&port_), [this] { return commands_->lastSong(); },
+        [this] { return state_.EchoClearMode; });
+  }
+  return *voiceView_;
+}
 
 void Form1::buildControls() {
   image_ = place(new QLabel(this), "Image1", QRect(0, 0, 32, 32));
@@ -185,6 +230,9 @@ void Form1::buildControls() {
   stopSoakKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   stopSoakKey_->setEnabled(false);
 
+  // The way to the playlist window, in the free space right of Hide; last in the tab order.
+  playlistButton_ = button(this, "cmdPlaylist", "Playlist...", QRect(488, 264, 65, 25));
+
   // Files dropped anywhere on the window reach its drop handler: the text boxes take no drops of
   // their own, or they would swallow the path that file managers offer as text beside the file.
   for (QLineEdit* box : findChildren<QLineEdit*>()) box->setAcceptDrops(false);
@@ -216,6 +264,12 @@ void Form1::connectEvents() {
 
   connect(hideButton_, &QPushButton::clicked, this, [this] { commands_->hide(); });
   connect(soakButton_, &QPushButton::clicked, this, &Form1::initializeClicked);
+  connect(playlistButton_, &QPushButton::clicked, this, [this] {
+    PlaylistWindow& playlist = playlistWindow();
+    playlist.show();
+    playlist.raise();
+    playlist.activateWindow();
+  });
   connect(stopSoakKey_, &QShortcut::activated, this, [this] {
     if (commands_->soakRunning()) commands_->initialize();
   });

@@ -40,6 +40,8 @@ class QTimer;
 namespace kantelo {
 
 class DriverPanel;
+class PlaylistWindow;
+class VoiceView;
 
 class Form1 : public QWidget, public LoadView, public DriverHandover, public SoakCheckHost {
   Q_OBJECT
@@ -66,6 +68,11 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   // and keeps the notice as the status box's and the icon's tooltip.
   void setAudioNoticeSource(std::function<std::string()> source) { audioNoticeSource_ = std::move(source); }
   MainState& state() { return state_; }
+  const MainCommands& commands() const { return *commands_; }
+  // The playlist window ("Playlist...", or a folder or an archive dropped here) and the voice view
+  // it opens, each created on first use.
+  PlaylistWindow& playlistWindow();
+  VoiceView& voiceView();
 
   // LoadView
   void setTagCaption(TagLabel label, const std::string& caption) override;
@@ -141,11 +148,16 @@ class Form1 : public QWidget, public LoadView, public DriverHandover, public Soa
   QPushButton* getVolButton_ = nullptr;                          // Command1
   QPushButton* hideButton_ = nullptr;                            // cmdHide
   QPushButton* soakButton_ = nullptr;                            // Initialize: starts or stops the check
+  QPushButton* playlistButton_ = nullptr;                        // cmdPlaylist: opens the playlist window
 
   std::unique_ptr<QtScriptBox> scriptBox_;  // the script runner's view of scriptEdit_
   std::unique_ptr<MainCommands> commands_;
   std::unique_ptr<DriverPanel> driverPanel_;    // frmToP, created on first use
   DriverPanelHook* driverPanelHook_ = nullptr;  // driverPanel_ unless a test put its own in
+  ApuPortLibrary& port_;
+  Clock& clock_;
+  std::unique_ptr<PlaylistWindow> playlistWindow_;
+  std::unique_ptr<VoiceView> voiceView_;
   MessageDisplay messageDisplay_;
   std::function<std::string()> audioNoticeSource_;  // null once its notice has been shown
   QLabel* image_ = nullptr;                         // Image1

@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "ui/form1.h"
+#include "ui/playlist_window.h"
+#include "ui/voice_view.h"
 
 namespace kantelo {
 
@@ -101,12 +103,26 @@ void Form1::dropEvent(QDropEvent* event) {
   // The load runs after the drop has been answered, so the program the files came from is not
   // kept waiting for the whole upload.
   QMetaObject::invokeMethod(
-      this, [this, paths] { commands_->dropFiles(paths); }, Qt::QueuedConnection);
+      this,
+      [this, paths] {
+        // A folder or an archive opens as a playlist; a song loads as before.
+        if (!paths.empty() && opensAsPlaylist(paths.front())) {
+          PlaylistWindow& playlist = playlistWindow();
+          playlist.open(paths.front());
+          playlist.show();
+          playlist.raise();
+          return;
+        }
+        commands_->dropFiles(paths);
+      },
+      Qt::QueuedConnection);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
   commands_->windowClosed();
   if (driverPanelHook_) driverPanelHook_->closeDriverPanel();
+  if (playlistWindow_) playlistWindow_->close();
+  if (voiceView_) voiceView_->close();
   QWidget::closeEvent(event);
 }
 

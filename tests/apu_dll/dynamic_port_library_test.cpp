@@ -87,6 +87,19 @@ TEST(DynamicPortLibrary, TheOptionalAudioNoticeNeverBindsNorFails) {
   EXPECT_EQ(stub.ReadSPC700(0), 0xAA);
 }
 
+// The look inside is a virtual APU's alone: a library without it, or not bound yet, answers empty.
+TEST(DynamicPortLibrary, TheOptionalInspectionNeverBindsNorFails) {
+  DynamicPortLibrary missing("/nonexistent/folder/libAPU_DLL.so");
+  DynamicPortLibrary stub(STUB_FULL);
+  stub.ResetAPU();
+  for (DynamicPortLibrary* lib : {&missing, &stub}) {
+    EXPECT_FALSE(lib->dspRegisters());
+    EXPECT_FALSE(lib->stateSnapshot());
+    EXPECT_FALSE(lib->setVoiceMute(0x01));
+  }
+  EXPECT_THROW(missing.ReadSPC700(0), KanteloError);  // still unbound until a port call
+}
+
 // The virtual APU's library takes a fade for its sound; a library without the extra function (as
 // the hardware's is) is left playing, and asking never binds a library.
 TEST(DynamicPortLibrary, TheOptionalFadeIsFoundOnlyInTheVirtualApusLibrary) {
@@ -181,6 +194,18 @@ TEST(DynamicPortLibrary, BindsTheLibraryBesideTheExecutable) {
   while (lib.ReadSPC700(0) != 0xAA && reads < 1000000) ++reads;
   EXPECT_EQ(lib.ReadSPC700(0), 0xAA);
   EXPECT_EQ(lib.ReadSPC700(1), 0xBB);
+
+  // Its look inside: the registers a reset leaves (FLG $E0), the state as a whole snapshot file
+  // that holds the boot ROM's port values, and the mute taken.
+  const auto registers = lib.dspRegisters();
+  ASSERT_TRUE(registers);
+  EXPECT_EQ((*registers)[0x6C], 0xE0);
+  const auto snapshot = lib.stateSnapshot();
+  ASSERT_TRUE(snapshot);
+  ASSERT_EQ(snapshot->size(), 0x10200u);
+  EXPECT_EQ(std::string(snapshot->begin(), snapshot->begin() + 27), "SNES-SPC700 Sound File Data");
+  EXPECT_TRUE(lib.setVoiceMute(0x81));
+  EXPECT_TRUE(lib.setVoiceMute(0));
 }
 #endif
 

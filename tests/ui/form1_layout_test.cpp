@@ -107,6 +107,12 @@ TEST_F(TestForm1Layout, EveryControlAsDesigned) {
     EXPECT_TRUE(w->isVisible());
   }
 
+  // The playlist window's button, on this window only (the Windows windows have no playlist yet).
+  auto* playlist = control<QPushButton>("cmdPlaylist");
+  EXPECT_EQ(playlist->text(), "Playlist...");
+  EXPECT_EQ(playlist->geometry(), QRect(488, 264, 65, 25));
+  EXPECT_TRUE(playlist->isVisible());
+
   // The three tag labels wear a border; the other labels do not.
   for (const char* tag : {"lblGame", "lblSong", "lblArtist"}) {
     EXPECT_NE(control<QLabel>(tag)->frameShape(), QFrame::NoFrame) << tag;

@@ -1,5 +1,6 @@
 // APU_DLL on the virtual APU: the six functions of the port library, running the APU in real time.
 // One APU per loaded library, created at the first call; calls from any thread are serialised.
+#include <algorithm>
 #include <atomic>
 #include <type_traits>
 
@@ -88,13 +89,29 @@ APU_DLL_EXPORT const char* APU_DLL_CALL KanteloAudioNotice(void) {
   return "No sound device: the virtual APU plays silently";
 }
 
+// Also beyond the six: a look inside the running APU for a voice view and "save state". None of
+// them starts the APU, so a view polling before the first load costs nothing.
+APU_DLL_EXPORT int APU_DLL_CALL KanteloDspRegisters(unsigned char* registers) {
+  if (g_sound.load() == Sound::NotStarted || !registers) return 0;
+  const auto now = device().dspRegisters();
+  std::copy(now->begin(), now->end(), registers);
+  return 1;
+}
+
+APU_DLL_EXPORT int APU_DLL_CALL KanteloStateSnapshot(unsigned char* file, int size) {
+  if (g_sound.load() == Sound::NotStarted) return 0;
+  const auto bytes = device().stateSnapshot();
+  if (file && size >= static_cast<int>(bytes->size())) std::copy(bytes->begin(), bytes->end(), file);
+  return static_cast<int>(bytes->size());
+}
+
+APU_DLL_EXPORT int APU_DLL_CALL KanteloSetVoiceMute(int voices) {
+  if (g_sound.load() == Sound::NotStarted) return 0;
+  return device().setVoiceMute(static_cast<std::uint8_t>(voices)) ? 1 : 0;
+}
+
 APU_DLL_EXPORT void APU_DLL_CALL KanteloSetFade(int startFrames, int fadeFrames) {
-  if (startFrames < 0) {
-    device().setFade(std::nullopt);
-    return;
-  }
-  device().setFade(kantelo::player::FadeOut(static_cast<std::size_t>(startFrames),
-                                            static_cast<std::size_t>(fadeFrames < 0 ? 0 : fadeFrames)));
+  device().setFade(startFrames, fadeFrames);
 }
 
 // The exports keep the signatures the binding looks up.
@@ -105,4 +122,8 @@ static_assert(std::is_same_v<decltype(&SetPort0), SetPort0Fn>);
 static_assert(std::is_same_v<decltype(&Write16bytes), Write16bytesFn>);
 static_assert(std::is_same_v<decltype(&WriteSPC700_WP0I), WriteSPC700_WP0IFn>);
 static_assert(std::is_same_v<decltype(&KanteloAudioNotice), KanteloAudioNoticeFn>);
+static_assert(std::is_same_v<decltype(&KanteloDspRegisters), KanteloDspRegistersFn>);
+static_assert(std::is_same_v<decltype(&KanteloStateSnapshot), KanteloStateSnapshotFn>);
+static_assert(std::is_same_v<decltype(&KanteloSetVoiceMute), KanteloSetVoiceMuteFn>);
+static_assert(APU_DLL_SNAPSHOT_SIZE == 0x10200);
 static_assert(std::is_same_v<decltype(&KanteloSetFade), KanteloSetFadeFn>);

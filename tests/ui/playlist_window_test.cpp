@@ -1,0 +1,156 @@
+// The playlist window end to end: an archive made at test time from corpus files dropped on the
+// main window, its songs loaded into the in-process virtual APU through the main window's load,
+// and the next one loaded when the time is up on a fake clock.
+
+#include "ui/playlist_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "form1_fixture.h"
+#include "player/virtual_apu_port.h"
+#include "support/shared_data.h"
+#ifdef KANTELO_TEST_ARCHIVES
+#include "player/archive_maker.h"
+#endif
+
+namespace kantelo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+const char* const kSongs[] = {"libsfx__chrono_trigger_robo.spc",
+                              "chipplayer__kdl3_mission_completed_xid6.spc", "snesapu__elix_nu_ferris.spc"};
+
+Bytes readSong(const char* name) {
+  std::ifstream in(corpusDir() / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path tempDir(const std::string& name) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("kantelo_playlist_window_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string label(QWidget& window, const char* name) {
+  return window.findChild<QLabel*>(name)->text().toStdString();
+}
+
+TEST(OpensAsPlaylist, FoldersAndArchivesButNotSongs) {
+  const fs::path dir = tempDir("kinds");
+  EXPECT_TRUE(opensAsPlaylist(dir));
+  for (const char* name : {"set.rsn", "SET.RAR", "a.zip", "a.7z", "a.tar", "a.tar.gz", "a.tgz", "a.tar.xz"})
+    EXPECT_TRUE(opensAsPlaylist(dir / name)) << name;
+  for (const char* name : {"song.spc", "song.SP1", "notes.txt", "zip", ".rar", "a.gz"})
+    EXPECT_FALSE(opensAsPlaylist(dir / name)) << name;
+}
+
+struct PlaylistOnTheVirtualApu : ::testing::Test {
+  PlaylistOnTheVirtualApu() {
+    window.setMessageDisplay(
+        [this](const std::string&, const std::string& text) { messages.push_back(text); });
+    window.show();
+  }
+  PlaylistWindow& playlist() { return window.playlistWindow(); }
+  QTreeWidget* songs() { return playlist().findChild<QTreeWidget*>("playlistSongs"); }
+
+  player::VirtualApuPort port;
+  FakeClock clock{0.0, 1e-6};
+  Form1 window{port, clock};
+  std::vector<std::string> messages;
+};
+
+#ifdef KANTELO_TEST_ARCHIVES
+TEST_F(PlaylistOnTheVirtualApu, AnArchiveDroppedPlaysThroughOnTheFakeClock) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const fs::path archive = tempDir("archive") / "set.zip";
+  std::vector<MadeEntry> entries = {{"Set/", {}, MadeEntry::Folder}};
+  for (int i = 0; i < 3; ++i)
+    entries.push_back({"Set/0" + std::to_string(i + 1) + " " + kSongs[i], readSong(kSongs[i])});
+  entries.push_back({"Set/link.spc", {}, MadeEntry::Symlink, "01 x.spc"});
+  makeArchive(archive, kWritableFormats[0], entries);
+
+  dropFiles(window, {archive.string()});
+  ASSERT_TRUE(playlist().isVisible());
+  ASSERT_EQ(songs()->topLevelItemCount(), 3);
+  EXPECT_TRUE(window.state().strPrevSPCFile.empty()) << "the drop loaded something";
+  // The link is said in the status line; the songs are listed with their tags and lengths.
+  const QString status = playlist().statusText();
+  EXPECT_TRUE(status.startsWith("set.zip: 3 songs; 1 not listed: Set/link.spc: ")) << qPrintable(status);
+  const player::Playlist& list = playlist().playlist();
+  for (int i = 0; i < 3; ++i) {
+    QTreeWidgetItem* item = songs()->topLevelItem(i);
+    EXPECT_EQ(item->text(1).toStdString(), list[i].game);
+    EXPECT_EQ(item->text(3).toStdString(), list[i].artist);
+  }
+  EXPECT_EQ(songs()->headerItem()->text(4), "Length");
+
+  // Enter on the second song: it goes into the APU through the main window's load.
+  songs()->setFocus();
+  songs()->setCurrentItem(songs()->topLevelItem(1));
+  QTest::keyClick(songs(), Qt::Key_Return);
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  ASSERT_EQ(playlist().player().current(), std::optional<std::size_t>(1));
+  EXPECT_EQ(label(window, "lblSong"), "  " + list[1].song + "  ");
+  const Bytes second = readSong(kSongs[1]);
+  ASSERT_TRUE(window.commands().lastSong());
+  EXPECT_EQ(*window.commands().lastSong()->bytes, second);
+  EXPECT_EQ(port.apu().dspRegisters()[0x5D], second[0x10100 + 0x5D]);  // its sample directory
+  EXPECT_EQ(port.apu().dspRegisters()[0x6D], second[0x10100 + 0x6D]);  // its echo buffer
+
+  // Just before its time is up it plays on; after, the third is loaded.
+  const auto [length, fade] = playlist().player().timesOf(1);
+  clock.advance(length + fade - 0.5);
+  playlist().tick();
+  EXPECT_EQ(playlist().player().current(), std::optional<std::size_t>(1));
+  clock.advance(1.0);
+  playlist().tick();
+  ASSERT_EQ(playlist().player().current(), std::optional<std::size_t>(2));
+  EXPECT_EQ(label(window, "lblSong"), "  " + list[2].song + "  ");
+  EXPECT_EQ(port.apu().dspRegisters()[0x5D], readSong(kSongs[2])[0x10100 + 0x5D]);
+  EXPECT_FALSE(playlist().findChild<QPushButton*>("playlistNext")->isEnabled());
+
+  // Previous goes back, by a double click the first.
+  playlist().findChild<QPushButton*>("playlistPrevious")->click();
+  EXPECT_EQ(playlist().player().current(), std::optional<std::size_t>(1));
+  const QRect first = songs()->visualItemRect(songs()->topLevelItem(0));
+  // A user's double click begins as a click on the same row.
+  QTest::mouseClick(songs()->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+  QTest::mouseDClick(songs()->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+  EXPECT_EQ(playlist().player().current(), std::optional<std::size_t>(0));
+  EXPECT_EQ(label(window, "lblSong"), "  " + list[0].song + "  ");
+  EXPECT_EQ(messages, std::vector<std::string>{});
+}
+#endif
+
+// A folder dropped opens as a playlist too; its songs load by their paths, so Load Previous loads
+// the last of them again. A song dropped still loads at once, with no playlist.
+TEST_F(PlaylistOnTheVirtualApu, AFolderOpensAndItsSongsLoadAsFiles) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const fs::path dir = tempDir("folder");
+  fs::copy_file(corpusDir() / kSongs[0], dir / "a.spc");
+  fs::copy_file(corpusDir() / kSongs[2], dir / "b.spc");
+
+  dropFiles(window, {(dir / "a.spc").string()});
+  EXPECT_EQ(window.state().strPrevSPCFile, (dir / "a.spc").string());
+  EXPECT_FALSE(window.playlistWindow().isVisible());
+
+  dropFiles(window, {dir.string()});
+  ASSERT_TRUE(playlist().isVisible());
+  EXPECT_EQ(songs()->topLevelItemCount(), 2);
+  EXPECT_EQ(playlist().statusText().toStdString(), dir.filename().string() + ": 2 songs");
+  playlist().next();
+  EXPECT_EQ(window.state().strPrevSPCFile, (dir / "a.spc").string());
+  playlist().next();
+  EXPECT_EQ(window.state().strPrevSPCFile, (dir / "b.spc").string());
+  EXPECT_EQ(messages, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kantelo::testing
