@@ -11,6 +11,7 @@
 
 #include "load_fixture.h"
 #include "resume_check.h"
+#include "support/forwarding_port.h"
 #include "support/shared_data.h"
 
 namespace kantelo {
@@ -93,38 +94,42 @@ TEST(StubHandover, ALostOrChangedPortByteFailsTheLoadAndTheNextOneResumes) {
 
 // The virtual APU behind a host that is held up for a tenth of a second right after the jump to
 // the stub, as a busy PC is (and the real-time library, which then runs the APU for that time).
-class HeldUpAfterTheJump final : public ApuPortLibrary {
+class HeldUpAfterTheJump final : public testing::ForwardingPort {
  public:
-  explicit HeldUpAfterTheJump(player::VirtualApuPort& inner) : inner_(inner) {}
+  explicit HeldUpAfterTheJump(player::VirtualApuPort& apu) : ForwardingPort(apu), apu_(apu) {}
   std::int32_t ReadSPC700(std::int32_t p) override {
     if (topSent_ == 64 && afterTop_ >= 4 && !stalled_) {
       stalled_ = true;
-      inner_.apu().run(emu::kSpc700ClockHz / 10);
+      apu_.apu().run(emu::kSpc700ClockHz / 10);
     }
-    return inner_.ReadSPC700(p);
+    return ForwardingPort::ReadSPC700(p);
   }
   void WriteSPC700(std::int32_t p, std::int32_t v) override {
     if (topSent_ == 64) ++afterTop_;
-    inner_.WriteSPC700(p, v);
+    ForwardingPort::WriteSPC700(p, v);
   }
-  void ResetAPU() override {
-    topSent_ = afterTop_ = 0;
-    stalled_ = false;
-    inner_.ResetAPU();
-  }
-  void SetPort0(std::int32_t i) override { inner_.SetPort0(i); }
-  std::int32_t Write16bytes(const Block16& b) override { return inner_.Write16bytes(b); }
   std::int32_t WriteSPC700_WP0I(std::int32_t p, std::int32_t v) override {
     ++topSent_;
-    return inner_.WriteSPC700_WP0I(p, v);
+    return ForwardingPort::WriteSPC700_WP0I(p, v);
   }
 
  private:
-  player::VirtualApuPort& inner_;
+  player::VirtualApuPort& apu_;
   int topSent_ = 0;
   int afterTop_ = 0;
   bool stalled_ = false;
 };
+
+// Loads path on apu through a host held up after the jump; the load's report, empty on success.
+std::string loadHeldUp(player::VirtualApuPort& apu, const std::filesystem::path& path) {
+  HeldUpAfterTheJump link(apu);
+  HeadlessHost host;
+  MainState state;
+  FakeClock clock(0.0, 1e-5);
+  Loader loader(link, host, host, state, clock);
+  loader.LoadAPU(path.string());
+  return host.messages.empty() ? "" : host.messages.back().text;
+}
 
 // The snapshot's CONTROL may hold the bits that clear the input ports. Were the stub to clear them
 // again before it waits for the saved port values, ports that read 0 would already match, the
@@ -147,14 +152,8 @@ TEST(StubHandover, TheStubWaitsForTheHostWhateverClearBitsTheSnapshotsControlHol
     f.write(path);
 
     player::VirtualApuPort apu;
-    HeldUpAfterTheJump link(apu);
-    HeadlessHost host;
-    MainState state;
-    FakeClock clock(0.0, 1e-5);
-    Loader loader(link, host, host, state, clock);
-    loader.LoadAPU(path.string());
-    ASSERT_TRUE(host.messages.empty()) << host.messages[0].text;
-    testing::expectResumedAsRecorded(apu.apu(), path, state.EchoClearMode);
+    ASSERT_EQ(loadHeldUp(apu, path), "");
+    testing::expectResumedAsRecorded(apu.apu(), path, MainState{}.EchoClearMode);
   }
 }
 
@@ -163,16 +162,9 @@ TEST(StubHandover, EveryCorpusFileLoadsWhenTheHostIsHeldUpAfterTheJump) {
   KANTELO_REQUIRE_SHARED("corpus");
   for (const auto& file : testing::corpusFiles()) {
     SCOPED_TRACE(file.filename().string());
-    const SpcInfo info = InspectSPCFile(file, kNoVolumeOverrides);
-    if (!info.prepared) continue;
+    if (!InspectSPCFile(file, kNoVolumeOverrides).prepared) continue;
     player::VirtualApuPort apu;
-    HeldUpAfterTheJump link(apu);
-    HeadlessHost host;
-    MainState state;
-    FakeClock clock(0.0, 1e-5);
-    Loader loader(link, host, host, state, clock);
-    loader.LoadAPU(file.string());
-    EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+    EXPECT_EQ(loadHeldUp(apu, file), "");
   }
 }
 
