@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <gme/gme.h>
 #include <sys/resource.h>
-#include <time.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -105,15 +105,21 @@ void BM_GameMusicEmu(benchmark::State& state) {
 }
 BENCHMARK(BM_GameMusicEmu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The CPU time this thread spends in work(), in seconds: other processes on the machine do not add
+// The CPU time this thread has used so far, in seconds: other processes on the machine do not add
 // to it, as they do to wall time.
+double threadCpuNow() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The CPU time this thread spends in work(), in seconds.
 template <class Work>
 double threadSeconds(Work work) {
-  timespec a{}, b{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+  const double start = threadCpuNow();
   work();
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-  return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9;
+  return threadCpuNow() - start;
 }
 
 // Ours against Game_Music_Emu: the two run by turns on each file, so that a change in the machine's
