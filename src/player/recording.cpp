@@ -13,6 +13,7 @@
 #include "player/snapshot_file.h"
 #include "player/virtual_apu_port.h"
 #include "player/wav_writer.h"
+#include "player/whole_file.h"
 #include "spc/prepare_image.h"
 #include "spc/spc_file.h"
 #include "spc/spc_layout.h"
@@ -184,6 +185,7 @@ std::vector<std::int16_t> renderSong(const std::filesystem::path& file, const Re
 
 std::size_t renderWav(const std::filesystem::path& file, const RenderOptions& options,
                       const std::filesystem::path& wav, const RenderProgress& progress) {
+  refuseToOverwrite(file, wav);
   Recording recording(file, options);  // a failed load throws before the WAV file exists
   WavWriter out(wav, recording.frames());
   std::size_t done = 0;

@@ -75,7 +75,8 @@ std::vector<std::int16_t> renderSong(const std::filesystem::path& file, const Re
 
 // The recording straight into a WAV file, a chunk at a time; returns its frame count. A failed
 // load throws before the WAV file is created; a WAV file that cannot be written throws
-// KanteloError 75 and is not left behind. progress(done, total) follows each chunk, in frames.
+// KanteloError 75 and is not left behind (nor is wav when it is the input file itself).
+// progress(done, total) follows each chunk, in frames.
 using RenderProgress = std::function<void(std::size_t done, std::size_t total)>;
 std::size_t renderWav(const std::filesystem::path& file, const RenderOptions& options,
                       const std::filesystem::path& wav, const RenderProgress& progress = {});

@@ -1,9 +1,8 @@
 #include "player/snapshot_file.h"
 
 #include <algorithm>
-#include <fstream>
 
-#include "base/error.h"
+#include "player/whole_file.h"
 #include "spc/spc_layout.h"
 
 namespace kantelo::player {
@@ -31,11 +30,7 @@ std::vector<std::uint8_t> snapshotFile(const emu::ApuState& s) {
 }
 
 void saveSnapshot(const emu::Apu& apu, const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> file = snapshotFile(emu::captureState(apu));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  out.close();
-  if (!out) throw KanteloError(kErrPathFileAccess, "Cannot write " + path.string());
+  writeWholeFile(path, snapshotFile(emu::captureState(apu)));
 }
 
 emu::ApuState stateFromSnapshot(std::span<const std::uint8_t> file) {

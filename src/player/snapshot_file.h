@@ -13,7 +13,7 @@ namespace kantelo::player {
 
 // The 66048-byte file: signature, "no tags" mark, registers, RAM, DSP registers, extra RAM.
 std::vector<std::uint8_t> snapshotFile(const emu::ApuState& state);
-// Raises KanteloError kErrPathFileAccess when the file cannot be written.
+// Written whole or not at all (WholeFile); KanteloError 75 when the file cannot be written.
 void saveSnapshot(const emu::Apu& apu, const std::filesystem::path& path);
 
 // The state a snapshot file holds; bytes beyond the end of a short file read as 0.

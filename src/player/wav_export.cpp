@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/error.h"
 #include "player/recording.h"
 #include "spc/spc_file.h"
 
@@ -34,9 +33,7 @@ WavExport::WavExport(std::span<const std::uint8_t> song, ExportTimes times, cons
       fade_(FadeOut::forSeconds(times.lengthSeconds, times.fadeSeconds, kOutputRate)),
       frames_(fade_.endFrame()),
       chunk_(2 * (kChunkFrames + kSpareFrames)),
-      target_(wav),
-      partial_(std::filesystem::path(wav) += ".part"),
-      writer_(partial_, frames_) {
+      writer_(wav, frames_) {
   putFileState(*apu_, song, echoClear);
 }
 
@@ -63,14 +60,8 @@ bool WavExport::step() {
             chunk_.begin() + static_cast<std::ptrdiff_t>(2 * have), chunk_.begin());
   held_ = have - frames;
   if (written_ < frames_) return true;
-  writer_.finish();
   done_ = true;
-  std::error_code ec;
-  std::filesystem::rename(partial_, target_, ec);
-  if (ec) {
-    std::filesystem::remove(partial_, ec);
-    throw KanteloError(kErrPathFileAccess, "Cannot write " + target_.string());
-  }
+  writer_.finish();
   return false;
 }
 

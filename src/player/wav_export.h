@@ -1,9 +1,9 @@
 #pragma once
 // "Save as WAV" of a song held in memory: the file's state put straight into a fresh virtual APU
 // (never the one that plays), rendered to its length and faded out over its fade, written a chunk
-// at a time so that a caller can show progress and stop between chunks. The samples go to a file
-// beside the target that takes the target's name once complete: an export stopped or failed on
-// the way leaves nothing behind, and a file it was to replace as it was.
+// at a time so that a caller can show progress and stop between chunks. The file is written whole
+// or not at all (WholeFile): an export stopped or failed on the way leaves nothing behind, and a
+// file it was to replace as it was.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +35,7 @@ std::vector<std::uint8_t> readSongBytes(const std::filesystem::path& path);
 
 class WavExport {
  public:
-  // Creates the partial file (throws WavWriter's KanteloError 75 when it cannot) with the song's state
+  // Starts the file (throws WavWriter's KanteloError 75 when it cannot) with the song's state
   // in place; nothing is rendered yet. echoClear: as a render's.
   WavExport(std::span<const std::uint8_t> song, ExportTimes times, const std::filesystem::path& wav,
             std::int32_t echoClear);
@@ -56,7 +56,6 @@ class WavExport {
   std::size_t written_ = 0;
   std::size_t held_ = 0;  // frames at the front of chunk_ that the last run made beyond its chunk
   std::vector<std::int16_t> chunk_;
-  std::filesystem::path target_, partial_;
   WavWriter writer_;
   bool done_ = false;
 };

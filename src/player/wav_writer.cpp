@@ -3,9 +3,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 
-#include "base/error.h"
 #include "player/recording.h"
 
 namespace kantelo::player {
@@ -44,17 +42,13 @@ std::array<std::uint8_t, 44> wavHeader(std::size_t frames) {
   return h;
 }
 
-WavWriter::WavWriter(const std::filesystem::path& path, std::size_t frames) : path_(path), frames_(frames) {
+WavWriter::WavWriter(const std::filesystem::path& path, std::size_t frames) : frames_(frames) {
   const auto header = wavHeader(frames);  // before the file exists: it may throw
-  out_.open(path, std::ios::binary | std::ios::trunc);
-  if (!out_) throw KanteloError(kErrPathFileAccess, "Path/File access error");
-  open_ = true;
-  if (!out_.write(reinterpret_cast<const char*>(header.data()), header.size())) fail();
+  file_.emplace(path);
+  file_->write(header);
 }
 
-WavWriter::~WavWriter() {
-  if (open_) abandon();
-}
+WavWriter::~WavWriter() = default;
 
 void WavWriter::write(std::span<const std::int16_t> stereo) {
   if (!open_) throw std::logic_error("WavWriter::write after the file was closed");
@@ -63,33 +57,23 @@ void WavWriter::write(std::span<const std::int16_t> stereo) {
   bytes_.resize(stereo.size() * 2);
   for (std::size_t i = 0; i < stereo.size(); ++i) {
     const auto u = static_cast<std::uint16_t>(stereo[i]);
-    bytes_[2 * i] = static_cast<char>(u & 0xFF);
-    bytes_[2 * i + 1] = static_cast<char>(u >> 8);
+    bytes_[2 * i] = static_cast<std::uint8_t>(u & 0xFF);
+    bytes_[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
   }
-  if (!out_.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()))) fail();
+  try {
+    file_->write(bytes_);
+  } catch (...) {
+    open_ = false;
+    throw;
+  }
   written_ += stereo.size() / 2;
 }
 
 void WavWriter::finish() {
   if (!open_) throw std::logic_error("WavWriter::finish after the file was closed");
   if (written_ != frames_) throw std::logic_error("WavWriter::finish before the header's last frame");
-  out_.close();
-  if (!out_) fail();
   open_ = false;
-}
-
-void WavWriter::fail() {
-  abandon();
-  throw KanteloError(kErrPathFileAccess, "Path/File access error");
-}
-
-void WavWriter::abandon() noexcept {
-  open_ = false;
-  out_.close();
-  // Only what can have been a half-written file: never a device or a pipe (or what a link points to).
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ec)))
-    std::filesystem::remove(path_, ec);
+  file_->commit();
 }
 
 }  // namespace kantelo::player

@@ -9,14 +9,15 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
 
 #include "base/error.h"
+#include "base/text_format.h"
 #include "player/wav_export.h"
+#include "player/whole_file.h"
 #include "spc/song_length.h"
 #include "ui/program_icon.h"
 
@@ -159,13 +160,10 @@ bool VoiceView::saveState(const QString& path) {
     setStatus("Save state needs the virtual APU");
     return false;
   }
-  // Written whole or not at all: a file it replaces stays as it was on failure.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(reinterpret_cast<const char*>(snapshot->data()), static_cast<qint64>(snapshot->size())) !=
-          static_cast<qint64>(snapshot->size()) ||
-      !file.commit()) {
-    setStatus(QString("State not saved: %1").arg(file.errorString()));
+  try {
+    player::writeWholeFile(pathFromText(path.toStdString()), *snapshot);
+  } catch (const KanteloError& e) {
+    setStatus(QString("State not saved: %1").arg(QString::fromStdString(e.description())));
     return false;
   }
   setStatus(QString("Saved %1").arg(QFileInfo(path).fileName()));
