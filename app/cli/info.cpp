@@ -11,6 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/display_text.h"
+#include "json_text.h"
+#include "short_file.h"
 #include "spc/free_run.h"
 #include "spc/song_length.h"
 #include "spc/spc_info.h"
@@ -66,7 +69,16 @@ std::string hex(unsigned value, int digits) {
 }
 
 nlohmann::ordered_json errorJson(const KanteloError& e) {
-  return {{"number", e.number()}, {"description", e.description()}};
+  nlohmann::ordered_json j{{"number", e.number()}};
+  putText(j, "description", e.description());
+  return j;
+}
+
+void putNotice(nlohmann::ordered_json& j, const std::optional<std::string>& notice) {
+  if (notice)
+    putText(j, "notice", *notice);
+  else
+    j["notice"] = nullptr;
 }
 
 // Seconds with at most three decimals as the tags give them (milliseconds), not binary fractions.
@@ -96,11 +108,15 @@ std::string lengthText(const SongLength& l) {
   return text;
 }
 
-nlohmann::ordered_json infoJson(const std::string& file, const SpcInfo& info, const SongLength& length) {
+nlohmann::ordered_json infoJson(const std::string& file, const SpcInfo& info, const SongLength& length,
+                                const std::optional<std::string>& notice) {
   const SpcImage& im = info.image;
   nlohmann::ordered_json j;
-  j["file"] = file;
-  j["tags"] = {{"song", info.song}, {"game", info.game}, {"artist", info.artist}};
+  putText(j, "file", file);
+  j["tags"] = nlohmann::ordered_json::object();
+  putText(j["tags"], "song", info.song);
+  putText(j["tags"], "game", info.game);
+  putText(j["tags"], "artist", info.artist);
   j["registers"] = {
       {"pc", im.PCH * 256 + im.PCL}, {"a", im.A}, {"x", im.X}, {"y", im.Y}, {"psw", im.PSW}, {"sp", im.SP}};
   j["echo_start"] = info.EchoStart;
@@ -112,6 +128,7 @@ nlohmann::ordered_json infoJson(const std::string& file, const SpcInfo& info, co
                   : nullptr;
   j["dsp_regs"] = hexBytes(info.DSPRegs);
   putLengths(j, length);
+  putNotice(j, notice);
   j["error"] = info.error ? errorJson(*info.error) : nullptr;
   return j;
 }
@@ -119,10 +136,10 @@ nlohmann::ordered_json infoJson(const std::string& file, const SpcInfo& info, co
 void printHuman(const std::string& file, const SpcInfo& info, const SongLength& length) {
   const SpcImage& im = info.image;
   const auto& dsp = info.DSPRegs;
-  std::cout << "File:        " << file << "\n"
-            << "Song:        " << info.song << "\n"
-            << "Game:        " << info.game << "\n"
-            << "Artist:      " << info.artist << "\n"
+  std::cout << "File:        " << terminalText(file) << "\n"
+            << "Song:        " << terminalText(info.song) << "\n"
+            << "Game:        " << terminalText(info.game) << "\n"
+            << "Artist:      " << terminalText(info.artist) << "\n"
             << "Length:      " << lengthText(length) << "\n"
             << "Registers:   PC " << hex(im.PCH * 256u + im.PCL, 4) << "  A " << hex(im.A, 2) << "  X "
             << hex(im.X, 2) << "  Y " << hex(im.Y, 2) << "  PSW " << hex(im.PSW, 2) << "  SP "
@@ -154,24 +171,27 @@ int runInfo(const InfoOptions& options) {
   } catch (const KanteloError& e) {
     if (options.json) {
       nlohmann::ordered_json j;
-      j["file"] = options.file;
+      putText(j, "file", options.file);
       for (const char* key : {"tags", "registers", "echo_start", "echo_size", "stub_address", "saved_ports",
                               "stub", "dsp_regs"})
         j[key] = nullptr;
       putLengths(j, std::nullopt);
+      j["notice"] = nullptr;
       j["error"] = errorJson(e);
-      std::cout << j.dump() << "\n";
+      std::cout << dumpJson(j) << "\n";
     }
-    std::cerr << e.number() << " - " << e.description() << "\n";
+    std::cerr << e.number() << " - " << terminalText(e.description()) << "\n";
     return 1;
   }
+  const std::optional<std::string> notice = shortFileNotice(options.file);
   if (options.json) {
-    std::cout << infoJson(options.file, *info, *length).dump() << "\n";
+    std::cout << dumpJson(infoJson(options.file, *info, *length, notice)) << "\n";
   } else {
     printHuman(options.file, *info, *length);
   }
+  if (notice) std::cerr << terminalText(*notice) << "\n";
   if (info->error) {
-    std::cerr << info->error->number() << " - " << info->error->description() << "\n";
+    std::cerr << info->error->number() << " - " << terminalText(info->error->description()) << "\n";
     return 1;
   }
   return 0;

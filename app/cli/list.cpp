@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "base/display_text.h"
+#include "json_text.h"
 #include "player/playlist.h"
 #include "subcommands.h"
 #include "terminal.h"
@@ -22,11 +24,11 @@ double milliRounded(double seconds) {
 nlohmann::ordered_json entryJson(std::size_t i, const player::PlaylistEntry& e) {
   nlohmann::ordered_json j;
   j["index"] = i + 1;
-  j["name"] = e.name;
+  putText(j, "name", e.name);
   j["track"] = e.track ? nlohmann::ordered_json(e.track) : nullptr;
-  j["song"] = e.song;
-  j["game"] = e.game;
-  j["artist"] = e.artist;
+  putText(j, "song", e.song);
+  putText(j, "game", e.game);
+  putText(j, "artist", e.artist);
   j["length_seconds"] =
       e.length.known() ? nlohmann::ordered_json(milliRounded(e.length.lengthSeconds)) : nullptr;
   j["fade_seconds"] = milliRounded(e.length.fadeSeconds);
@@ -41,9 +43,9 @@ void printEntry(std::size_t i, const player::PlaylistEntry& e) {
     std::printf("[%02d] ", e.track);
   else
     std::printf("     ");
-  std::printf("%s", e.song.empty() ? e.name.c_str() : e.song.c_str());
-  if (!e.game.empty()) std::printf(" - %s", e.game.c_str());
-  if (!e.artist.empty()) std::printf(" (%s)", e.artist.c_str());
+  std::printf("%s", terminalText(e.song.empty() ? e.name : e.song).c_str());
+  if (!e.game.empty()) std::printf(" - %s", terminalText(e.game).c_str());
+  if (!e.artist.empty()) std::printf(" (%s)", terminalText(e.artist).c_str());
   std::printf("  ");
   if (e.length.known()) {
     printTime(stdout, e.length.lengthSeconds);
@@ -53,7 +55,7 @@ void printEntry(std::size_t i, const player::PlaylistEntry& e) {
   } else {
     std::printf("no length");
   }
-  if (!e.song.empty()) std::printf("  %s", e.name.c_str());
+  if (!e.song.empty()) std::printf("  %s", terminalText(e.name).c_str());
   std::printf("\n");
 }
 
@@ -73,18 +75,23 @@ Runner addList(CLI::App& app) {
     const player::Playlist list = player::Playlist::open(std::filesystem::path(args->path));
     if (args->json) {
       nlohmann::ordered_json j;
-      j["path"] = args->path;
+      putText(j, "path", args->path);
       j["songs"] = nlohmann::ordered_json::array();
       for (std::size_t i = 0; i < list.size(); ++i) j["songs"].push_back(entryJson(i, list[i]));
       j["problems"] = nlohmann::ordered_json::array();
-      for (const auto& p : list.problems())
-        j["problems"].push_back({{"name", p.name}, {"message", p.message}});
-      std::cout << j.dump() << "\n";
+      for (const auto& p : list.problems()) {
+        nlohmann::ordered_json problem;
+        putText(problem, "name", p.name);
+        putText(problem, "message", p.message);
+        j["problems"].push_back(problem);
+      }
+      std::cout << dumpJson(j) << "\n";
     } else {
       for (std::size_t i = 0; i < list.size(); ++i) printEntry(i, list[i]);
       std::fflush(stdout);
     }
-    for (const auto& p : list.problems()) std::cerr << p.name << ": " << p.message << "\n";
+    for (const auto& p : list.problems())
+      std::cerr << terminalText(p.name) << ": " << terminalText(p.message) << "\n";
     return list.empty() ? 1 : 0;
   };
 }

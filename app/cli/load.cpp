@@ -9,11 +9,15 @@
 #include <optional>
 #include <string>
 
+#include "base/display_text.h"
 #include "base/error.h"
+#include "json_text.h"
 #include "player/snapshot_file.h"
 #include "player/virtual_apu_port.h"
+#include "player/whole_file.h"
 #include "port/counting_port.h"
 #include "port/dynamic_port_library.h"
+#include "short_file.h"
 #include "spc/boot_stub.h"
 #include "subcommands.h"
 #include "upload/headless_host.h"
@@ -113,12 +117,20 @@ int runLoad(const LoadOptions& o) {
   TrafficWatch watch;
   port.onCall = [&](PortFn f, std::int32_t p, std::int32_t v) { watch.observe(virtualApu.get(), f, p, v); };
 
+  std::optional<KanteloError> error;
+  try {
+    // Before the load: a snapshot over the song would replace it.
+    if (!o.resumeSnapshot.empty()) player::refuseToOverwrite(o.file, o.resumeSnapshot);
+  } catch (const KanteloError& e) {
+    error = e;
+  }
+  const std::optional<std::string> notice = shortFileNotice(o.file);
   Loader loader(port, host, host, state, clock);
   const auto started = std::chrono::steady_clock::now();
-  loader.LoadAPU(o.file);
+  if (!error) loader.LoadAPU(o.file);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  std::optional<KanteloError> error = host.loadFailure();
+  if (!error) error = host.loadFailure();
   if (!error && !o.resumeSnapshot.empty()) {
     try {
       resumeAndSave(virtualApu->apu(), watch.stubAddress(), o.resumeSnapshot);
@@ -133,12 +145,13 @@ int runLoad(const LoadOptions& o) {
   if (o.json) {
     nlohmann::json j;
     j["ok"] = !error;
-    j["error"] = error ? nlohmann::json{{"number", error->number()}, {"description", error->description()}}
-                       : nlohmann::json(nullptr);
-    j["file"] = o.file;
-    j["tags"] = {{"song", tagOf(host, TagLabel::Song)},
-                 {"game", tagOf(host, TagLabel::Game)},
-                 {"artist", tagOf(host, TagLabel::Artist)}};
+    j["error"] = error ? nlohmann::json{{"number", error->number()}} : nlohmann::json(nullptr);
+    if (error) putText(j["error"], "description", error->description());
+    putText(j, "file", o.file);
+    j["tags"] = nlohmann::json::object();
+    putText(j["tags"], "song", tagOf(host, TagLabel::Song));
+    putText(j["tags"], "game", tagOf(host, TagLabel::Game));
+    putText(j["tags"], "artist", tagOf(host, TagLabel::Artist));
     j["time_text"] = host.statusText.empty() ? nlohmann::json(nullptr) : nlohmann::json(host.statusText);
     nlohmann::json calls = nlohmann::json::object();
     for (std::size_t f = 0; f < kPortFnCount; ++f)
@@ -147,17 +160,23 @@ int runLoad(const LoadOptions& o) {
     j["port_calls_total"] = port.total();
     j["apu_cycles"] = apuCycles ? nlohmann::json(*apuCycles) : nlohmann::json(nullptr);
     j["stub_address"] = watch.stubReady ? nlohmann::json(watch.stubAddress()) : nlohmann::json(nullptr);
-    j["snapshot"] =
-        !error && !o.resumeSnapshot.empty() ? nlohmann::json(o.resumeSnapshot) : nlohmann::json(nullptr);
+    if (!error && !o.resumeSnapshot.empty())
+      putText(j, "snapshot", o.resumeSnapshot);
+    else
+      j["snapshot"] = nullptr;
     j["wall_seconds"] = wall;
-    std::cout << j.dump(2) << "\n";
+    if (notice)
+      putText(j, "notice", *notice);
+    else
+      j["notice"] = nullptr;
+    std::cout << dumpJson(j, 2) << "\n";
   } else if (error) {
-    std::cerr << error->number() << " - " << error->description() << "\n";
+    std::cerr << error->number() << " - " << terminalText(error->description()) << "\n";
   } else {
-    std::cout << "Loaded " << o.file << "\n"
-              << "  Song:   " << tagOf(host, TagLabel::Song) << "\n"
-              << "  Game:   " << tagOf(host, TagLabel::Game) << "\n"
-              << "  Artist: " << tagOf(host, TagLabel::Artist) << "\n"
+    std::cout << "Loaded " << terminalText(o.file) << "\n"
+              << "  Song:   " << terminalText(tagOf(host, TagLabel::Song)) << "\n"
+              << "  Game:   " << terminalText(tagOf(host, TagLabel::Game)) << "\n"
+              << "  Artist: " << terminalText(tagOf(host, TagLabel::Artist)) << "\n"
               << "  " << host.statusText << "\n"
               << "  Port calls: " << port.total() << " (";
     for (std::size_t f = 0; f < kPortFnCount; ++f)
@@ -165,9 +184,10 @@ int runLoad(const LoadOptions& o) {
     std::cout << ")\n";
     if (apuCycles) std::cout << "  APU cycles from reset to the stub's $53: " << *apuCycles << "\n";
     if (!o.resumeSnapshot.empty())
-      std::cout << "  Snapshot at the song's first instruction: " << o.resumeSnapshot << "\n";
+      std::cout << "  Snapshot at the song's first instruction: " << terminalText(o.resumeSnapshot) << "\n";
     std::cout << "  Wall time: " << wall << " s\n";
   }
+  if (notice) std::cerr << terminalText(*notice) << "\n";
   return error ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/display_text.h"
 #include "base/error.h"
 #include "subcommands.h"
 
@@ -29,10 +30,10 @@ int main(int argc, char** argv) {
     for (auto& [sub, run] : runners)
       if (sub->parsed()) return run();
   } catch (const kantelo::KanteloError& e) {
-    std::cerr << e.number() << " - " << e.description() << "\n";
+    std::cerr << e.number() << " - " << kantelo::terminalText(e.description()) << "\n";
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << "error - " << e.what() << "\n";
+    std::cerr << "error - " << kantelo::terminalText(e.what()) << "\n";
     return 1;
   }
   return 2;

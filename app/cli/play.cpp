@@ -6,11 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
+#include "base/display_text.h"
 #include "player/playlist.h"
 #include "player/real_time_apu.h"
 #include "player/recording.h"
+#include "short_file.h"
 #include "subcommands.h"
 #include "terminal.h"
 #include "upload/headless_host.h"
@@ -23,6 +26,8 @@
 namespace kantelo::cli {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr auto kPoll = std::chrono::milliseconds(40);
 constexpr auto kPacing = std::chrono::milliseconds(10);
@@ -72,9 +77,10 @@ class Sound {
 void printSong(const player::Playlist& list, std::size_t i, const player::PlaylistPlayer& playing) {
   const player::PlaylistEntry& e = list[i];
   std::printf("Playing %lu/%lu: %s", static_cast<unsigned long>(i + 1),
-              static_cast<unsigned long>(list.size()), e.song.empty() ? e.name.c_str() : e.song.c_str());
-  if (!e.game.empty()) std::printf(" - %s", e.game.c_str());
-  if (!e.artist.empty()) std::printf(" (%s)", e.artist.c_str());
+              static_cast<unsigned long>(list.size()),
+              terminalText(e.song.empty() ? e.name : e.song).c_str());
+  if (!e.game.empty()) std::printf(" - %s", terminalText(e.game).c_str());
+  if (!e.artist.empty()) std::printf(" (%s)", terminalText(e.artist).c_str());
   const auto [length, fade] = playing.timesOf(i);
   std::printf(", ");
   printTime(stdout, length);
@@ -86,7 +92,8 @@ void printSong(const player::Playlist& list, std::size_t i, const player::Playli
 
 int runPlay(const PlayArgs& args) {
   const player::Playlist list = player::Playlist::open(std::filesystem::path(args.path));
-  for (const auto& p : list.problems()) std::fprintf(stderr, "%s: %s\n", p.name.c_str(), p.message.c_str());
+  for (const auto& p : list.problems())
+    std::fprintf(stderr, "%s: %s\n", terminalText(p.name).c_str(), terminalText(p.message).c_str());
   if (list.empty()) return 1;
 
   SteadyClock clock;
@@ -98,6 +105,7 @@ int runPlay(const PlayArgs& args) {
   player::PlayTimes times;
   times.forcedSeconds = args.seconds;
   bool loadFailed = false;
+  bool anyLoaded = false;
   std::unique_ptr<player::PlaylistPlayer> playing;
   playing = std::make_unique<player::PlaylistPlayer>(
       list, clock,
@@ -105,11 +113,16 @@ int runPlay(const PlayArgs& args) {
         host.messages.clear();
         loadEntry(loader, list, i);
         if (auto failure = host.loadFailure()) {
-          std::fprintf(stderr, "%s: %d - %s\n", list[i].name.c_str(), failure->number(),
-                       failure->description().c_str());
+          std::fprintf(stderr, "%s: %d - %s\n", terminalText(list[i].name).c_str(), failure->number(),
+                       terminalText(failure->description()).c_str());
           loadFailed = true;
           return;
         }
+        anyLoaded = true;
+        std::error_code ec;
+        const std::uintmax_t size = list[i].bytes ? list[i].bytes->size() : fs::file_size(list[i].path, ec);
+        if (auto notice = shortFileNotice(list[i].name, size); notice && !ec)
+          std::fprintf(stderr, "%s\n", terminalText(*notice).c_str());
         const auto [length, fade] = playing->timesOf(i);
         apu.setFade(player::FadeOut::forSeconds(length, fade, player::kOutputRate));
         printSong(list, i, *playing);
@@ -169,7 +182,7 @@ int runPlay(const PlayArgs& args) {
   }
   if (status) std::printf("\n");
   if (const int signal = RawKeys::stopRequested()) return 128 + signal;
-  return 0;
+  return anyLoaded ? 0 : 1;
 }
 
 }  // namespace
@@ -180,7 +193,7 @@ Runner addPlay(CLI::App& app) {
       "play", "Play an SPC file, a folder or an archive on the virtual APU through the sound device");
   sub->add_option("PATH", args->path, "SPC file, folder or archive")->required();
   sub->add_option("--seconds", args->seconds, "Play each song this long, with no fade (default: as tagged)")
-      ->check(CLI::Range(0.0, 3600.0));
+      ->check(finiteRange(0.0, 3600.0));
   addEchoClearOption(*sub, args->echoClear);
   return [args] { return runPlay(*args); };
 }

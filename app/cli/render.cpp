@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "base/display_text.h"
 #include "player/recording.h"
+#include "short_file.h"
 #include "spc/song_length.h"
 #include "subcommands.h"
 #include "terminal.h"
@@ -36,15 +38,7 @@ Runner addRender(CLI::App& app) {
              "--seconds", args->seconds,
              "Seconds to record, with no fade (default: the tagged length and fade, the fade applied; 10 s "
              "for a song with no tagged length)")
-          ->check(CLI::Validator(
-              [](const std::string& text) {
-                // The range check lets NaN through (every comparison with it is false).
-                double value = 0;
-                if (!CLI::detail::lexical_cast(text, value) || !(value >= 0.0 && value <= kMaxSeconds))
-                  return std::string("Value " + text + " not in range [0 - 3600]");
-                return std::string();
-              },
-              "NUMBER in [0 - 3600]"));
+          ->check(finiteRange(0.0, kMaxSeconds));
   addEchoClearOption(*sub, args->echoClear);
   sub->add_flag("--direct", args->direct,
                 "Put the file's state straight into the APU instead of uploading it");
@@ -70,9 +64,10 @@ Runner addRender(CLI::App& app) {
         std::fflush(stderr);
       };
     }
+    if (const auto notice = shortFileNotice(args->file)) std::cerr << terminalText(*notice) << "\n";
     const std::size_t frames = player::renderWav(args->file, options, args->output, progress);
     if (showProgress) std::fprintf(stderr, "\n");
-    std::cout << "wrote " << frames << " frames to " << args->output << "\n";
+    std::cout << "wrote " << frames << " frames to " << terminalText(args->output) << "\n";
     return 0;
   };
 }

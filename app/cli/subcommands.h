@@ -18,6 +18,9 @@ Runner addRender(CLI::App& app);
 Runner addList(CLI::App& app);
 Runner addPlay(CLI::App& app);
 
+// A number from min to max; NaN and infinities are refused.
+CLI::Validator finiteRange(double min, double max);
+
 // --echo-clear no|yes|auto into mode (one of kEchoClearNames); mode's value is the default.
 void addEchoClearOption(CLI::App& sub, std::int32_t& mode);
 

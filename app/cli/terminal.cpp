@@ -44,10 +44,16 @@ bool isTerminal(std::FILE* stream) {
 #endif
 }
 
+// The signals that end play: each one ends its loop, so the terminal is put back on the way out.
+#ifdef _WIN32
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+#else
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+#endif
+
 RawKeys::RawKeys() {
   gStop = 0;
-  std::signal(SIGINT, onStopSignal);
-  std::signal(SIGTERM, onStopSignal);
+  for (int signal : kStopSignals) std::signal(signal, onStopSignal);
   if (!isTerminal(stdin)) return;
 #ifdef _WIN32
   active_ = true;  // _kbhit and _getch read the console's keys unechoed as they are
@@ -72,8 +78,7 @@ RawKeys::~RawKeys() {
 #ifndef _WIN32
   restoreTerminal();
 #endif
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  for (int signal : kStopSignals) std::signal(signal, SIG_DFL);
 }
 
 std::optional<char> RawKeys::key() {

@@ -11,8 +11,8 @@ bool isTerminal(std::FILE* stream);
 
 // While it lives, standard input gives each key as it is pressed, unechoed (only when it is a
 // terminal: otherwise nothing changes and key() gives nothing). The settings come back when it
-// goes, and also when the program ends by exit or by SIGINT/SIGTERM: those set stopRequested()
-// instead of ending the program at once, so the caller's loop ends and unwinds.
+// goes, and also when the program ends by exit or by SIGINT, SIGTERM, SIGHUP or SIGQUIT: those set
+// stopRequested() instead of ending the program at once, so the caller's loop ends and unwinds.
 class RawKeys {
  public:
   RawKeys();
@@ -23,7 +23,7 @@ class RawKeys {
   bool active() const { return active_; }
   // The next key pressed, if any, without waiting.
   std::optional<char> key();
-  // A SIGINT or SIGTERM has come (the signal's number, else 0).
+  // One of those signals has come (its number, else 0).
   static int stopRequested();
 
  private:
