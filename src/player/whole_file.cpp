@@ -98,8 +98,7 @@ void guardSignals() {
     sigaction(signal, &handler, nullptr);
   }
   struct sigaction current {};
-  if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-    ::signal(SIGXFSZ, SIG_IGN);
+  if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
 }
 
 int takeSlot(const fs::path& path) {

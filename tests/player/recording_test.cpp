@@ -127,17 +127,19 @@ TEST(RenderWav, FailuresLeaveNoFile) {
   }
 }
 
-// A writer given up before its last frame (an exception on the way) takes its file with it.
+// A writer given up before its last frame (an exception on the way) takes its file with it: the
+// file never had the target's name.
 TEST(WavWriter, AnUnfinishedFileIsRemoved) {
   const auto wav = std::filesystem::temp_directory_path() / "kantelo_wav_writer_unfinished.wav";
   {
     WavWriter out(wav, 10);
     const std::vector<std::int16_t> frames(2 * 4, 0x1234);
     out.write(frames);
-    EXPECT_TRUE(std::filesystem::exists(wav));
+    EXPECT_FALSE(std::filesystem::exists(wav));
     EXPECT_THROW(out.finish(), std::logic_error);
   }
   EXPECT_FALSE(std::filesystem::exists(wav));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(wav) += ".part"));
 }
 
 }  // namespace
