@@ -19,13 +19,6 @@ void putText(Json& j, const std::string& key, const std::string& text) {
   j[key + "_escaped"] = true;
 }
 
-template <class Json>
-Json textJson(const std::string& key, const std::string& text) {
-  Json j = Json::object();
-  putText(j, key, text);
-  return j;
-}
-
 // The JSON text; any text that still is no UTF-8 comes out replaced instead of ending the output.
 template <class Json>
 std::string dumpJson(const Json& j, int indent = -1) {

@@ -28,10 +28,6 @@ std::vector<std::string> namesIn(const fs::path& dir) {
   return names;
 }
 
-void writeText(const fs::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
-
 // Every way of naming the input as the output is refused before anything is written: the song
 // stays, and the error names the file.
 TEST(CliFiles, NoCommandWritesOverItsInput) {
@@ -61,6 +57,10 @@ TEST(CliFiles, NoCommandWritesOverItsInput) {
 }
 
 #ifndef _WIN32
+
+void writeText(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
 
 // Runs kantelo-cli under a shell's file size limit (in the shell's blocks: 512 or 1024 bytes, well
 // below a snapshot or a one-second WAV either way).
