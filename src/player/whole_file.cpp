@@ -1,9 +1,9 @@
 #include "player/whole_file.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -12,7 +12,6 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <algorithm>
 #include <cwctype>
 #else
 #include <fcntl.h>
@@ -28,6 +27,34 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPartAttempts = 100;  // "<target>.part", then ".part1" up to ".part99"
+
+// The temporaries being written, where a signal handler (or on Windows the console's Ctrl-C
+// handler) can reach them: it may only read fixed memory and remove files. A slot is free, being
+// filled, or listed (only those are removed).
+enum SlotState : int { kFree, kFilling, kListed };
+constexpr std::size_t kPathRoom = 4096;
+struct PartSlot {
+  std::atomic<int> state{kFree};
+  fs::path::value_type path[kPathRoom] = {};
+};
+std::array<PartSlot, 16> gParts;
+
+int takeSlot(const fs::path& path) {
+  const auto& text = path.native();
+  if (text.size() >= kPathRoom) return -1;
+  for (std::size_t i = 0; i < gParts.size(); ++i) {
+    int expected = kFree;
+    if (!gParts[i].state.compare_exchange_strong(expected, kFilling)) continue;
+    std::copy_n(text.c_str(), text.size() + 1, gParts[i].path);
+    gParts[i].state.store(kListed);
+    return static_cast<int>(i);
+  }
+  return -1;  // more files at once than slots: these are still removed on failure, not on a signal
+}
+
+void freeSlot(int slot) {
+  if (slot >= 0) gParts[static_cast<std::size_t>(slot)].state.store(kFree);
+}
 
 std::string pathText(const fs::path& path) {
   const std::u8string text = path.u8string();
@@ -51,6 +78,19 @@ std::string systemReason(DWORD error) {
   return std::system_category().message(static_cast<int>(error));
 }
 
+// Ctrl-C, Ctrl-Break or the console closed: the parts go (each was opened to allow it while open),
+// then the next handler ends the program as it would have.
+BOOL WINAPI removePartsOnStop(DWORD) {
+  for (PartSlot& slot : gParts)
+    if (slot.state.load() == kListed) DeleteFileW(slot.path);
+  return FALSE;
+}
+
+void guardSignals() {
+  static const bool installed = SetConsoleCtrlHandler(removePartsOnStop, TRUE) != 0;
+  (void)installed;
+}
+
 // Names the system keeps for its devices in every folder and with any extension: written directly.
 bool isDeviceName(const fs::path& target) {
   std::wstring stem = target.stem().native();
@@ -66,15 +106,6 @@ bool isDeviceName(const fs::path& target) {
 std::string systemReason(int error) {
   return std::generic_category().message(error);
 }
-
-// The temporaries being written, where a signal handler can reach them: it may only read fixed
-// memory and call unlink. A slot is free, being filled, or listed (only those are removed).
-enum SlotState : int { kFree, kFilling, kListed };
-struct PartSlot {
-  std::atomic<int> state{kFree};
-  char path[4096] = {};
-};
-std::array<PartSlot, 16> gParts;
 
 extern "C" void removePartsAndEnd(int signal) {
   for (PartSlot& slot : gParts)
@@ -99,23 +130,6 @@ void guardSignals() {
   }
   struct sigaction current {};
   if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
-}
-
-int takeSlot(const fs::path& path) {
-  const std::string& text = path.native();
-  if (text.size() >= sizeof(PartSlot::path)) return -1;
-  for (std::size_t i = 0; i < gParts.size(); ++i) {
-    int expected = kFree;
-    if (!gParts[i].state.compare_exchange_strong(expected, kFilling)) continue;
-    std::memcpy(gParts[i].path, text.c_str(), text.size() + 1);
-    gParts[i].state.store(kListed);
-    return static_cast<int>(i);
-  }
-  return -1;  // more files at once than slots: these are still removed on failure, not on a signal
-}
-
-void freeSlot(int slot) {
-  if (slot >= 0) gParts[static_cast<std::size_t>(slot)].state.store(kFree);
 }
 
 #endif
@@ -146,6 +160,8 @@ WholeFile::WholeFile(const fs::path& target) : target_(target) {
   }
   if (handle_ == INVALID_HANDLE_VALUE) accessError(target, systemReason(ERROR_FILE_EXISTS));
   open_ = true;
+  guardSignals();
+  slot_ = takeSlot(writing_);
 }
 
 void WholeFile::write(std::span<const std::uint8_t> bytes) {
@@ -165,6 +181,8 @@ void WholeFile::commit() {
   if (!direct_ &&
       !MoveFileExW(writing_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     fail(static_cast<int>(GetLastError()));
+  freeSlot(slot_);
+  slot_ = -1;
   open_ = false;
 }
 
@@ -177,6 +195,8 @@ void WholeFile::discard() noexcept {
   if (handle_) CloseHandle(handle_);
   handle_ = nullptr;
   if (open_ && !direct_) DeleteFileW(writing_.c_str());
+  freeSlot(slot_);
+  slot_ = -1;
   open_ = false;
 }
 
