@@ -74,13 +74,6 @@ nlohmann::ordered_json errorJson(const KanteloError& e) {
   return j;
 }
 
-void putNotice(nlohmann::ordered_json& j, const std::optional<std::string>& notice) {
-  if (notice)
-    putText(j, "notice", *notice);
-  else
-    j["notice"] = nullptr;
-}
-
 // Seconds with at most three decimals as the tags give them (milliseconds), not binary fractions.
 double roundedSeconds(double seconds) {
   return std::round(seconds * 1000.0) / 1000.0;
@@ -128,7 +121,8 @@ nlohmann::ordered_json infoJson(const std::string& file, const SpcInfo& info, co
                   : nullptr;
   j["dsp_regs"] = hexBytes(info.DSPRegs);
   putLengths(j, length);
-  putNotice(j, notice);
+  // Only when there is one: the object is otherwise as it always was.
+  if (notice) putText(j, "notice", *notice);
   j["error"] = info.error ? errorJson(*info.error) : nullptr;
   return j;
 }
@@ -176,7 +170,6 @@ int runInfo(const InfoOptions& options) {
                               "stub", "dsp_regs"})
         j[key] = nullptr;
       putLengths(j, std::nullopt);
-      j["notice"] = nullptr;
       j["error"] = errorJson(e);
       std::cout << dumpJson(j) << "\n";
     }

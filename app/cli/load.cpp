@@ -165,10 +165,7 @@ int runLoad(const LoadOptions& o) {
     else
       j["snapshot"] = nullptr;
     j["wall_seconds"] = wall;
-    if (notice)
-      putText(j, "notice", *notice);
-    else
-      j["notice"] = nullptr;
+    if (notice) putText(j, "notice", *notice);  // only when there is one
     std::cout << dumpJson(j, 2) << "\n";
   } else if (error) {
     std::cerr << error->number() << " - " << terminalText(error->description()) << "\n";

@@ -120,7 +120,7 @@ TEST(CliText, ANameThatIsNoUtf8IsCarriedLosslesslyInJson) {
   const auto loadJson = nlohmann::json::parse(load.out);
   EXPECT_EQ(loadJson["ok"], true);
   EXPECT_EQ(loadJson["file_escaped"], true);
-  EXPECT_TRUE(loadJson["notice"].is_null());  // a whole file
+  EXPECT_FALSE(loadJson.contains("notice"));  // a whole file
 }
 
 #endif

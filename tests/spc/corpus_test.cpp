@@ -126,6 +126,9 @@ TEST(Corpus, CommandLineMatchesExpectations) {
     EXPECT_EQ(got["fade_source"], lengthSourceName(length.fadeSource));
     EXPECT_EQ(got["length_seconds"].is_null(), !length.known());
     for (const char* key : {"length_seconds", "fade_seconds", "length_source", "fade_source"}) got.erase(key);
+    // Nor is the notice of a file shorter than the layout, whose missing bytes read as zeros.
+    EXPECT_EQ(got.contains("notice"), std::filesystem::file_size(path) < 0x10200);
+    got.erase("notice");
     e.erase("file");
     EXPECT_EQ(got, e);
     if (!e["error"].is_null()) {
