@@ -217,6 +217,8 @@ WholeFile::WholeFile(const fs::path& target) : target_(target) {
   // A file replaced keeps its permissions; a new one gets what the umask leaves.
   struct stat old {};
   const bool replacing = ::stat(target_.c_str(), &old) == 0;
+  // A file that may not be written stays so: renaming over it would get past its permissions.
+  if (replacing && ::access(target_.c_str(), W_OK) != 0) accessError(target, systemReason(errno));
   guardSignals();
   // Signals wait while the temporary is created and listed, so none can leave it behind unlisted.
   sigset_t all, before;
