@@ -2,7 +2,8 @@
 # Cross-builds Kantelo for Windows with MinGW-w64 and runs the tests under Wine: first i686, the
 # build that can load the hardware's 32-bit APU_DLL.DLL, then x86_64 (whose tests also try that
 # 32-bit library). Each build has a Wine prefix of its own inside its folder. Without Qt, SDL2 and
-# libgme, which Debian has no MinGW builds of; GoogleTest is built from Debian's sources. Warnings
+# libgme, which Debian has no MinGW builds of; GoogleTest is built from Debian's sources, libarchive
+# and its decompressors too (scripts/mingw-archive-deps.sh, kept outside the checkout). Warnings
 # are errors here, as in scripts/test.sh. The desktop program's windows are tested on a virtual X
 # display.
 #
@@ -21,7 +22,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_update=1
 fi
 packages=(
-  cmake ninja-build
+  cmake ninja-build dpkg-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   googletest libcli11-dev nlohmann-json3-dev
   wine wine32:i386 wine64
@@ -65,7 +66,10 @@ trap stop_all EXIT
 run_suite() {
   local arch="$1" dir="$2"
   shift 2
+  local archive_prefix
+  archive_prefix="$(KANTELO_JOBS="$jobs" "$here/scripts/mingw-archive-deps.sh" "$arch")"
   cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DKANTELO_MINGW_ARCHIVE_PREFIX="$archive_prefix" \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw-$arch.cmake" \
     -DKANTELO_QT=OFF -DKANTELO_SDL=OFF -DKANTELO_ORACLE=OFF -DKANTELO_BENCHMARKS=OFF \
     -DKANTELO_GTEST_SOURCE_DIR=/usr/src/googletest -DKANTELO_WERROR=ON "$@" >/dev/null
