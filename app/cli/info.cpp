@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/text_format.h"
 #include "spc/free_run.h"
 #include "spc/song_length.h"
 #include "spc/spc_info.h"
@@ -149,8 +150,8 @@ int runInfo(const InfoOptions& options) {
   std::optional<SpcInfo> info;
   std::optional<SongLength> length;
   try {
-    info.emplace(InspectSPCFile(options.file, volumes));
-    length = ReadSongLength(std::filesystem::path(options.file));
+    info.emplace(InspectSPCFile(pathFromText(options.file), volumes));
+    length = ReadSongLength(pathFromText(options.file));
   } catch (const KanteloError& e) {
     if (options.json) {
       nlohmann::ordered_json j;
@@ -160,13 +161,13 @@ int runInfo(const InfoOptions& options) {
         j[key] = nullptr;
       putLengths(j, std::nullopt);
       j["error"] = errorJson(e);
-      std::cout << j.dump() << "\n";
+      std::cout << jsonText(j) << "\n";
     }
     std::cerr << e.number() << " - " << e.description() << "\n";
     return 1;
   }
   if (options.json) {
-    std::cout << infoJson(options.file, *info, *length).dump() << "\n";
+    std::cout << jsonText(infoJson(options.file, *info, *length)) << "\n";
   } else {
     printHuman(options.file, *info, *length);
   }

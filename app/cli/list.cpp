@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "base/text_format.h"
+#include "player/archive.h"
 #include "player/playlist.h"
 #include "subcommands.h"
 #include "terminal.h"
@@ -65,12 +67,15 @@ Runner addList(CLI::App& app) {
     bool json = false;
   };
   auto args = std::make_shared<Args>();
+  // The help names archives only where the build reads them.
+  const bool archives = player::archivesSupported();
   CLI::App* sub = app.add_subcommand(
-      "list", "List the songs of a folder, an archive (.rsn, .rar, .zip, .7z, tar) or an SPC file");
-  sub->add_option("PATH", args->path, "Folder, archive or SPC file")->required();
+      "list", archives ? "List the songs of a folder, an archive (.rsn, .rar, .zip, .7z, tar) or an SPC file"
+                       : "List the songs of a folder or an SPC file (this build reads no archives)");
+  sub->add_option("PATH", args->path, archives ? "Folder, archive or SPC file" : "Folder or SPC file")->required();
   sub->add_flag("--json", args->json, "Print one JSON object");
   return [args] {
-    const player::Playlist list = player::Playlist::open(std::filesystem::path(args->path));
+    const player::Playlist list = player::Playlist::open(pathFromText(args->path));
     if (args->json) {
       nlohmann::ordered_json j;
       j["path"] = args->path;
@@ -79,7 +84,7 @@ Runner addList(CLI::App& app) {
       j["problems"] = nlohmann::ordered_json::array();
       for (const auto& p : list.problems())
         j["problems"].push_back({{"name", p.name}, {"message", p.message}});
-      std::cout << j.dump() << "\n";
+      std::cout << jsonText(j) << "\n";
     } else {
       for (std::size_t i = 0; i < list.size(); ++i) printEntry(i, list[i]);
       std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "base/text_format.h"
 #include "base/error.h"
 #include "player/snapshot_file.h"
 #include "player/virtual_apu_port.h"
@@ -85,7 +86,7 @@ void resumeAndSave(emu::Apu& apu, std::uint16_t stubAddress, const std::string& 
       },
       kResumeCycleLimit);
   if (!inSong) throw KanteloError(kErrLoad, "Error Loading SPC: the boot stub did not return into the song");
-  player::saveSnapshot(apu, path);
+  player::saveSnapshot(apu, pathFromText(path));
 }
 
 std::string tagOf(const HeadlessHost& host, TagLabel label) {
@@ -150,7 +151,7 @@ int runLoad(const LoadOptions& o) {
     j["snapshot"] =
         !error && !o.resumeSnapshot.empty() ? nlohmann::json(o.resumeSnapshot) : nlohmann::json(nullptr);
     j["wall_seconds"] = wall;
-    std::cout << j.dump(2) << "\n";
+    std::cout << jsonText(j, 2) << "\n";
   } else if (error) {
     std::cerr << error->number() << " - " << error->description() << "\n";
   } else {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/text_format.h"
 #include "player/recording.h"
 #include "spc/song_length.h"
 #include "subcommands.h"
@@ -54,7 +55,7 @@ Runner addRender(CLI::App& app) {
     options.echoClear = args->echoClear;
     options.direct = args->direct;
     if (seconds->count() == 0) {
-      const SongLength length = ReadSongLength(std::filesystem::path(args->file));
+      const SongLength length = ReadSongLength(pathFromText(args->file));
       // Held to what --seconds allows: a tag's loop count can claim days.
       if (length.known()) {
         options.seconds = std::min(length.totalSeconds(), kMaxSeconds);
@@ -70,7 +71,7 @@ Runner addRender(CLI::App& app) {
         std::fflush(stderr);
       };
     }
-    const std::size_t frames = player::renderWav(args->file, options, args->output, progress);
+    const std::size_t frames = player::renderWav(pathFromText(args->file), options, pathFromText(args->output), progress);
     if (showProgress) std::fprintf(stderr, "\n");
     std::cout << "wrote " << frames << " frames to " << args->output << "\n";
     return 0;

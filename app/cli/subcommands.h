@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace kantelo::cli {
 
@@ -20,5 +21,12 @@ Runner addPlay(CLI::App& app);
 
 // --echo-clear no|yes|auto into mode (one of kEchoClearNames); mode's value is the default.
 void addEchoClearOption(CLI::App& sub, std::int32_t& mode);
+
+// A JSON object's text that is valid whatever bytes its names hold: text that is no UTF-8 (a file
+// name in another encoding) gets U+FFFD in its place instead of failing the whole output.
+template <class Json>
+std::string jsonText(const Json& j, int indent = -1) {
+  return j.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
 
 }  // namespace kantelo::cli

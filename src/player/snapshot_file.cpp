@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "base/error.h"
+#include "base/text_format.h"
 #include "spc/spc_layout.h"
 
 namespace kantelo::player {
@@ -35,7 +36,7 @@ void saveSnapshot(const emu::Apu& apu, const std::filesystem::path& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   out.close();
-  if (!out) throw KanteloError(kErrPathFileAccess, "Cannot write " + path.string());
+  if (!out) throw KanteloError(kErrPathFileAccess, "Cannot write " + textFromPath(path));
 }
 
 emu::ApuState stateFromSnapshot(std::span<const std::uint8_t> file) {

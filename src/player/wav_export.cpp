@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/error.h"
+#include "base/text_format.h"
 #include "player/recording.h"
 #include "spc/spc_file.h"
 
@@ -69,7 +70,7 @@ bool WavExport::step() {
   std::filesystem::rename(partial_, target_, ec);
   if (ec) {
     std::filesystem::remove(partial_, ec);
-    throw KanteloError(kErrPathFileAccess, "Cannot write " + target_.string());
+    throw KanteloError(kErrPathFileAccess, "Cannot write " + textFromPath(target_));
   }
   return false;
 }
