@@ -72,7 +72,8 @@ Runner addList(CLI::App& app) {
   CLI::App* sub = app.add_subcommand(
       "list", archives ? "List the songs of a folder, an archive (.rsn, .rar, .zip, .7z, tar) or an SPC file"
                        : "List the songs of a folder or an SPC file (this build reads no archives)");
-  sub->add_option("PATH", args->path, archives ? "Folder, archive or SPC file" : "Folder or SPC file")->required();
+  sub->add_option("PATH", args->path, archives ? "Folder, archive or SPC file" : "Folder or SPC file")
+      ->required();
   sub->add_flag("--json", args->json, "Print one JSON object");
   return [args] {
     const player::Playlist list = player::Playlist::open(pathFromText(args->path));

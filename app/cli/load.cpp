@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "base/text_format.h"
 #include "base/error.h"
+#include "base/text_format.h"
 #include "player/snapshot_file.h"
 #include "player/virtual_apu_port.h"
 #include "port/counting_port.h"

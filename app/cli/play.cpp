@@ -180,9 +180,11 @@ Runner addPlay(CLI::App& app) {
   auto args = std::make_shared<PlayArgs>();
   const bool archives = player::archivesSupported();
   CLI::App* sub = app.add_subcommand(
-      "play", archives ? "Play an SPC file, a folder or an archive on the virtual APU through the sound device"
-                       : "Play an SPC file or a folder on the virtual APU through the sound device");
-  sub->add_option("PATH", args->path, archives ? "SPC file, folder or archive" : "SPC file or folder")->required();
+      "play", archives
+                  ? "Play an SPC file, a folder or an archive on the virtual APU through the sound device"
+                  : "Play an SPC file or a folder on the virtual APU through the sound device");
+  sub->add_option("PATH", args->path, archives ? "SPC file, folder or archive" : "SPC file or folder")
+      ->required();
   sub->add_option("--seconds", args->seconds, "Play each song this long, with no fade (default: as tagged)")
       ->check(CLI::Range(0.0, 3600.0));
   addEchoClearOption(*sub, args->echoClear);

@@ -71,7 +71,8 @@ Runner addRender(CLI::App& app) {
         std::fflush(stderr);
       };
     }
-    const std::size_t frames = player::renderWav(pathFromText(args->file), options, pathFromText(args->output), progress);
+    const std::size_t frames =
+        player::renderWav(pathFromText(args->file), options, pathFromText(args->output), progress);
     if (showProgress) std::fprintf(stderr, "\n");
     std::cout << "wrote " << frames << " frames to " << args->output << "\n";
     return 0;

@@ -169,11 +169,11 @@ __attribute__((naked)) std::int32_t callEitherConvention(void* /*fn*/, const std
 DynamicPortLibrary::DynamicPortLibrary(std::string libraryPath) : libraryPath_(std::move(libraryPath)) {}
 
 void DynamicPortLibrary::openLibrary() {
-  const std::filesystem::path path =
-      libraryPath_.empty() ? defaultLibraryPath() : pathFromText(libraryPath_);
+  const std::filesystem::path path = libraryPath_.empty() ? defaultLibraryPath() : pathFromText(libraryPath_);
   std::string error;
   library_ = openNative(path, error);
-  if (!library_) throw KanteloError(kErrLoadingDll, "Error in loading DLL: " + textFromPath(path) + ": " + error);
+  if (!library_)
+    throw KanteloError(kErrLoadingDll, "Error in loading DLL: " + textFromPath(path) + ": " + error);
 }
 
 void* DynamicPortLibrary::bound(PortFn f) {
