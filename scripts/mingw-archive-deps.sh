@@ -121,10 +121,13 @@ cp "$work/zstd-build/lib/libzstd.a" "$stage/lib/"
 cp "$zstd/lib/zstd.h" "$zstd/lib/zstd_errors.h" "$zstd/lib/zdict.h" "$stage/include/"
 
 # Only the library, reading with the decompressors above and zlib; no programs, no crypto (an
-# encrypted song is skipped anyway) and no XML (xar is not read). Its configuration takes zlib for
-# a DLL (its test only compiles); the -U, which comes after its definitions, links it statically.
+# encrypted song is skipped anyway) and no XML (xar is not read). zlib is the static library, and
+# the answers of its configuration's zlib tests are given: one would run a Windows program, the
+# other only compiles and so would take zlib for a DLL.
 la="$(srcdir libarchive)"
-cmake -S "$la" -B "$work/la-build" "${cmake_common[@]}" -DCMAKE_C_FLAGS="-UZLIB_DLL" -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF \
+zlib="/usr/$triple/lib/libz.a"
+cmake -S "$la" -B "$work/la-build" "${cmake_common[@]}" -DZLIB_LIBRARY="$zlib" \
+  -DZLIB_WINAPI=0 -DZLIB_WINAPI_WITH_LIB="$zlib" -DZLIB_DLL=0 -DZLIB_DLL_WITH_LIB="$zlib" -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF \
   -DENABLE_TEST=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF \
   -DENABLE_LIBB2=OFF -DENABLE_LZO=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_PCREPOSIX=OFF \
   -DENABLE_LIBGCC=OFF -DPOSIX_REGEX_LIB=NONE -DENABLE_ICONV=OFF -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_LZMA=ON \
