@@ -71,7 +71,7 @@ void* openNative(const std::filesystem::path& path, std::string& error) {
   const DWORD code = GetLastError();
   SetThreadErrorMode(oldMode, nullptr);
   if (!h) error = windowsError(code, textFromPath(path));
-  if (code == ERROR_BAD_EXE_FORMAT) error += kWordSizeHint;
+  if (!h && code == ERROR_BAD_EXE_FORMAT) error += kWordSizeHint;
   return reinterpret_cast<void*>(h);
 }
 void* findNative(void* library, const std::string& name) {
