@@ -88,7 +88,8 @@ run_suite x86_64 "$base-x86_64" -DKANTELO_FOREIGN_APU_DLL="$base-i686/bin/APU_DL
 # The release zips (dist/), tried as a user gets them: unpacked into a fresh Wine prefix with
 # nothing of the build around, where kantelo-cli.exe reads a song and loads it through the
 # APU_DLL.DLL beside it.
-mapfile -t zips < <("$here/scripts/package-windows.sh" "$base")
+zip_list="$("$here/scripts/package-windows.sh" "$base")"
+mapfile -t zips <<<"$zip_list"
 song="$here/../shared/corpus/peterlemon__twinkle.spc"
 [ -f "$song" ] || { echo "no $song: the zips' check needs the shared corpus" >&2; exit 1; }
 export WINEPREFIX="$base-package-check"
@@ -96,17 +97,19 @@ rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 wineserver -p
 servers+=("$WINEPREFIX")
-wineboot --init >/dev/null 2>&1
+wineboot --init >/dev/null 2>&1 || { echo "wineboot failed in $WINEPREFIX" >&2; exit 1; }
 for zip in "${zips[@]}"; do
   name="$(basename "$zip" .zip)"
   folder="$WINEPREFIX/drive_c/$name"
   (cd "$WINEPREFIX/drive_c" && cmake -E tar xf "$zip")
   cp "$song" "$folder/song.spc"
-  (cd "$folder" && wine kantelo-cli.exe info song.spc) | grep -q "^Boot stub:" ||
-    { echo "$name: kantelo-cli.exe info failed" >&2; exit 1; }
-  (cd "$folder" && wine kantelo-cli.exe load --json song.spc) | grep -q '"ok": true' ||
-    { echo "$name: kantelo-cli.exe load failed" >&2; exit 1; }
+  info="$(cd "$folder" && wine kantelo-cli.exe info song.spc)" || true
+  load="$(cd "$folder" && wine kantelo-cli.exe load --json song.spc)" || true
+  if [[ "$info" != *"Boot stub:"* || "$load" != *'"ok": true'* ]]; then
+    printf '%s: kantelo-cli.exe failed in a fresh prefix:\n%s\n%s\n' "$name" "$info" "$load" >&2
+    exit 1
+  fi
   echo "$name.zip: $(stat -c %s "$zip") bytes, info and load pass in a fresh prefix"
 done
-wineserver -k
+wineserver -k || true
 rm -rf "$WINEPREFIX"
