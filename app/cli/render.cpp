@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/display_text.h"
+#include "base/text_format.h"
 #include "player/recording.h"
 #include "short_file.h"
 #include "spc/song_length.h"
@@ -48,7 +49,7 @@ Runner addRender(CLI::App& app) {
     options.echoClear = args->echoClear;
     options.direct = args->direct;
     if (seconds->count() == 0) {
-      const SongLength length = ReadSongLength(std::filesystem::path(args->file));
+      const SongLength length = ReadSongLength(pathFromText(args->file));
       // Held to what --seconds allows: a tag's loop count can claim days.
       if (length.known()) {
         options.seconds = std::min(length.totalSeconds(), kMaxSeconds);
@@ -65,7 +66,8 @@ Runner addRender(CLI::App& app) {
       };
     }
     if (const auto notice = shortFileNotice(args->file)) std::cerr << terminalText(*notice) << "\n";
-    const std::size_t frames = player::renderWav(args->file, options, args->output, progress);
+    const std::size_t frames =
+        player::renderWav(pathFromText(args->file), options, pathFromText(args->output), progress);
     if (showProgress) std::fprintf(stderr, "\n");
     std::cout << "wrote " << frames << " frames to " << terminalText(args->output) << "\n";
     return 0;

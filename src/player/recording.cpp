@@ -9,6 +9,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/text_format.h"
 #include "player/fade.h"
 #include "player/snapshot_file.h"
 #include "player/virtual_apu_port.h"
@@ -112,7 +113,7 @@ Recording::Recording(const std::filesystem::path& file, const RenderOptions& opt
     }
     retiNext = a.peek(a.regs().pc) == kReti;
   });
-  loader.LoadAPU(file.string());
+  loader.LoadAPU(textFromPath(file));
   if (auto failure = host.loadFailure()) throw *failure;
   const std::uint64_t giveUp = apu_->cycles() + kResumeBoundCycles;
   while (!resumed && apu_->cycles() < giveUp) apu_->run(kCyclesPerSample);
