@@ -133,22 +133,27 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
   if (!resting && !v.konDelay) runEnvelope<V, Whole>();
 }
 
+// Within a whole sample the decode is left for the sample's end (decodePendingBrr): nothing reads
+// a voice's ring between its V4 and its V3c of the next sample, and the two bytes are read here.
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::decodeBrr() {
   Voice& v = voices[V];
   const int first = v2ToV5Together<V, Whole> ? ram[(v.brrAddress + v.brrOffset) & 0xFFFF] : tBrrByte;
-  int nibbles = first << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF];
-  const int pos = v.bufferPos;
-  v.bufferPos = pos + 4 >= 12 ? 0 : pos + 4;
-  const BrrScale scale(tBrrHeader);
-  withBrrFilter(tBrrHeader, [&](auto filter) {
-    for (int i = pos; i < pos + 4; ++i, nibbles <<= 4) {
-      const int nibble = static_cast<std::int16_t>(nibbles & 0xFFFF) >> 12;
-      // The ring's second copy sits 12 entries on, so entries i+11 and i+10 are the two before.
-      const int s = predictBrrSample<filter()>(scale(nibble), v.buffer[i + 11], v.buffer[i + 10]);
-      v.buffer[i] = v.buffer[i + 12] = s;
-    }
-  });
+  const BrrDecode decode{&v.buffer[static_cast<std::size_t>(v.bufferPos)],
+                         first << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF], tBrrHeader};
+  v.bufferPos = v.bufferPos + 4 >= 12 ? 0 : v.bufferPos + 4;
+  if constexpr (Whole)
+    brrPending[static_cast<std::size_t>(brrPendingCount++)] = decode;
+  else
+    emu::decodeBrr(&decode);
+}
+
+// The decodes of a whole sample, two at a time side by side.
+KANTELO_DSP_STEP void Dsp::decodePendingBrr() {
+  int i = 0;
+  for (; i + 1 < brrPendingCount; i += 2) decodeBrrTwo(&brrPending[static_cast<std::size_t>(i)]);
+  if (i < brrPendingCount) emu::decodeBrr(&brrPending[static_cast<std::size_t>(i)]);
+  brrPendingCount = 0;
 }
 
 template <int V, bool Whole>
