@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <gme/gme.h>
 #include <sys/resource.h>
-#include <sys/time.h>
+#include <time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -112,12 +112,12 @@ void BM_GameMusicEmu(benchmark::State& state) {
 BENCHMARK(BM_GameMusicEmu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The CPU time this thread has used so far, in seconds: other processes on the machine do not add
-// to it, as they do to wall time.
+// to it, as they do to wall time. The thread's clock counts in nanoseconds; getrusage counts in the
+// kernel's ticks (4 ms here), too coarse for one file's render of a few tens of milliseconds.
 double threadCpuNow() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // The CPU time this thread spends in work(), in seconds.
