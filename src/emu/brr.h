@@ -82,40 +82,21 @@ inline int decodeBrrSample(int nibble, int header, int previous, int beforePrevi
 
 // One decode: the four samples of a block's byte pair (nibbles, 16 bits, the first sample in the
 // top nibble) under its header, into a voice's ring (see Dsp::Voice::buffer) at ring[0..3] and the
-// copy 12 entries on, after the two samples before them at ring[11] and ring[10].
-struct BrrDecode {
-  std::int32_t* ring;
-  int nibbles;
-  int header;
-};
-
-// The decodes d[J...] with filters Filter...: each decode is one chain of dependent steps, sample
-// after sample; interleaved, the chains of different voices run side by side in the CPU.
-template <int... Filter, std::size_t... J>
-inline void decodeBrrSideBySide(const BrrDecode* d, std::index_sequence<J...>) {
-  const std::int16_t* scaled[] = {kBrrScaled[static_cast<std::size_t>(d[J].header >> 4 & 15)].data()...};
-  int previous[] = {d[J].ring[11]...};
-  int beforePrevious[] = {d[J].ring[10]...};
-  for (int i = 0; i < 4; ++i) {
-    const int shift = 12 - 4 * i;
-    ((beforePrevious[J] = std::exchange(
-          previous[J],
-          predictBrrSample<Filter>(scaled[J][d[J].nibbles >> shift & 15], previous[J], beforePrevious[J]))),
-     ...);
-    ((d[J].ring[i] = d[J].ring[i + 12] = previous[J]), ...);
-  }
-}
-
-// d[0], or d[0] and d[1] side by side.
-inline void decodeBrr(const BrrDecode* d) {
-  withBrrFilter(d[0].header,
-                [&](auto filter) { decodeBrrSideBySide<filter()>(d, std::make_index_sequence<1>{}); });
-}
-inline void decodeBrrTwo(const BrrDecode* d) {
-  withBrrFilter(d[0].header, [&](auto first) {
-    withBrrFilter(d[1].header, [&](auto second) {
-      decodeBrrSideBySide<first(), second()>(d, std::make_index_sequence<2>{});
-    });
+// copy 12 entries on, after the two samples before them at ring[11] and ring[10]. The samples are
+// one chain of dependent steps: the two before stay in registers from one step to the next rather
+// than going through the ring. (Two voices' decodes interleaved, so that their chains run side by
+// side, came out slower here: the CPU overlaps them on its own, and the list of decodes and the
+// second filter's dispatch cost more than they saved.)
+inline void decodeBrr(std::int32_t* ring, int nibbles, int header) {
+  const std::int16_t* scaled = kBrrScaled[static_cast<std::size_t>(header >> 4 & 15)].data();
+  withBrrFilter(header, [&](auto filter) {
+    int previous = ring[11], beforePrevious = ring[10];
+    for (int i = 0; i < 4; ++i) {
+      const int s =
+          predictBrrSample<filter()>(scaled[nibbles >> (12 - 4 * i) & 15], previous, beforePrevious);
+      ring[i] = ring[i + 12] = s;
+      beforePrevious = std::exchange(previous, s);
+    }
   });
 }
 

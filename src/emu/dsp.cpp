@@ -252,7 +252,6 @@ void Dsp::write(std::uint8_t address, std::uint8_t value) {
 template <std::size_t... Job>
 KANTELO_DSP_STEP void Dsp::wholeSample(std::index_sequence<Job...>) {
   (perform<kSampleOrder[Job], true>(), ...);
-  decodePendingBrr();
 }
 
 // The schedule from the current phase for clocks clocks (at least 1), entering it at that clock

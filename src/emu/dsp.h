@@ -40,7 +40,6 @@
 #include <utility>
 
 #include "base/dsp_registers.h"
-#include "emu/brr.h"
 #include "emu/envelope.h"
 
 // The step bodies are small and called from one place each; forcing them inline keeps a sample's
@@ -188,8 +187,7 @@ class Dsp {
   template <int V>
   void voiceOutput(int first, int last);  // channels first..last (0 left, 1 right)
   template <int V, bool Whole>
-  void decodeBrr();         // four samples of the current BRR block into the voice's ring
-  void decodePendingBrr();  // the decodes a whole sample has left for its end
+  void decodeBrr();  // four samples of the current BRR block into the voice's ring
   template <int V, bool Whole>
   void runEnvelope();
   void setEndx(int value);  // ENDX and its buffer at once
@@ -252,10 +250,6 @@ class Dsp {
   std::int32_t tOutput = 0;          // 16-bit signed: the last voice's output, for OUTX and pitch modulation
   std::int32_t tEchoPointer = 0;     // 16 bits
   std::array<std::int32_t, 2> tMainOut{}, tEchoOut{}, tEchoIn{};  // 16-bit signed values
-
-  // The BRR decodes of the whole sample under way, at most one a voice; none between two samples.
-  std::array<BrrDecode, 8> brrPending{};
-  int brrPendingCount = 0;
 
   // Output (setOutput).
   std::int16_t* out = nullptr;  // interleaved left/right frames

@@ -133,27 +133,13 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
   if (!resting && !v.konDelay) runEnvelope<V, Whole>();
 }
 
-// Within a whole sample the decode is left for the sample's end (decodePendingBrr): nothing reads
-// a voice's ring between its V4 and its V3c of the next sample, and the two bytes are read here.
 template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::decodeBrr() {
   Voice& v = voices[V];
   const int first = v2ToV5Together<V, Whole> ? ram[(v.brrAddress + v.brrOffset) & 0xFFFF] : tBrrByte;
-  const BrrDecode decode{&v.buffer[static_cast<std::size_t>(v.bufferPos)],
-                         first << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF], tBrrHeader};
+  emu::decodeBrr(&v.buffer[static_cast<std::size_t>(v.bufferPos)],
+                 first << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF], tBrrHeader);
   v.bufferPos = v.bufferPos + 4 >= 12 ? 0 : v.bufferPos + 4;
-  if constexpr (Whole)
-    brrPending[static_cast<std::size_t>(brrPendingCount++)] = decode;
-  else
-    emu::decodeBrr(&decode);
-}
-
-// The decodes of a whole sample, two at a time side by side.
-KANTELO_DSP_STEP void Dsp::decodePendingBrr() {
-  int i = 0;
-  for (; i + 1 < brrPendingCount; i += 2) decodeBrrTwo(&brrPending[static_cast<std::size_t>(i)]);
-  if (i < brrPendingCount) emu::decodeBrr(&brrPending[static_cast<std::size_t>(i)]);
-  brrPendingCount = 0;
 }
 
 template <int V, bool Whole>

@@ -59,35 +59,24 @@ TEST(Brr, ShiftsAndClamping) {
         << "nibble " << c.nibble << " header " << c.header;
 }
 
-// A decode alone and two voices' decodes side by side give what the filters give sample by
-// sample, for every pair of filters and each place in the ring.
-TEST(Brr, TwoDecodesSideBySideMatchSampleBySample) {
-  for (int pair = 0; pair < 16; ++pair)
+// A decode of four samples gives what the filters give sample by sample, for every filter, each
+// place in the ring, and shifts valid and invalid.
+TEST(Brr, FourSamplesDecodeAsOneByOne) {
+  for (int header = 0; header < 256; header += 4)
     for (int pos : {0, 4, 8}) {
-      std::array<std::array<std::int32_t, 24>, 2> rings{}, expected{};
-      std::array<BrrDecode, 2> decodes{};
-      for (int j = 0; j < 2; ++j) {
-        auto& ring = rings[static_cast<std::size_t>(j)];
-        for (int i = 0; i < 24; ++i)
-          ring[static_cast<std::size_t>(i)] = ((i * 7919 + j * 104729) % 65536 - 32768) & ~1;
-        const int header = (j ? 0x90 : 0xC0) | (j ? pair & 3 : pair >> 2) << 2;
-        const int nibbles = j ? 0x8F17 : 0x7E29;
-        expected[static_cast<std::size_t>(j)] = ring;
-        auto& want = expected[static_cast<std::size_t>(j)];
-        for (int i = 0; i < 4; ++i) {
-          const int nibble = static_cast<std::int16_t>(nibbles << (4 * i) & 0xFFFF) >> 12;
-          const auto at = static_cast<std::size_t>(pos + i);
-          want[at] = want[at + 12] = decodeBrrSample(nibble, header, want[at + 11], want[at + 10]);
-        }
-        decodes[static_cast<std::size_t>(j)] = {&ring[static_cast<std::size_t>(pos)], nibbles, header};
+      std::array<std::int32_t, 24> ring{};
+      for (int i = 0; i < 24; ++i)
+        ring[static_cast<std::size_t>(i)] = ((i * 7919 + header * 104729) % 65536 - 32768) & ~1;
+      auto expected = ring;
+      const int nibbles = 0x7E29 ^ header * 0x0101;
+      for (int i = 0; i < 4; ++i) {
+        const int nibble = static_cast<std::int16_t>(nibbles << (4 * i) & 0xFFFF) >> 12;
+        const auto at = static_cast<std::size_t>(pos + i);
+        expected[at] = expected[at + 12] =
+            decodeBrrSample(nibble, header, expected[at + 11], expected[at + 10]);
       }
-      const auto before = rings;
-      decodeBrrTwo(decodes.data());
-      EXPECT_EQ(rings, expected) << "filters " << (pair >> 2) << " and " << (pair & 3) << " at " << pos;
-      rings = before;
-      for (const BrrDecode& d : decodes) decodeBrr(&d);
-      EXPECT_EQ(rings, expected) << "alone: filters " << (pair >> 2) << " and " << (pair & 3) << " at "
-                                 << pos;
+      decodeBrr(&ring[static_cast<std::size_t>(pos)], nibbles, header);
+      EXPECT_EQ(ring, expected) << "header " << header << " at " << pos;
     }
 }
 
