@@ -17,8 +17,8 @@ inline constexpr int kBrrBlockSize = 9;
 
 // How a header scales its nibbles (-8..7): shifted left by its shift, then halved. Shifts 13-15
 // are invalid on the chip: they give 0, or -2048 for negative nibbles, which is the nibble's
-// sign alone shifted by 12. A table by shift and the nibble's four bits: variable shifts are
-// slow on x86, a load is not.
+// sign alone shifted by 12. A table by shift and the nibble's four bits: one load a sample in
+// place of two shifts by a variable count, which x86 makes several steps of.
 inline constexpr auto kBrrScaled = [] {
   std::array<std::array<std::int16_t, 16>, 16> table{};
   for (int shift = 0; shift < 16; ++shift)
