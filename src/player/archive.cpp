@@ -14,6 +14,9 @@
 #ifndef _WIN32
 #include <locale.h>
 #endif
+#ifdef KANTELO_ARCHIVE_ON_DEMAND
+#include "player/shared_library.h"
+#endif
 #endif
 
 namespace kantelo::player {
@@ -49,6 +52,52 @@ ArchiveContents readArchive(const std::filesystem::path&) {
 #else
 
 namespace {
+
+#ifdef KANTELO_ARCHIVE_ON_DEMAND
+// libarchive and the dozen compression libraries it links are opened when the first archive is.
+SharedLibrary libarchive{"libarchive.so.13"};
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_new);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_free);
+KANTELO_LAZY_FUNCTION(libarchive, archive_error_string);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_gzip);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_bzip2);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_xz);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_lzma);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_zstd);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_lz4);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_compress);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_format_zip);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_format_7zip);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_format_rar);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_format_rar5);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_format_tar);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_open_memory);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_open_filename);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_next_header);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_data);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_pathname);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_pathname_utf8);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_hardlink);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_symlink);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_filetype);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_is_encrypted);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_size_is_set);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_size);
+
+bool libraryOpens() {
+  return libarchive.open();
+}
+std::string libraryMissing() {
+  return "archives cannot be read: " + libarchive.error();
+}
+#else
+bool libraryOpens() {
+  return true;
+}
+std::string libraryMissing() {
+  return {};
+}
+#endif
 
 // An archive of a million empty entries must not keep a listing busy for long.
 constexpr std::size_t kMaxEntries = 65536;
@@ -253,10 +302,11 @@ ArchiveContents readAll(archive* a) {
 }  // namespace
 
 bool archivesSupported() {
-  return true;
+  return libraryOpens();
 }
 
 ArchiveContents readArchive(std::span<const std::uint8_t> data) {
+  if (!libraryOpens()) return {{}, {{"", libraryMissing()}}};
   const Utf8NamesForThisThread names;
   ArchiveHandle a = newReader();
   if (!a) return {{}, {{"", "out of memory"}}};
@@ -266,6 +316,7 @@ ArchiveContents readArchive(std::span<const std::uint8_t> data) {
 }
 
 ArchiveContents readArchive(const std::filesystem::path& path) {
+  if (!libraryOpens()) return {{}, {{"", libraryMissing()}}};
   const Utf8NamesForThisThread names;
   ArchiveHandle a = newReader();
   if (!a) return {{}, {{"", "out of memory"}}};
