@@ -18,8 +18,10 @@
 ;
 ; The sum of a report: A := 0 and carry := 0; for each byte, A := A XOR byte, then A and the carry
 ; rotated left as nine bits (ROL A). Each step undoes itself for a known byte, so one byte changed
-; anywhere always changes the nine bits at the end; and a byte's place changes its weight, so
-; bytes swapped or moved change them too. Port 1 gets A, port 2 the carry (0 or 1).
+; anywhere always changes the nine bits at the end. A byte's place turns its bits by one more for
+; each byte after it, so two unequal bytes swapped show too, unless their distance is a multiple of
+; 3 (the turns come round every 9); any other damage slips through about once in 512 reports. Port
+; 1 gets A, port 2 the carry (0 or 1).
 ;
 ; The handshake: the report's number X on port 0, after ports 1 and 2, stays there until the host
 ; writes the same X to port 0. Port 0 held the boot ROM's kick value and then the host's last
