@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "load_fixture.h"
 #include "resources/resources.h"
 #include "resume_check.h"
 #include "support/forwarding_port.h"
@@ -180,6 +181,28 @@ TEST(VerifiedUpload, RepairsWhatTheHandshakesCannotSee) {
     EXPECT_TRUE(verified.link.hitOnce());
     testing::expectResumedAsRecorded(verified.apu.apu(), path, kEchoClearAuto, std::nullopt, true);
   }
+}
+
+// A song with room for the stub alone: the verifier runs in the stub's place, whose bytes then go
+// back.
+TEST(VerifiedUpload, TakesTheStubsPlaceWhenThereIsNoOtherRoom) {
+  testing::SpcFields f;
+  f.PCL = 0x00, f.PCH = 0x05, f.SP = 0xEF;
+  for (int a = 0; a < 0x10000; ++a)
+    f.RAM[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(a * 7 + (a >> 8));
+  for (int a = 0x4000; a < 0x4000 + kStubLength; ++a) f.RAM[static_cast<std::size_t>(a)] = 0xFF;
+  f.RAM[0xF1] = 0x01;
+  f.DSP[0x6C] = 0x20;  // FLG: echo writes off, so the echo buffer keeps the song's bytes
+  f.DSP[0x6D] = 0x80;
+  f.DSP[0x7D] = 0x01;
+  testing::TempDir dir;
+  const auto path = dir / "crowded.spc";
+  f.write(path);
+  const SpcInfo info = InspectSPCFile(path, kNoVolumeOverrides);
+  ASSERT_TRUE(info.prepared);
+  ASSERT_EQ(info.prepared->StubAddress, 0x4000);
+  ASSERT_FALSE(verifierRunOf(info.image, *info.prepared));
+  for (bool fast : {false, true}) testing::expectExactResume(path, kEchoClearAuto, std::nullopt, fast, true);
 }
 
 TEST(VerifiedUpload, NamesWhatStaysWrongAndWhatDidNotAnswer) {
