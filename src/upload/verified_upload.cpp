@@ -115,6 +115,9 @@ void Loader::proveApu(const ApuExpectation& want, const PreparedImage& prepared)
       const std::int32_t sum = port_.ReadSPC700(1) | (port_.ReadSPC700(2) & 1) << 8;
       port_.WriteSPC700(0, mark);
       if (sum != sums[static_cast<std::size_t>(k)]) found.reports.push_back(k);
+      // The windows stay alive while the verifier sums the next page: it needs nothing from us until
+      // its next report.
+      view_.yield();
     }
     for (int r = 0; r < 128; ++r) {
       awaitPort(port_, clock_, 0, r, "the verifier's read-back of DSP register $" + hexText(r));

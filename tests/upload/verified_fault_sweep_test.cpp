@@ -274,7 +274,7 @@ void PrintTo(const SweepCase& c, std::ostream* os) {
   *os << (c.fast ? "fast upload, " : "boot ROM upload, ") << kStageNames[c.stage];
 }
 
-// Calls sampled per stage and fault, spread evenly, besides the stage's first and last 3. A verified
+// Calls sampled per stage and fault, spread over it, besides the stage's first and last 3. A verified
 // load on the virtual APU costs some 30 ms; a sanitizer's build, some three times slower, samples
 // fewer.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -305,10 +305,12 @@ void sweep(const Song& song, const SweepCase& c) {
     // (The bulk's 16-byte calls read no port.)
     if (calls.empty() && kind == Fault::EarlyEcho) continue;
     ASSERT_FALSE(calls.empty()) << kStageNames[c.stage] << " has no calls";
+    // One call in each of kSamples equal spans, at a place in its span that moves from span to span:
+    // a fixed step could fall on the same call of every byte's handshake.
     std::vector<std::size_t> picked;
+    const std::size_t span = std::max<std::size_t>(1, calls.size() / kSamples);
     for (std::size_t i = 0; i < calls.size(); ++i)
-      if (i < 3 || i + 3 >= calls.size() || i % std::max<std::size_t>(1, calls.size() / kSamples) == 0)
-        picked.push_back(calls[i]);
+      if (i < 3 || i + 3 >= calls.size() || i % span == (i / span * 7919) % span) picked.push_back(calls[i]);
     Tally& t = table[f][c.stage];
     for (const std::size_t n : picked) {
       SCOPED_TRACE(std::string(kFaultNames[f]) + " at call " + std::to_string(n));
