@@ -36,6 +36,7 @@ struct LoadOptions {
   std::string resumeSnapshot;
   std::string portLibrary;
   bool fast = false;
+  bool verify = false;
 };
 
 // Ample for the stub to pass its port waits and return: it needs well under a hundred cycles.
@@ -104,6 +105,7 @@ int runLoad(const LoadOptions& o) {
   MainState state;
   state.EchoClearMode = o.echoClear;
   state.fastUpload = o.fast;
+  state.verifyUpload = o.verify;
   HeadlessHost host;
   std::copy(o.volumes.begin(), o.volumes.end(), host.sliders.begin());
   SteadyClock clock;
@@ -202,6 +204,9 @@ Runner addLoad(CLI::App& app) {
       "--fast", o->fast,
       "Send the RAM through a loader of ours, three bytes a handshake in checked blocks, instead of "
       "the boot ROM's byte handshake");
+  sub->add_flag("--verify", o->verify,
+                "Before the song starts, have the APU sum every page of its RAM and read back its DSP "
+                "registers; what differs is sent again (about 0.9 s more)");
   sub->add_option("--volumes", o->volumes, "Volume overrides L,R,EL,ER (-1 = as the file has it)")
       ->delimiter(',')
       ->expected(4)

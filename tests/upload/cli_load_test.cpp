@@ -91,6 +91,26 @@ TEST(CliLoad, FastUsesOnlyBytePortsAndReachesTheSong) {
   EXPECT_EQ(resumed.pc, testing::RecordedSnapshot(song).pc);
 }
 
+// --verify, in either upload: the APU's sums are checked before the song starts, which costs APU
+// time, and the load still succeeds.
+TEST(CliLoad, VerifyProvesTheRamInBothUploads) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const std::string song = (kantelo::testing::corpusDir() / "peterlemon__twinkle.spc").string();
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "boot ROM");
+    std::vector<std::string> plain{"--json", song};
+    if (fast) plain.insert(plain.begin(), "--fast");
+    std::vector<std::string> verified = plain;
+    verified.insert(verified.begin(), "--verify");
+    const auto p = runLoad(plain);
+    const auto v = runLoad(verified);
+    ASSERT_EQ(p.status, 0) << p.out << p.err;
+    ASSERT_EQ(v.status, 0) << v.out << v.err;
+    EXPECT_EQ(json::parse(v.out)["ok"], true);
+    EXPECT_GT(json::parse(v.out)["wall_seconds"].get<double>(), 0.0);
+  }
+}
+
 TEST(CliLoad, ExitStatusTellsFailuresFromUsageErrors) {
   KANTELO_REQUIRE_SHARED("corpus");
   const auto corpus = kantelo::testing::corpusDir();
