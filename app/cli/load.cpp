@@ -27,7 +27,7 @@ struct LoadOptions {
   std::string file;
   bool json = false;
   std::int32_t echoClear = kEchoClearNo;
-  std::vector<int> volumes{-1, -1, -1, -1};
+  VolumeSliders volumes = kNoVolumeOverrides;
   std::string resumeSnapshot;
   std::string portLibrary;
   bool fast = false;
@@ -152,7 +152,7 @@ int runLoad(const LoadOptions& o) {
     j["wall_seconds"] = wall;
     std::cout << j.dump(2) << "\n";
   } else if (error) {
-    std::cerr << error->number() << " - " << error->description() << "\n";
+    printError(o.file, *error);
   } else {
     std::cout << "Loaded " << o.file << "\n"
               << "  Song:   " << tagOf(host, TagLabel::Song) << "\n"
@@ -184,10 +184,7 @@ Runner addLoad(CLI::App& app) {
       "--fast", o->fast,
       "Send the RAM through a loader of ours, three bytes a handshake in checked blocks, instead of "
       "the boot ROM's byte handshake");
-  sub->add_option("--volumes", o->volumes, "Volume overrides L,R,EL,ER (-1 = as the file has it)")
-      ->delimiter(',')
-      ->expected(4)
-      ->check(CLI::Range(-1, 255));
+  addVolumesOption(*sub, o->volumes);
   auto* snapshot = sub->add_option("--resume-snapshot", o->resumeSnapshot,
                                    "Run on to the song's first instruction and save the APU state there");
   sub->add_option("--port-library", o->portLibrary, "Bind this port library instead of the virtual APU")
