@@ -1,10 +1,11 @@
 // Options that more than one subcommand takes. Their help and their messages are plain words: a
 // value the option does not take is named with what it takes instead, never in the option
 // library's own notation.
-#include <cmath>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "control/main_commands.h"
 #include "spc/echo_clear.h"
