@@ -141,7 +141,7 @@ TEST(InfoCommand, MissingFile) {
   for (const bool asJson : {false, true}) {
     const auto run = asJson ? cli({"--json", path.string()}) : cli({path.string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "53 - File not found\n");
+    EXPECT_EQ(run.err, path.string() + ": 53 - File not found\n");
     EXPECT_FALSE(std::filesystem::exists(path));
   }
   const json j = json::parse(cli({"--json", path.string()}).out);
