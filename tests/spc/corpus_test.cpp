@@ -129,7 +129,7 @@ TEST(Corpus, CommandLineMatchesExpectations) {
     e.erase("file");
     EXPECT_EQ(got, e);
     if (!e["error"].is_null()) {
-      EXPECT_EQ(run.err, std::to_string(e["error"]["number"].get<int>()) + " - " +
+      EXPECT_EQ(run.err, path.string() + ": " + std::to_string(e["error"]["number"].get<int>()) + " - " +
                              e["error"]["description"].get<std::string>() + "\n");
     }
   }
@@ -191,10 +191,11 @@ TEST(InfoCommand, ReadsWellForAPerson) {
   EXPECT_NE(ok.out.find("Boot stub:   $FF73 (free run)"), std::string::npos);
   EXPECT_NE(ok.out.find("Length:      92.000 s (id666 text), fade 1.000 s (id666 text)\n"),
             std::string::npos);
-  const auto bad = cli({(testing::corpusDir() / "libsfx__wagyan_paradise_xid6.spc").string()});
+  const std::string wagyan = (testing::corpusDir() / "libsfx__wagyan_paradise_xid6.spc").string();
+  const auto bad = cli({wagyan});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("Game:        Wagyan Paradise\n"), std::string::npos);
-  EXPECT_EQ(bad.err, "-2000000 - This spc file does not have sufficient ram to be loaded\n");
+  EXPECT_EQ(bad.err, wagyan + ": -2000000 - This spc file does not have sufficient ram to be loaded\n");
 }
 
 }  // namespace
