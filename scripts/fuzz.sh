@@ -3,7 +3,7 @@
 # (default 15) from its seeds in fuzz/seeds/<name>/. Fails on the first finding: a crash, a leak,
 # a sanitizer report, an input that takes more than 10 s or more than 2 GB. What a run finds is
 # kept in build-fuzz/findings/<name>/, what it learnt in build-fuzz/corpus/<name>/ for the next run.
-# Usage: scripts/fuzz.sh [SECONDS] [NAME...]
+# Usage: scripts/fuzz.sh [SECONDS] [NAME...]   (KANTELO_JOBS: the parallel jobs of the build)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-15}"

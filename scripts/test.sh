@@ -2,11 +2,12 @@
 # Installs, builds and runs every test: the normal build, then the same suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the Release build that packagers make; then
 # each libFuzzer target for a short fixed time and the real-time APU's tests under ThreadSanitizer.
-# Warnings are errors here (never in a user's own build).
+# Warnings are errors here (never in a user's own build). KANTELO_JOBS sets the parallel jobs of
+# every build and test run (default: every core).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup.sh"
-jobs="$(nproc)"
+jobs="${KANTELO_JOBS:-$(nproc)}"
 run_suite() {
   local dir="$1"
   shift

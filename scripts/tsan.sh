@@ -2,7 +2,7 @@
 # Builds, with ThreadSanitizer, only the tests that run the real-time APU on its own thread (and
 # the port library and CLI they load), and runs them. Reports from Qt's, SDL2's and ALSA's own code
 # are suppressed by tests/tsan_suppressions.txt; any report in ours fails the run.
-# Usage: scripts/tsan.sh [BUILD_DIR]
+# Usage: scripts/tsan.sh [BUILD_DIR]   (KANTELO_JOBS: the parallel jobs of the build and tests)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$here/build-tsan}"

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <sstream>
 #include <string>
 
 #include "base/display_text.h"
@@ -26,32 +25,9 @@ namespace {
 
 struct InfoOptions {
   bool json = false;
-  std::string volumes;
+  VolumeSliders volumes = kNoVolumeOverrides;
   std::string file;
 };
-
-// The highest value each volume slider takes; the echo volume left goes one further.
-constexpr std::array<int, 4> kSliderMax = {127, 127, 128, 127};
-
-// "L,R,EL,ER": four slider values, each -1 (no override) or 0 up to the slider's maximum.
-std::optional<VolumeSliders> parseVolumes(const std::string& text) {
-  VolumeSliders sliders{};
-  std::istringstream in(text);
-  for (std::size_t i = 0; i < sliders.size(); ++i) {
-    std::string item;
-    if (!std::getline(in, item, ',') || item.empty()) return std::nullopt;
-    std::size_t used = 0;
-    try {
-      sliders[i] = std::stoi(item, &used);
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-    if (used != item.size() || sliders[i] < -1 || sliders[i] > kSliderMax[i]) return std::nullopt;
-  }
-  std::string rest;
-  if (std::getline(in, rest)) return std::nullopt;
-  return sliders;
-}
 
 std::string hexBytes(std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -157,11 +133,10 @@ void printHuman(const std::string& file, const SpcInfo& info, const SongLength& 
 }
 
 int runInfo(const InfoOptions& options) {
-  const VolumeSliders volumes = options.volumes.empty() ? kNoVolumeOverrides : *parseVolumes(options.volumes);
   std::optional<SpcInfo> info;
   std::optional<SongLength> length;
   try {
-    info.emplace(InspectSPCFile(pathFromText(options.file), volumes));
+    info.emplace(InspectSPCFile(pathFromText(options.file), options.volumes));
     length = ReadSongLength(pathFromText(options.file));
   } catch (const KanteloError& e) {
     if (options.json) {
@@ -174,7 +149,7 @@ int runInfo(const InfoOptions& options) {
       j["error"] = errorJson(e);
       std::cout << dumpJson(j) << "\n";
     }
-    std::cerr << e.number() << " - " << terminalText(e.description()) << "\n";
+    printError(options.file, e);
     return 1;
   }
   const std::optional<std::string> notice = shortFileNotice(options.file);
@@ -185,7 +160,7 @@ int runInfo(const InfoOptions& options) {
   }
   if (notice) std::cerr << terminalText(*notice) << "\n";
   if (info->error) {
-    std::cerr << info->error->number() << " - " << terminalText(info->error->description()) << "\n";
+    printError(options.file, *info->error);
     return 1;
   }
   return 0;
@@ -197,15 +172,7 @@ Runner addInfo(CLI::App& app) {
   auto options = std::make_shared<InfoOptions>();
   auto* info = app.add_subcommand("info", "Read and prepare an SPC file as a load would (no port traffic)");
   info->add_flag("--json", options->json, "Print one JSON object");
-  info->add_option("--volumes", options->volumes,
-                   "Volume overrides L,R,EL,ER as the main window's sliders: -1 keeps the file's value, "
-                   "else 0-127 (echo left 0-128)")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            return parseVolumes(text) ? std::string()
-                                      : std::string("expected L,R,EL,ER, each -1 or 0-127 (EL 0-128)");
-          },
-          "L,R,EL,ER"));
+  addVolumesOption(*info, options->volumes);
   info->add_option("FILE", options->file, "The SPC file")->required();
   return [options] { return runInfo(*options); };
 }

@@ -50,10 +50,8 @@ void printEntry(std::size_t i, const player::PlaylistEntry& e) {
   if (!e.artist.empty()) std::printf(" (%s)", terminalText(e.artist).c_str());
   std::printf("  ");
   if (e.length.known()) {
-    printTime(stdout, e.length.lengthSeconds);
-    std::printf(" + ");
-    printTime(stdout, e.length.fadeSeconds);
-    std::printf(" fade");
+    std::printf("%s%s", timesText(e.length.lengthSeconds, e.length.fadeSeconds).c_str(),
+                e.length.fadeSeconds > 0 ? " fade" : ", no fade");
   } else {
     std::printf("no length");
   }

@@ -32,7 +32,7 @@ struct LoadOptions {
   std::string file;
   bool json = false;
   std::int32_t echoClear = kEchoClearNo;
-  std::vector<int> volumes{-1, -1, -1, -1};
+  VolumeSliders volumes = kNoVolumeOverrides;
   std::string resumeSnapshot;
   std::string portLibrary;
   bool fast = false;
@@ -171,7 +171,7 @@ int runLoad(const LoadOptions& o) {
     if (notice) putText(j, "notice", *notice);  // only when there is one
     std::cout << dumpJson(j, 2) << "\n";
   } else if (error) {
-    std::cerr << error->number() << " - " << terminalText(error->description()) << "\n";
+    printError(o.file, *error);
   } else {
     std::cout << "Loaded " << terminalText(o.file) << "\n"
               << "  Song:   " << terminalText(tagOf(host, TagLabel::Song)) << "\n"
@@ -207,10 +207,7 @@ Runner addLoad(CLI::App& app) {
   sub->add_flag("--verify", o->verify,
                 "Before the song starts, have the APU sum every page of its RAM and read back its DSP "
                 "registers; what differs is sent again (about 0.9 s more)");
-  sub->add_option("--volumes", o->volumes, "Volume overrides L,R,EL,ER (-1 = as the file has it)")
-      ->delimiter(',')
-      ->expected(4)
-      ->check(CLI::Range(-1, 255));
+  addVolumesOption(*sub, o->volumes);
   auto* snapshot = sub->add_option("--resume-snapshot", o->resumeSnapshot,
                                    "Run on to the song's first instruction and save the APU state there");
   sub->add_option("--port-library", o->portLibrary, "Bind this port library instead of the virtual APU")

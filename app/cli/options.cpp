@@ -1,18 +1,96 @@
-// Options that more than one subcommand takes.
-#include <map>
+// Options that more than one subcommand takes. Their help and their messages are plain words: a
+// value the option does not take is named with what it takes instead, never in the option
+// library's own notation.
+#include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 
+#include "base/display_text.h"
+#include "control/main_commands.h"
 #include "spc/echo_clear.h"
 #include "subcommands.h"
 
 namespace kantelo::cli {
 
+namespace {
+
+// "auto|yes|no"
+std::string echoClearChoices(std::string_view between) {
+  std::string text;
+  for (const EchoClearName& n : kEchoClearNames)
+    text += (text.empty() ? "" : std::string(between)) + std::string(n.name);
+  return text;
+}
+
+// "L,R,EL,ER": four slider values, each -1 (no override) or 0 up to the main window's slider.
+std::optional<VolumeSliders> parseVolumes(const std::string& text) {
+  VolumeSliders sliders{};
+  std::istringstream in(text);
+  for (std::size_t i = 0; i < sliders.size(); ++i) {
+    std::string item;
+    if (!std::getline(in, item, ',') || item.empty()) return std::nullopt;
+    std::size_t used = 0;
+    try {
+      sliders[i] = std::stoi(item, &used);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    if (used != item.size() || sliders[i] < -1 || sliders[i] > kVolumeSliders[i].maximum) return std::nullopt;
+  }
+  std::string rest;
+  if (std::getline(in, rest)) return std::nullopt;
+  return sliders;
+}
+
+}  // namespace
+
 void addEchoClearOption(CLI::App& sub, std::int32_t& mode) {
-  std::map<std::string, std::int32_t> names;
-  for (const EchoClearName& n : kEchoClearNames) names.emplace(n.name, n.mode);
   sub.add_option("--echo-clear", mode,
                  "Clear the echo region: no (default), yes or auto (when FLG allows echo writes)")
-      ->transform(CLI::CheckedTransformer(names));
+      ->type_name(echoClearChoices("|"))
+      ->transform(CLI::Validator(
+          [](std::string& text) {
+            for (const EchoClearName& n : kEchoClearNames) {
+              if (text != n.name) continue;
+              text = std::to_string(n.mode);
+              return std::string();
+            }
+            return "\"" + text + "\" is not one of " + echoClearChoices(", ");
+          },
+          ""));
+}
+
+void addVolumesOption(CLI::App& sub, VolumeSliders& sliders) {
+  sub.add_option_function<std::string>(
+         "--volumes", [&sliders](const std::string& text) { sliders = *parseVolumes(text); },
+         "Volume overrides L,R,EL,ER as the main window's sliders set them: -1 keeps the file's value, "
+         "else 0-127 (echo left 0-128)")
+      ->type_name("L,R,EL,ER")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return parseVolumes(text) ? std::string()
+                                      : "\"" + text + "\": expected L,R,EL,ER, each -1 or 0-127 (EL 0-128)";
+          },
+          ""));
+}
+
+CLI::Validator secondsValidator(double maximum) {
+  return CLI::Validator(
+      [maximum](const std::string& text) {
+        double value = 0;
+        if (!CLI::detail::lexical_cast(text, value)) return "\"" + text + "\" is not a number of seconds";
+        // Written so that NaN fails too: every comparison with it is false.
+        if (!(value >= 0.0 && value <= maximum))
+          return text + " is outside 0 to " + std::to_string(static_cast<int>(maximum)) + " seconds";
+        return std::string();
+      },
+      "");
+}
+
+void printError(const std::string& file, const KanteloError& e) {
+  std::cerr << terminalText(file) << ": " << e.number() << " - " << terminalText(e.description()) << "\n";
 }
 
 }  // namespace kantelo::cli

@@ -84,11 +84,8 @@ void printSong(const player::Playlist& list, std::size_t i, const player::Playli
   if (!e.game.empty()) std::printf(" - %s", terminalText(e.game).c_str());
   if (!e.artist.empty()) std::printf(" (%s)", terminalText(e.artist).c_str());
   const auto [length, fade] = playing.timesOf(i);
-  std::printf(", ");
-  printTime(stdout, length);
-  std::printf(" + ");
-  printTime(stdout, fade);
-  std::printf(" fade%s\n", e.length.known() ? "" : " (not tagged)");
+  std::printf(", %s%s%s\n", timesText(length, fade).c_str(), fade > 0 ? " fade" : ", no fade",
+              e.length.known() ? "" : " (not tagged)");
   std::fflush(stdout);
 }
 
@@ -198,8 +195,9 @@ Runner addPlay(CLI::App& app) {
                   : "Play an SPC file or a folder on the virtual APU through the sound device");
   sub->add_option("PATH", args->path, archives ? "SPC file, folder or archive" : "SPC file or folder")
       ->required();
-  sub->add_option("--seconds", args->seconds, "Play each song this long, with no fade (default: as tagged)")
-      ->check(finiteRange(0.0, 3600.0));
+  sub->add_option("--seconds", args->seconds,
+                  "Play each song this long (0-3600 s), with no fade (default: as tagged)")
+      ->check(secondsValidator(3600.0));
   addEchoClearOption(*sub, args->echoClear);
   return [args] { return runPlay(*args); };
 }

@@ -12,6 +12,7 @@
 #include "player/recording.h"
 #include "short_file.h"
 #include "spc/song_length.h"
+#include "spc/spc_file.h"
 #include "subcommands.h"
 #include "terminal.h"
 
@@ -34,16 +35,22 @@ Runner addRender(CLI::App& app) {
       "render", "Record the song of an SPC file from the virtual APU, from the moment it resumes, as a WAV");
   sub->add_option("FILE", args->file, "SPC file")->required();
   sub->add_option("-o,--output", args->output, "WAV file to write (32 kHz, stereo, 16-bit)")->required();
-  CLI::Option* seconds =
-      sub->add_option(
-             "--seconds", args->seconds,
-             "Seconds to record, with no fade (default: the tagged length and fade, the fade applied; 10 s "
-             "for a song with no tagged length)")
-          ->check(finiteRange(0.0, kMaxSeconds));
+  CLI::Option* seconds = sub->add_option("--seconds", args->seconds,
+                                         "Seconds to record (0-3600), with no fade (default: the tagged "
+                                         "length and fade, the fade applied; 10 s "
+                                         "for a song with no tagged length)")
+                             ->check(secondsValidator(kMaxSeconds));
   addEchoClearOption(*sub, args->echoClear);
   sub->add_flag("--direct", args->direct,
                 "Put the file's state straight into the APU instead of uploading it");
   return [args, seconds] {
+    // A file that cannot be opened is named; what goes wrong later is the render's own message.
+    try {
+      const SpcFile input{std::filesystem::path(args->file)};
+    } catch (const KanteloError& e) {
+      printError(args->file, e);
+      return 1;
+    }
     player::RenderOptions options;
     options.seconds = args->seconds;
     options.echoClear = args->echoClear;

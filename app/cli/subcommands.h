@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "base/error.h"
+#include "spc/prepare_image.h"
+
 namespace kantelo::cli {
 
 // Exit status: 0 success, 1 the operation failed, 2 usage error.
@@ -19,10 +22,14 @@ Runner addRender(CLI::App& app);
 Runner addList(CLI::App& app);
 Runner addPlay(CLI::App& app);
 
-// A number from min to max; NaN and infinities are refused.
-CLI::Validator finiteRange(double min, double max);
-
 // --echo-clear no|yes|auto into mode (one of kEchoClearNames); mode's value is the default.
 void addEchoClearOption(CLI::App& sub, std::int32_t& mode);
+// --volumes L,R,EL,ER into sliders, in the ranges of the main window's volume sliders.
+void addVolumesOption(CLI::App& sub, VolumeSliders& sliders);
+// Checks a --seconds value: a number from 0 to maximum.
+CLI::Validator secondsValidator(double maximum);
+
+// "FILE: 53 - File not found" on standard error.
+void printError(const std::string& file, const KanteloError& e);
 
 }  // namespace kantelo::cli

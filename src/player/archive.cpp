@@ -288,8 +288,9 @@ ArchiveContents readAll(archive* a) {
         out.problems.push_back({name, "could not be read: " + error});
         break;
       case ReadResult::Fatal:
-        out.problems.push_back({name, "could not be read: " + error});
-        out.problems.push_back({"", "the archive cannot be read on"});
+        // One problem, the song's: the archive is no entry of its own that went missing.
+        out.problems.push_back(
+            {name, "could not be read: " + error + "; the archive cannot be read past it"});
         fatal = true;
         break;
     }

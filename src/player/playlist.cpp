@@ -27,15 +27,34 @@ std::vector<std::uint8_t> readSongFile(const fs::path& path) {
   return bytes;
 }
 
+// The signature's name, whatever version follows it: taggers write "v0.30" and also "v0.3".
+bool startsWithSignature(std::span<const std::uint8_t> bytes) {
+  const std::string_view name = spc_layout::kSignature.substr(0, spc_layout::kSignature.rfind(" v"));
+  return bytes.size() >= name.size() && std::equal(name.begin(), name.end(), bytes.begin());
+}
+
 bool hasSignature(const fs::path& path) {
   try {
     const SpcFile file(path);
     std::vector<std::uint8_t> head(spc_layout::kSignature.size());
-    file.readAt(0, head);
-    return std::equal(head.begin(), head.end(), spc_layout::kSignature.begin());
+    head.resize(file.readAt(0, head));
+    return startsWithSignature(head);
   } catch (const KanteloError&) {
     return false;
   }
+}
+
+// A list takes a file as a song only when it is one: the signature, and the song's whole state up
+// to the end of the DSP registers (a snapshot without its extra RAM still plays). A file loaded on
+// its own is read as the load reads any file, zeros past its end; in a list such a file would be a
+// row of stray tags that plays nothing. Empty when the bytes are a song, else why not.
+std::string notASong(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kStateEnd = spc_layout::kDspRegisters + 128;
+  if (!startsWithSignature(bytes)) return "not an SPC file (no SPC signature): skipped";
+  if (bytes.size() < kStateEnd)
+    return "cut short (" + std::to_string(bytes.size()) + " bytes, a song's RAM and DSP registers take " +
+           std::to_string(kStateEnd) + "): skipped";
+  return "";
 }
 
 std::string lower(std::string text) {
@@ -89,6 +108,10 @@ PlaylistEntry describeSong(std::string name, std::span<const std::uint8_t> bytes
 }
 
 void Playlist::addSong(std::string name, fs::path path, std::vector<std::uint8_t> bytes) {
+  if (const std::string why = notASong(bytes); !why.empty()) {
+    problems_.push_back({std::move(name), why});
+    return;
+  }
   PlaylistEntry e = describeSong(std::move(name), bytes);
   e.path = std::move(path);
   if (e.path.empty()) e.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));

@@ -29,6 +29,28 @@ std::vector<std::uint8_t> snapshotFile(const emu::ApuState& s) {
   return file;
 }
 
+std::vector<std::uint8_t> withTagsOf(std::vector<std::uint8_t> snapshot, std::span<const std::uint8_t> song) {
+  snapshot.resize(layout::kSnapshotSize, 0);
+  const auto copy = [&](std::size_t from, std::size_t to) {
+    to = std::min(to, song.size());
+    if (from < to) std::copy(song.begin() + from, song.begin() + to, snapshot.begin() + from);
+  };
+  copy(layout::kMarks + 2, layout::kMarks + 3);
+  copy(layout::kSongTitle, layout::kRam);
+  constexpr std::string_view kChunk = "xid6";
+  if (song.size() >= layout::kExtendedTagItems &&
+      std::equal(kChunk.begin(), kChunk.end(), song.begin() + layout::kExtendedTag)) {
+    // The chunk as long as its header says, and no longer than the tag reader takes.
+    const auto* size = song.data() + layout::kExtendedTag + kChunk.size();
+    const std::size_t items = static_cast<std::size_t>(size[0] | size[1] << 8 | size[2] << 16) |
+                              static_cast<std::size_t>(size[3]) << 24;
+    const std::size_t end =
+        std::min({song.size(), layout::kExtendedTagItems + std::min(items, layout::kExtendedTagLimit)});
+    snapshot.insert(snapshot.end(), song.begin() + layout::kExtendedTag, song.begin() + end);
+  }
+  return snapshot;
+}
+
 void saveSnapshot(const emu::Apu& apu, const std::filesystem::path& path) {
   writeWholeFile(path, snapshotFile(emu::captureState(apu)));
 }

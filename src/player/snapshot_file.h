@@ -13,6 +13,11 @@ namespace kantelo::player {
 
 // The 66048-byte file: signature, "no tags" mark, registers, RAM, DSP registers, extra RAM.
 std::vector<std::uint8_t> snapshotFile(const emu::ApuState& state);
+// The snapshot file given the tags of the song file its state was loaded from, so that a saved
+// state keeps the song's titles, artist, length and fade: the tag mark and the ID666 fields ($23,
+// $2E-$FF) and, when the song has one, the extended tag after the state, as that file holds them.
+// The state's own bytes are left as they are.
+std::vector<std::uint8_t> withTagsOf(std::vector<std::uint8_t> snapshot, std::span<const std::uint8_t> song);
 // Written whole or not at all (WholeFile); KanteloError 75 when the file cannot be written.
 void saveSnapshot(const emu::Apu& apu, const std::filesystem::path& path);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -187,6 +189,18 @@ Xid6Lengths xid6Lengths(std::span<const std::uint8_t> file) {
 }
 
 }  // namespace
+
+std::string timesText(double lengthSeconds, double fadeSeconds) {
+  // Held far below what the integer holds: a tag's loop count can claim years.
+  const long long whole = lengthSeconds > 0 ? std::llround(std::min(lengthSeconds, 1e12)) : 0;
+  char text[64];
+  const int used = std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+  // %g turns to an exponent from 1000 on; whole seconds say the same there.
+  if (fadeSeconds > 0)
+    std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used),
+                  fadeSeconds < 999.5 ? " + %.3g s" : " + %.0f s", fadeSeconds);
+  return text;
+}
 
 std::string_view lengthSourceName(LengthSource source) {
   switch (source) {

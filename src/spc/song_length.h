@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kantelo {
@@ -25,6 +26,11 @@ struct SongLength {
   bool known() const { return lengthSource != LengthSource::None; }
   double totalSeconds() const { return lengthSeconds + fadeSeconds; }
 };
+
+// "0:21 + 10.8 s": a length in minutes and whole seconds and, when there is one, its fade in seconds
+// to three significant digits (a fade is tagged in milliseconds, so its fraction is kept). One text
+// for every place that shows a song's times.
+std::string timesText(double lengthSeconds, double fadeSeconds);
 
 // The ID666 fields' two forms, told apart by the characters of the date and length fields.
 enum class Id666Form { Text, Binary };

@@ -144,7 +144,8 @@ TEST(CliText, PlayFailsWhenNoSongLoadsAndRefusesNaN) {
 }
 
 // A file shorter than an SPC file's 66048 bytes still loads, its missing bytes zeros, and every
-// command that loads it says so; load's JSON too.
+// command that loads it says so; load's JSON too. play takes songs as a list does, which names such a
+// file and passes it over.
 TEST(CliText, AShortFileLoadsWithANotice) {
   const testing::TempDir dir;
   for (const std::size_t size : {std::size_t{0}, std::size_t{1000}}) {
@@ -164,8 +165,8 @@ TEST(CliText, AShortFileLoadsWithANotice) {
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(nlohmann::json::parse(json.out)["notice"], notice);
     const auto play = testing::runCli({"play", "--seconds", "0.05", song.string()});
-    EXPECT_NE(play.err.find("short.spc: " + std::to_string(size) + " bytes, shorter"), std::string::npos)
-        << play.err;
+    EXPECT_EQ(play.status, 1);
+    EXPECT_NE(play.err.find("short.spc: not an SPC file"), std::string::npos) << play.err;
   }
 }
 

@@ -115,6 +115,37 @@ TEST(Playlist, SingleFilesAndWhatIsNoPlaylist) {
   EXPECT_TRUE(hasProblem(none, "empty", "no SPC files"));
 }
 
+// A list names what is no song instead of giving it a row: a file without the signature and files
+// cut short before the end of the song's state (header-only tag samples, a truncated rip).
+TEST(Playlist, FilesThatAreNoSongsAreNamedNotListed) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const testing::TempDir dir;
+  const fs::path corpus = testing::corpusDir();
+  fs::copy_file(corpus / kSongs[0], dir / "1 song.spc");
+  fs::copy_file(corpus / "peterlemon__raw_playnoise_not_spc.spc", dir / "2 raw.spc");
+  fs::copy_file(corpus / "spctag__hdr_text_axelay.spc", dir / "3 header.spc");
+  fs::copy_file(corpus / "spctag__hdr_notag_flag_axelay.spc", dir / "4 header.spc");
+  fs::copy_file(corpus / "snesapu__b0rked_chrono_trigger_truncated.spc", dir / "5 cut.spc");
+  std::ofstream(dir / "6 empty.spc").close();
+  // The signature's version is not what makes a song: this one reads "v0.3".
+  fs::copy_file(corpus / "pyid666__snesgss_no_tag_v03nul.spc", dir / "7 song.spc");
+  const Playlist list = Playlist::open(dir.path());
+  ASSERT_EQ(list.size(), 2u) << problemsText(list);
+  EXPECT_EQ(list[0].name, "1 song.spc");
+  EXPECT_EQ(list[1].name, "7 song.spc");
+  EXPECT_EQ(list.problems().size(), 5u) << problemsText(list);
+  EXPECT_TRUE(hasProblem(list, "2 raw.spc", "not an SPC file")) << problemsText(list);
+  EXPECT_TRUE(hasProblem(list, "6 empty.spc", "not an SPC file")) << problemsText(list);
+  EXPECT_TRUE(hasProblem(list, "3 header.spc", "cut short (213 bytes")) << problemsText(list);
+  EXPECT_TRUE(hasProblem(list, "4 header.spc", "cut short (256 bytes")) << problemsText(list);
+  EXPECT_TRUE(hasProblem(list, "5 cut.spc", "cut short (58978 bytes")) << problemsText(list);
+
+  // One such file on its own is no list either.
+  const Playlist one = Playlist::open(dir / "2 raw.spc");
+  EXPECT_TRUE(one.empty());
+  EXPECT_TRUE(hasProblem(one, "2 raw.spc", "not an SPC file")) << problemsText(one);
+}
+
 #ifndef _WIN32
 // A file that cannot be read is reported by name and the rest of the folder still plays.
 TEST(Playlist, FolderWithAnUnreadableSong) {
@@ -228,6 +259,23 @@ TEST(ArchivePlaylist, DamagedArchives) {
     EXPECT_LT(cut.size(), 3u);
     for (const PlaylistEntry& e : cut.entries()) EXPECT_LE(e.bytes->size(), maxSongEntryBytes());
   }
+  // A zip cut off inside its second song: the first song is listed, the second is named once with
+  // why, and the archive itself is not counted as a lost entry.
+  const fs::path whole = dir / "whole.zip";
+  testing::makeArchive(whole, testing::kWritableFormats[0], entries);
+  Bytes bytes = readAll(whole);
+  const std::string second = entries[2].name;
+  const auto at = std::search(bytes.begin(), bytes.end(), second.begin(), second.end());
+  ASSERT_NE(at, bytes.end());
+  bytes.resize(static_cast<std::size_t>(at - bytes.begin()) + second.size() + 2000);
+  const Playlist cut = Playlist::fromArchive(bytes, "cut.zip");
+  ASSERT_EQ(cut.size(), 1u) << problemsText(cut);
+  EXPECT_EQ(cut[0].name, entries[1].name);
+  ASSERT_EQ(cut.problems().size(), 1u) << problemsText(cut);
+  EXPECT_EQ(cut.problems()[0].name, second);
+  EXPECT_NE(cut.problems()[0].message.find("could not be read: "), std::string::npos) << problemsText(cut);
+  EXPECT_NE(cut.problems()[0].message.find("the archive cannot be read past it"), std::string::npos);
+
   // Not an archive at all.
   const fs::path junk = dir / "junk.zip";
   std::ofstream(junk) << std::string(5000, 'j');

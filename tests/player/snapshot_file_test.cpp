@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "base/error.h"
+#include "spc/song_length.h"
+#include "spc/spc_file.h"
 #include "spc/spc_layout.h"
+#include "spc/tag_reader.h"
 #include "support/platform.h"
 #include "support/shared_data.h"
 
@@ -159,6 +162,35 @@ TEST(Snapshot, CorpusFilesSurviveLoadAndSave) {
     ++checked;
   }
   EXPECT_GT(checked, 20);
+}
+
+// A state saved from a song keeps the song's tags in whichever form it has them (text or binary
+// ID666, the extended tag, none at all), and the state itself stays as captured.
+TEST(Snapshot, KeepsTheTagsOfTheSongItWasLoadedFrom) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  for (const char* name : {"pyid666__snesgss_text_tag.spc", "pyid666__snesgss_binary_tag.spc",
+                           "chipplayer__kdl3_mission_completed_xid6.spc", "libsfx__xmen_v020_notag.spc"}) {
+    SCOPED_TRACE(name);
+    const auto song = readFile(testing::corpusDir() / name);
+    Apu apu;
+    loadState(apu, player::stateFromSnapshot(song));
+    apu.run(1000);
+    const auto state = player::snapshotFile(captureState(apu));
+    const auto saved = player::withTagsOf(state, song);
+
+    ASSERT_GE(saved.size(), state.size());
+    EXPECT_TRUE(std::equal(state.begin(), state.begin() + 0x23, saved.begin()));
+    EXPECT_TRUE(std::equal(state.begin() + 0x24, state.begin() + 0x2E, saved.begin() + 0x24));
+    EXPECT_TRUE(std::equal(state.begin() + 0x100, state.end(), saved.begin() + 0x100));
+    EXPECT_EQ(saved[0x23], song[0x23]) << "the tag mark";
+    const SpcFile from(song), to(saved);
+    for (std::int16_t tag = 1; tag <= 3; ++tag) EXPECT_EQ(GetTag(to, tag), GetTag(from, tag)) << tag;
+    const SongLength was = ReadSongLength(song), is = ReadSongLength(saved);
+    EXPECT_EQ(is.lengthSource, was.lengthSource);
+    EXPECT_EQ(is.lengthSeconds, was.lengthSeconds);
+    EXPECT_EQ(is.fadeSeconds, was.fadeSeconds);
+    EXPECT_EQ(ReadTrackNumber(saved), ReadTrackNumber(song));
+  }
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST(Corpus, CommandLineMatchesExpectations) {
     e.erase("file");
     EXPECT_EQ(got, e);
     if (!e["error"].is_null()) {
-      EXPECT_EQ(run.err, std::to_string(e["error"]["number"].get<int>()) + " - " +
+      EXPECT_EQ(run.err, path.string() + ": " + std::to_string(e["error"]["number"].get<int>()) + " - " +
                              e["error"]["description"].get<std::string>() + "\n");
     }
   }
@@ -145,7 +145,7 @@ TEST(InfoCommand, MissingFile) {
   for (const bool asJson : {false, true}) {
     const auto run = asJson ? cli({"--json", path.string()}) : cli({path.string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "53 - File not found\n");
+    EXPECT_EQ(run.err, path.string() + ": 53 - File not found\n");
     EXPECT_FALSE(std::filesystem::exists(path));
   }
   const json j = json::parse(cli({"--json", path.string()}).out);
@@ -195,10 +195,11 @@ TEST(InfoCommand, ReadsWellForAPerson) {
   EXPECT_NE(ok.out.find("Boot stub:   $FF73 (free run)"), std::string::npos);
   EXPECT_NE(ok.out.find("Length:      92.000 s (id666 text), fade 1.000 s (id666 text)\n"),
             std::string::npos);
-  const auto bad = cli({(testing::corpusDir() / "libsfx__wagyan_paradise_xid6.spc").string()});
+  const std::string wagyan = (testing::corpusDir() / "libsfx__wagyan_paradise_xid6.spc").string();
+  const auto bad = cli({wagyan});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("Game:        Wagyan Paradise\n"), std::string::npos);
-  EXPECT_EQ(bad.err, "-2000000 - This spc file does not have sufficient ram to be loaded\n");
+  EXPECT_EQ(bad.err, wagyan + ": -2000000 - This spc file does not have sufficient ram to be loaded\n");
 }
 
 }  // namespace

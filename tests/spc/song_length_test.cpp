@@ -184,6 +184,18 @@ TEST(SongLength, TableOfTags) {
   }
 }
 
+// The times as the playlist and the command line show them: the fade keeps its tenths.
+TEST(SongLength, TimesText) {
+  const struct {
+    double length, fade;
+    const char* text;
+  } cases[] = {
+      {21.0, 10.8, "0:21 + 10.8 s"},  {21.4, 0.0, "0:21"},          {59.6, 0.25, "1:00 + 0.25 s"},
+      {3600.0, 10.0, "60:00 + 10 s"}, {0.0, 600.0, "0:00 + 600 s"}, {-5.0, 1234.4, "0:00 + 1234 s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(timesText(c.length, c.fade), c.text) << c.length << " " << c.fade;
+}
+
 TEST(SongLength, TrackNumberFromTheExtendedTag) {
   // Track 7 with the letter 'b' in the low byte.
   EXPECT_EQ(ReadTrackNumber(withChunk(base(), {xid6Item(0x12, 0, 7 << 8 | 'b')})), 7);

@@ -149,7 +149,9 @@ TEST(VoiceView, WithoutAVirtualApuItSaysSo) {
 }
 
 struct VoiceViewExport : ::testing::Test {
-  VoiceViewExport() {
+  // In SetUp, not the constructor: a skip there (no corpus) keeps the test body from running.
+  void SetUp() override {
+    KANTELO_REQUIRE_SHARED("corpus");
     song = withTaggedTimes(readAll(corpusDir() / kSong), 1, 500);
     current = MainCommands::Song{"mana.spc", std::make_shared<const Bytes>(song)};
     player::putFileState(port.apu(), song, kEchoClearNo);

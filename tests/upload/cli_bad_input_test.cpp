@@ -1,6 +1,7 @@
 // Every command of kantelo-cli on what is not an SPC file on disk: a folder, a FIFO that nobody
 // writes, an endless device, a file it may not read, a missing file. Each ends at once with the
-// reader's numbered error, and render refuses a length that is not a number as a usage error.
+// reader's numbered error after the file's name, and render refuses a length that is not a number as a usage
+// error.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,7 +60,7 @@ TEST(CliBadInput, WhatIsNotARegularFileIsRefusedAtOnceByEveryCommand) {
       SCOPED_TRACE(::testing::PrintToString(command));
       const CliResult r = runCli(command);
       EXPECT_EQ(r.status, 1) << r.output;
-      EXPECT_NE(r.output.find(in.error), std::string::npos) << r.output;
+      EXPECT_NE(r.output.find(in.path + ": " + in.error), std::string::npos) << r.output;
       EXPECT_LT(r.seconds, 5.0);
     }
   }
