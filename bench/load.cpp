@@ -9,7 +9,7 @@
 
 #include "base/clock.h"
 #include "emu/apu_bus.h"
-#include "player/virtual_apu_port.h"
+#include "player/backends/virtual_apu_port.h"
 #include "port/counting_port.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "base/error.h"
+#include "player/backends/virtual_apu_port.h"
 #include "player/snapshot_file.h"
-#include "player/virtual_apu_port.h"
 #include "port/counting_port.h"
 #include "port/dynamic_port_library.h"
 #include "spc/boot_stub.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "player/backends/real_time_apu.h"
 #include "player/playlist.h"
-#include "player/real_time_apu.h"
 #include "player/recording.h"
 #include "subcommands.h"
 #include "terminal.h"

@@ -9,9 +9,9 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "player/backends/virtual_apu_port.h"
 #include "player/fade.h"
 #include "player/snapshot_file.h"
-#include "player/virtual_apu_port.h"
 #include "player/wav_writer.h"
 #include "spc/prepare_image.h"
 #include "spc/spc_file.h"

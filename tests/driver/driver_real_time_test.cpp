@@ -12,7 +12,7 @@
 #include "base/clock.h"
 #include "driver/panel_logic.h"
 #include "driver_model.h"
-#include "player/real_time_apu.h"
+#include "player/backends/real_time_apu.h"
 #include "test_view.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"

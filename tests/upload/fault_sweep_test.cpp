@@ -23,7 +23,7 @@
 
 #include "emu/apu.h"
 #include "load_fixture.h"
-#include "player/virtual_apu_port.h"
+#include "player/backends/virtual_apu_port.h"
 #include "resume_check.h"
 #include "spc/spc_info.h"
 #include "support/forwarding_port.h"

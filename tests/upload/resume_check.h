@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "player/backends/virtual_apu_port.h"
 #include "player/snapshot_file.h"
-#include "player/virtual_apu_port.h"
 #include "spc/spc_info.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"

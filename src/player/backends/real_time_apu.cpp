@@ -1,4 +1,4 @@
-#include "player/real_time_apu.h"
+#include "player/backends/real_time_apu.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "base/clock.h"
 #include "player/audio/audio_out.h"
-#include "player/real_time_apu.h"
+#include "player/backends/real_time_apu.h"
 #include "port/apu_dll_abi.h"
 
 #ifdef _WIN32

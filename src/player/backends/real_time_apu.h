@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "player/backends/virtual_apu_port.h"
 #include "player/fade.h"
-#include "player/virtual_apu_port.h"
 #include "port/apu_inspector.h"
 #include "port/port_library.h"
 
