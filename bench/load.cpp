@@ -31,7 +31,7 @@ void LoadApu(benchmark::State& st, const char* name, bool fast) {
   };
   kantelo::HeadlessHost host;
   kantelo::MainState state;
-  state.fastUpload = fast;
+  state.uploadMode = fast ? kantelo::UploadMode::Fast : kantelo::UploadMode::Boot;
   kantelo::SteadyClock clock;
   kantelo::Loader loader(port, host, host, state, clock);
   for (auto _ : st) {

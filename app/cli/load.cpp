@@ -3,13 +3,17 @@
 // virtual APU on into the song and saves its state there as a snapshot file.
 #include <array>
 #include <chrono>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "base/error.h"
+#include "player/backends/board_costs.h"
+#include "player/backends/real_time_apu.h"
 #include "player/backends/virtual_apu_port.h"
 #include "player/snapshot_file.h"
 #include "port/counting_port.h"
@@ -30,7 +34,8 @@ struct LoadOptions {
   std::vector<int> volumes{-1, -1, -1, -1};
   std::string resumeSnapshot;
   std::string portLibrary;
-  bool fast = false;
+  UploadMode upload = UploadMode::Boot;
+  std::string board;  // empty: the port library's own setting, or the in-process port's fixed cycles
 };
 
 // Ample for the stub to pass its port waits and return: it needs well under a hundred cycles.
@@ -46,8 +51,9 @@ struct TrafficWatch {
   int jumpHigh = 0, jumpLow = 0;           // the jump's target, as written to ports 3 and 2
   int lastWrites[2] = {-1, -1};            // the ports of the last two calls, if they were writes
 
-  void observe(const player::VirtualApuPort* apu, PortFn f, std::int32_t port, std::int32_t value) {
-    const auto now = [&] { return apu ? std::optional(apu->apu().cycles()) : std::nullopt; };
+  // now: the APU's cycle count, where the port tells it.
+  void observe(const std::function<std::optional<std::uint64_t>()>& now, PortFn f, std::int32_t port,
+               std::int32_t value) {
     int written = -1;
     switch (f) {
       case PortFn::Reset:
@@ -98,20 +104,44 @@ std::string tagOf(const HeadlessHost& host, TagLabel label) {
 int runLoad(const LoadOptions& o) {
   MainState state;
   state.EchoClearMode = o.echoClear;
-  state.fastUpload = o.fast;
+  state.uploadMode = o.upload;
   HeadlessHost host;
   std::copy(o.volumes.begin(), o.volumes.end(), host.sliders.begin());
   SteadyClock clock;
 
+  // The port: the in-process virtual APU (in real time when a board is given), or a library.
   std::unique_ptr<player::VirtualApuPort> virtualApu;
+  std::unique_ptr<player::RealTimeApu> boardApu;
   std::unique_ptr<DynamicPortLibrary> library;
-  if (o.portLibrary.empty())
-    virtualApu = std::make_unique<player::VirtualApuPort>();
-  else
+  std::function<std::optional<std::uint64_t>()> cycles = [] { return std::nullopt; };
+  const std::optional<player::BoardCosts> board =
+      o.board.empty() ? std::nullopt : player::parseBoard(o.board);
+  if (!o.portLibrary.empty()) {
     library = std::make_unique<DynamicPortLibrary>(o.portLibrary);
-  CountingPort port(virtualApu ? static_cast<ApuPortLibrary&>(*virtualApu) : *library);
+    if (!o.board.empty()) {
+      try {
+        library->bindAll();
+      } catch (const KanteloError&) {
+        // The load reports it.
+      }
+      if (!library->setBoard(board ? board->access : -1.0, board ? board->block16 : 0.0,
+                             board ? board->wp0i : 0.0))
+        std::cerr << "The port library has no board model; --board is left out\n";
+    }
+    cycles = [&] { return library->apuCycles(); };
+  } else if (board) {
+    boardApu = std::make_unique<player::RealTimeApu>(clock);
+    boardApu->setBoard(board);
+    cycles = [&] { return std::optional(boardApu->cycles()); };
+  } else {
+    virtualApu = std::make_unique<player::VirtualApuPort>();
+    cycles = [&] { return std::optional(virtualApu->apu().cycles()); };
+  }
+  CountingPort port(library    ? static_cast<ApuPortLibrary&>(*library)
+                    : boardApu ? static_cast<ApuPortLibrary&>(*boardApu)
+                               : *virtualApu);
   TrafficWatch watch;
-  port.onCall = [&](PortFn f, std::int32_t p, std::int32_t v) { watch.observe(virtualApu.get(), f, p, v); };
+  port.onCall = [&](PortFn f, std::int32_t p, std::int32_t v) { watch.observe(cycles, f, p, v); };
 
   Loader loader(port, host, host, state, clock);
   const auto started = std::chrono::steady_clock::now();
@@ -121,7 +151,10 @@ int runLoad(const LoadOptions& o) {
   std::optional<KanteloError> error = host.loadFailure();
   if (!error && !o.resumeSnapshot.empty()) {
     try {
-      resumeAndSave(virtualApu->apu(), watch.stubAddress(), o.resumeSnapshot);
+      if (boardApu)
+        boardApu->withApu([&](emu::Apu& apu) { resumeAndSave(apu, watch.stubAddress(), o.resumeSnapshot); });
+      else
+        resumeAndSave(virtualApu->apu(), watch.stubAddress(), o.resumeSnapshot);
     } catch (const KanteloError& e) {
       error = e;
     }
@@ -180,10 +213,28 @@ Runner addLoad(CLI::App& app) {
   sub->add_option("FILE", o->file, "The SPC file")->required();
   sub->add_flag("--json", o->json, "Print one JSON object");
   addEchoClearOption(*sub, o->echoClear);
-  sub->add_flag(
-      "--fast", o->fast,
-      "Send the RAM through a loader of ours, three bytes a handshake in checked blocks, instead of "
-      "the boot ROM's byte handshake");
+  const std::map<std::string, UploadMode> uploads = {
+      {"boot", UploadMode::Boot}, {"fast", UploadMode::Fast}, {"auto", UploadMode::Auto}};
+  auto* upload = sub->add_option("--upload", o->upload,
+                                 "How the RAM goes: boot (the boot ROM's byte handshake, the default), fast "
+                                 "(a loader of ours, three bytes a handshake in checked blocks), or auto "
+                                 "(whichever a few timed port calls say is faster)")
+                     ->transform(CLI::CheckedTransformer(uploads, CLI::ignore_case));
+  sub->add_flag_callback(
+         "--fast", [o] { o->upload = UploadMode::Auto; }, "The same as --upload auto: fast where it pays")
+      ->excludes(upload);
+  sub->add_option("--board", o->board,
+                  "The board model: each port call costs a port board's time (parallel: 1.5 us an access, "
+                  "72 us a Write16bytes, 4.5 us a WriteSPC700_WP0I; or microseconds A or A,B,W; off). Sets "
+                  "the port library's, or runs the in-process virtual APU in real time")
+      ->check([](const std::string& text) {
+        try {
+          player::parseBoard(text);
+          return std::string();
+        } catch (const std::invalid_argument& e) {
+          return std::string(e.what());
+        }
+      });
   sub->add_option("--volumes", o->volumes, "Volume overrides L,R,EL,ER (-1 = as the file has it)")
       ->delimiter(',')
       ->expected(4)

@@ -131,7 +131,9 @@ TEST(CliLoad, ThroughThePortLibraryEveryCorpusFileLoadsAsInProcess) {
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
     const auto inProcess = runLoad({"--json", file.string()});
-    const auto library = runLoad({"--json", "--port-library", builtPortLibrary(), file.string()});
+    // Without the board model: the traffic is the point here, not the board's time.
+    const auto library =
+        runLoad({"--json", "--board", "off", "--port-library", builtPortLibrary(), file.string()});
     ASSERT_FALSE(inProcess.timedOut);
     ASSERT_FALSE(library.timedOut) << "the load through the library did not exit";
     EXPECT_EQ(library.status, inProcess.status) << library.err;

@@ -67,7 +67,7 @@ struct FlakyLoad {
 
   FlakyLoad() {
     state.EchoClearMode = kEchoClearAuto;
-    state.fastUpload = true;
+    state.uploadMode = UploadMode::Fast;
   }
   std::string report() const { return host.messages.empty() ? "" : host.messages.back().text; }
 };

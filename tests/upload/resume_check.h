@@ -76,7 +76,7 @@ struct VirtualLoad {
 
   explicit VirtualLoad(std::int32_t mode, bool fast = false) {
     state.EchoClearMode = mode;
-    state.fastUpload = fast;
+    state.uploadMode = fast ? UploadMode::Fast : UploadMode::Boot;
   }
 
   // The report of the last load, or empty when it succeeded.
