@@ -1,8 +1,9 @@
-// The load on the board model of the real-time port library, the way the hardware keeps time: the
+// The host on the board model of the real-time port library, the way the hardware keeps time: the
 // APU at its own clock, never ahead of it, each call costing the host a port board's time. One
 // table: every upload mode at 0, 2 and 10 us a call, and with the host held up for 100 ms at a
-// sample of points of the load. Each load must resume the song exactly as recorded. The clock is a
-// test's: a wait moves it on at once, so the table costs the APU's emulation, not its time.
+// sample of points of the load, each load resuming the song exactly as recorded; and the port
+// tools' waits at the same costs. The clock is a test's: a wait moves it on at once, so the table
+// costs the APU's emulation, not its time. The driver panel on the board is in tests/driver.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,16 +13,23 @@
 #include "base/clock.h"
 #include "emu/state.h"
 #include "player/backends/real_time_apu.h"
+#include "port/ipl_transfer.h"
 #include "resume_check.h"
 #include "spc/boot_stub.h"
 #include "spc/spc_info.h"
 #include "support/forwarding_port.h"
 #include "support/shared_data.h"
+#include "tools/port_script.h"
+#include "tools/soak_check.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
 
 namespace kantelo {
 namespace {
+
+// The table's costs a call, and where the host is held up in the port tools' runs (call numbers).
+constexpr double kCosts[] = {0.0, 2e-6, 10e-6};
+constexpr std::uint64_t kToolStalls[] = {1, 40, 3000};
 
 // The board behind a host that is held up once, for a tenth of a second, before call number
 // stallAt (counted from 0 over all six functions).
@@ -117,9 +125,9 @@ struct Row {
 
 // The stalls at 2 us a call, at points that fall in each stage of either upload.
 const Row kRows[] = {
-    {0.0, {}},
-    {2e-6, {0.0005, 0.003, 0.02, 0.3, 0.7, 0.97, 0.9995}},
-    {10e-6, {}},
+    {kCosts[0], {}},
+    {kCosts[1], {0.0005, 0.003, 0.02, 0.3, 0.7, 0.97, 0.9995}},
+    {kCosts[2], {}},
 };
 
 TEST(BoardModel, EveryUploadResumesExactlyAtEveryCostAndAfterAStall) {
@@ -156,6 +164,69 @@ TEST(BoardModel, EveryUploadResumesExactlyAtEveryCostAndAfterAStall) {
                     stall ? std::to_string(*load.host.stallAt).c_str() : "-", uploadSeconds(load.view),
                     static_cast<unsigned long long>(load.host.calls));
       }
+    }
+  }
+}
+
+class ScriptText final : public ScriptBox {
+ public:
+  explicit ScriptText(std::string text) : text_(std::move(text)) {}
+  std::string text() const override { return text_; }
+  void select(int, int) override {}
+  bool cancelRequested() override { return false; }
+
+ private:
+  std::string text_;
+};
+
+// Stops the soak check after its first tenth of a second: the whole check wants two minutes of
+// $AA, and what matters is that the board's pace and a stall never show it anything else.
+class SoakSample final : public SoakCheckHost {
+ public:
+  SoakSample(SoakCheck& check, FakeClock& clock) : check_(check), clock_(clock), end_(clock.now() + 0.1) {}
+  void setStatusText(const std::string& text) override { status = text; }
+  void hideSoakButtons() override {}
+  void yield() override {
+    if (clock_.now() > end_) check_.stop();
+  }
+  std::string status;
+
+ private:
+  SoakCheck& check_;
+  FakeClock& clock_;
+  double end_;
+};
+
+// The port tools' waits on the board: a script that opens the boot ROM's transfer (its R waits
+// for the $AA after a reset and for the echo of $CC), and a sample of the soak check, which must
+// see nothing but $AA and so never reset the APU.
+TEST(BoardModel, PortScriptWaitsAndTheSoakCheckHoldAtEveryCostAndAfterAStall) {
+  for (const double cost : kCosts) {
+    std::vector<std::optional<std::uint64_t>> stalls = {std::nullopt};
+    for (const auto at : kToolStalls) stalls.push_back(at);
+    for (const auto& stall : stalls) {
+      SCOPED_TRACE(std::to_string(cost * 1e6) + " us a call" +
+                   (stall ? ", held up before call " + std::to_string(*stall) : ""));
+      FakeClock clock;
+      player::RealTimeApu board{clock};
+      board.setBoard(player::BoardCosts::perCall(cost));
+      StallingHost host{board, clock};
+      host.stallAt = stall;
+      host.ResetAPU();
+      ScriptText script("R0:AA\r\nW1:01\r\nW2:00\r\nW3:02\r\nW0:CC\r\nR0:CC\r\nSTART");
+      EXPECT_EQ(PortScriptRunner(host, clock).run(script), ScriptResult::Completed);
+
+      host.ResetAPU();
+      ASSERT_TRUE(awaitPortFor(host, clock, 0, 0xAA, kLoadWaitSeconds));
+      SoakCheck check(host, clock);
+      SoakSample sample(check, clock);
+      std::int32_t passes = 0;
+      const std::uint64_t before = host.calls;
+      check.run(sample, passes);
+      EXPECT_EQ(sample.status, "Parallel port check stopped.");
+      // One read a pass; a pass that saw anything else would have reset the APU.
+      EXPECT_EQ(static_cast<std::uint64_t>(passes), host.calls - before) << "the check reset the APU";
+      EXPECT_GT(passes, 0);
     }
   }
 }
