@@ -27,13 +27,8 @@ void RealTimeApu::setBoard(std::optional<BoardCosts> costs) {
 }
 
 template <class F>
-decltype(auto) RealTimeApu::boardAccess(F&& access) {
-  double cost = 0.0;
-  {
-    std::lock_guard lock(mutex_);
-    cost = std::max(board_->access, BoardCosts::kMinAccess);
-  }
-  clock_.waitUntil(clock_.now() + cost);
+decltype(auto) RealTimeApu::boardAccess(const BoardCosts& costs, F&& access) {
+  clock_.waitUntil(clock_.now() + std::max(costs.access, BoardCosts::kMinAccess));
   std::lock_guard lock(mutex_);
   catchUp();
   return access();
@@ -54,16 +49,17 @@ decltype(auto) RealTimeApu::boardTransfer(double cost, F&& transfer) {
 }
 
 std::int32_t RealTimeApu::ReadSPC700(std::int32_t port) {
-  if (board())
-    return boardAccess([&] { return port >= 0 && port <= 3 ? std::int32_t{port_.apu().readPort(port)} : 0; });
+  if (const auto costs = board())
+    return boardAccess(*costs,
+                       [&] { return port >= 0 && port <= 3 ? std::int32_t{port_.apu().readPort(port)} : 0; });
   std::lock_guard lock(mutex_);
   catchUp();
   return port_.ReadSPC700(port);
 }
 
 void RealTimeApu::WriteSPC700(std::int32_t port, std::int32_t value) {
-  if (board()) {
-    boardAccess([&] {
+  if (const auto costs = board()) {
+    boardAccess(*costs, [&] {
       if (port >= 0 && port <= 3) port_.apu().writePort(port, static_cast<std::uint8_t>(value));
       return 0;
     });
@@ -80,8 +76,8 @@ void RealTimeApu::ResetAPU() {
     fade_.reset();
     return 0;
   };
-  if (board()) {
-    boardAccess(reset);
+  if (const auto costs = board()) {
+    boardAccess(*costs, reset);
     return;
   }
   std::lock_guard lock(mutex_);

@@ -115,7 +115,7 @@ class RealTimeApu final : public ApuPortLibrary, public ApuInspector {
   // A byte-port access on the board: the caller held for its cost, then access run under the lock
   // on the APU as wall time has brought it.
   template <class F>
-  decltype(auto) boardAccess(F&& access);
+  decltype(auto) boardAccess(const BoardCosts& costs, F&& access);
   // A transfer call on the board: run under the lock (its handshakes run the APU ahead of wall
   // time), then the caller held until wall time has caught up with the APU or the cost has passed.
   template <class F>
