@@ -91,6 +91,30 @@ TEST(CliLoad, FastUsesOnlyBytePortsAndReachesTheSong) {
   EXPECT_EQ(resumed.pc, testing::RecordedSnapshot(song).pc);
 }
 
+// Through the port library on its board model (its default): the load takes the APU's own time in
+// wall time, the upload time it shows agrees, and the song is reached in every mode.
+TEST(CliLoad, ThroughThePortLibraryOnTheBoardTheWallTimeIsTheApusTime) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const auto song = kantelo::testing::corpusDir() / "peterlemon__twinkle.spc";
+  for (const char* mode : {"boot", "fast", "auto"}) {
+    SCOPED_TRACE(mode);
+    const auto r = runLoad({"--json", "--upload", mode, "--port-library", builtPortLibrary(), song.string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto j = json::parse(r.out);
+    ASSERT_TRUE(j["apu_cycles"].is_number()) << "the library tells its APU's cycles";
+    const double apuSeconds = j["apu_cycles"].get<double>() / emu::kSpc700ClockHz;
+    // The wall time also holds the reading of the file and the library's start (its sound device):
+    // a little more, never less.
+    EXPECT_GE(j["wall_seconds"].get<double>(), 0.99 * apuSeconds);
+    EXPECT_LE(j["wall_seconds"].get<double>(), 1.1 * apuSeconds + 0.25);
+    EXPECT_EQ(j["time_text"].get<std::string>().rfind("Time to Upload: ", 0), 0u);
+    // Which path auto takes depends on the calls' cost as timed on this machine.
+    if (std::string(mode) != "auto") {
+      EXPECT_EQ(j["port_calls"]["Write16bytes"].get<int>() > 0, std::string(mode) == "boot");
+    }
+  }
+}
+
 TEST(CliLoad, ExitStatusTellsFailuresFromUsageErrors) {
   KANTELO_REQUIRE_SHARED("corpus");
   const auto corpus = kantelo::testing::corpusDir();
@@ -107,6 +131,10 @@ TEST(CliLoad, ExitStatusTellsFailuresFromUsageErrors) {
       {{"--echo-clear", "sometimes", "song.spc"}, 2, 0},
       {{"--volumes", "1,2,3", "song.spc"}, 2, 0},
       {{"--port-library", "lib.so", "--resume-snapshot", "out.spc", "song.spc"}, 2, 0},
+      {{"--upload", "quick", "song.spc"}, 2, 0},
+      {{"--fast", "--upload", "boot", "song.spc"}, 2, 0},
+      {{"--board", "1,2", "song.spc"}, 2, 0},
+      {{"--board", "-3", "song.spc"}, 2, 0},
       {{}, 2, 0},
   };
   for (const auto& c : cases) {
