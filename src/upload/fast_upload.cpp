@@ -3,6 +3,7 @@
 // then 256 checked blocks of 255 bytes, three bytes a handshake, each sent again until its check
 // value comes back right. Every wait is bounded in clock time and awaits a state the loader keeps
 // until the host answers, so a host held up at any point, or slow on every call, is only slower.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -49,10 +50,16 @@ const double Loader::kFastBreakEvenSeconds = 10e-6;
 bool Loader::usesFastUpload(UploadMode mode) {
   if (mode != UploadMode::Auto) return mode == UploadMode::Fast;
   // Timed once the port library has started (its first call may set up a device) and the boot ROM
-  // waits for the first byte: reads of port 0 change nothing there.
-  const double start = clock_.now();
-  for (int i = 0; i < kTimedReads; ++i) port_.ReadSPC700(0);
-  return (clock_.now() - start) / kTimedReads < kFastBreakEvenSeconds;
+  // waits for the first byte: reads of port 0 change nothing there. Each read is timed alone and
+  // the median taken, so a host held up once during the timing does not decide.
+  std::array<double, kTimedReads> took{};
+  for (double& t : took) {
+    const double start = clock_.now();
+    port_.ReadSPC700(0);
+    t = clock_.now() - start;
+  }
+  std::nth_element(took.begin(), took.begin() + kTimedReads / 2, took.end());
+  return took[kTimedReads / 2] < kFastBreakEvenSeconds;
 }
 
 void Loader::sendFastRam(SpcImage& image, const PreparedImage& prepared) {
