@@ -43,9 +43,10 @@ std::string blockName(int first) {
 
 // Measured on the board model (the CLI's load --board A --upload fast, A from 0 to 10 us): the boot
 // ROM's upload takes 1.61 s at every cost up to far beyond a board's, bound by the ROM's 25 cycles
-// a byte; the fast one 0.94 s while a call costs up to about 4 us as timed here, then 0.11 s more
-// for each us. They meet at about 10 us a call.
-const double Loader::kFastBreakEvenSeconds = 10e-6;
+// a byte; the fast one 0.94 s while a call costs up to about 4 us as timed here, then about 0.11 s
+// more for each us. They meet between 8 and 10 us a call (the host's own share of a call counts
+// as much as the board's).
+const double Loader::kFastBreakEvenSeconds = 9e-6;
 
 bool Loader::usesFastUpload(UploadMode mode) {
   if (mode != UploadMode::Auto) return mode == UploadMode::Fast;

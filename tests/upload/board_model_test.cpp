@@ -1,6 +1,6 @@
 // The host on the board model of the real-time port library, the way the hardware keeps time: the
 // APU at its own clock, never ahead of it, each call costing the host a port board's time. One
-// table: every upload mode at 0, 2 and 10 us a call, and with the host held up for 100 ms at a
+// table: every upload mode at 0, 2, 10 and 50 us a call, and with the host held up for 100 ms at a
 // sample of points of the load, each load resuming the song exactly as recorded; and the port
 // tools' waits at the same costs. The clock is a test's: a wait moves it on at once, so the table
 // costs the APU's emulation, not its time. The driver panel on the board is in tests/driver.
@@ -128,6 +128,7 @@ const Row kRows[] = {
     {kCosts[0], {}},
     {kCosts[1], {0.0005, 0.003, 0.02, 0.3, 0.7, 0.97, 0.9995}},
     {kCosts[2], {}},
+    {50e-6, {}},  // the slowest host the fast loader's handshake is made for
 };
 
 TEST(BoardModel, EveryUploadResumesExactlyAtEveryCostAndAfterAStall) {
