@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../tests/emu/ipl_host.h"
-#include "player/virtual_apu_port.h"
+#include "player/backends/virtual_apu_port.h"
 
 namespace kantelo::emu {
 namespace {

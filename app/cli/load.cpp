@@ -3,7 +3,9 @@
 // virtual APU on into the song and saves its state there as a snapshot file.
 #include <array>
 #include <chrono>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -13,8 +15,10 @@
 #include "base/error.h"
 #include "base/text_format.h"
 #include "json_text.h"
+#include "player/backends/board_costs.h"
+#include "player/backends/real_time_apu.h"
+#include "player/backends/virtual_apu_port.h"
 #include "player/snapshot_file.h"
-#include "player/virtual_apu_port.h"
 #include "player/whole_file.h"
 #include "port/counting_port.h"
 #include "port/dynamic_port_library.h"
@@ -35,7 +39,8 @@ struct LoadOptions {
   VolumeSliders volumes = kNoVolumeOverrides;
   std::string resumeSnapshot;
   std::string portLibrary;
-  bool fast = false;
+  UploadMode upload = UploadMode::Boot;
+  std::string board;  // empty: the port library's own setting, or the in-process port's fixed cycles
   bool verify = false;
 };
 
@@ -52,8 +57,9 @@ struct TrafficWatch {
   int jumpHigh = 0, jumpLow = 0;           // the jump's target, as written to ports 3 and 2
   int lastWrites[2] = {-1, -1};            // the ports of the last two calls, if they were writes
 
-  void observe(const player::VirtualApuPort* apu, PortFn f, std::int32_t port, std::int32_t value) {
-    const auto now = [&] { return apu ? std::optional(apu->apu().cycles()) : std::nullopt; };
+  // now: the APU's cycle count, where the port tells it.
+  void observe(const std::function<std::optional<std::uint64_t>()>& now, PortFn f, std::int32_t port,
+               std::int32_t value) {
     int written = -1;
     switch (f) {
       case PortFn::Reset:
@@ -104,21 +110,45 @@ std::string tagOf(const HeadlessHost& host, TagLabel label) {
 int runLoad(const LoadOptions& o) {
   MainState state;
   state.EchoClearMode = o.echoClear;
-  state.fastUpload = o.fast;
+  state.uploadMode = o.upload;
   state.verifyUpload = o.verify;
   HeadlessHost host;
   std::copy(o.volumes.begin(), o.volumes.end(), host.sliders.begin());
   SteadyClock clock;
 
+  // The port: the in-process virtual APU (in real time when a board is given), or a library.
   std::unique_ptr<player::VirtualApuPort> virtualApu;
+  std::unique_ptr<player::RealTimeApu> boardApu;
   std::unique_ptr<DynamicPortLibrary> library;
-  if (o.portLibrary.empty())
-    virtualApu = std::make_unique<player::VirtualApuPort>();
-  else
+  std::function<std::optional<std::uint64_t>()> cycles = [] { return std::nullopt; };
+  const std::optional<player::BoardCosts> board =
+      o.board.empty() ? std::nullopt : player::parseBoard(o.board);
+  if (!o.portLibrary.empty()) {
     library = std::make_unique<DynamicPortLibrary>(o.portLibrary);
-  CountingPort port(virtualApu ? static_cast<ApuPortLibrary&>(*virtualApu) : *library);
+    if (!o.board.empty()) {
+      try {
+        library->bindAll();
+      } catch (const KanteloError&) {
+        // The load reports it.
+      }
+      if (!library->setBoard(board ? board->access : -1.0, board ? board->block16 : 0.0,
+                             board ? board->wp0i : 0.0))
+        std::cerr << "The port library has no board model; --board is left out\n";
+    }
+    cycles = [&] { return library->apuCycles(); };
+  } else if (board) {
+    boardApu = std::make_unique<player::RealTimeApu>(clock);
+    boardApu->setBoard(board);
+    cycles = [&] { return std::optional(boardApu->cycles()); };
+  } else {
+    virtualApu = std::make_unique<player::VirtualApuPort>();
+    cycles = [&] { return std::optional(virtualApu->apu().cycles()); };
+  }
+  CountingPort port(library    ? static_cast<ApuPortLibrary&>(*library)
+                    : boardApu ? static_cast<ApuPortLibrary&>(*boardApu)
+                               : *virtualApu);
   TrafficWatch watch;
-  port.onCall = [&](PortFn f, std::int32_t p, std::int32_t v) { watch.observe(virtualApu.get(), f, p, v); };
+  port.onCall = [&](PortFn f, std::int32_t p, std::int32_t v) { watch.observe(cycles, f, p, v); };
 
   std::optional<KanteloError> error;
   try {
@@ -136,7 +166,10 @@ int runLoad(const LoadOptions& o) {
   if (!error) error = host.loadFailure();
   if (!error && !o.resumeSnapshot.empty()) {
     try {
-      resumeAndSave(virtualApu->apu(), watch.stubAddress(), o.resumeSnapshot);
+      if (boardApu)
+        boardApu->withApu([&](emu::Apu& apu) { resumeAndSave(apu, watch.stubAddress(), o.resumeSnapshot); });
+      else
+        resumeAndSave(virtualApu->apu(), watch.stubAddress(), o.resumeSnapshot);
     } catch (const KanteloError& e) {
       error = e;
     }
@@ -200,10 +233,39 @@ Runner addLoad(CLI::App& app) {
   sub->add_option("FILE", o->file, "The SPC file")->required();
   sub->add_flag("--json", o->json, "Print one JSON object");
   addEchoClearOption(*sub, o->echoClear);
-  sub->add_flag(
-      "--fast", o->fast,
-      "Send the RAM through a loader of ours, three bytes a handshake in checked blocks, instead of "
-      "the boot ROM's byte handshake");
+  auto* upload =
+      sub->add_option("--upload", o->upload,
+                      "How the RAM goes: boot (the boot ROM's byte handshake, the default), fast "
+                      "(a loader of ours, three bytes a handshake in checked blocks), or auto "
+                      "(whichever a few timed port calls say is faster)")
+          ->type_name("boot|fast|auto")
+          ->transform(CLI::Validator(
+              [](std::string& text) {
+                static const std::pair<const char*, UploadMode> kModes[] = {
+                    {"boot", UploadMode::Boot}, {"fast", UploadMode::Fast}, {"auto", UploadMode::Auto}};
+                for (const auto& [name, mode] : kModes) {
+                  if (text != name) continue;
+                  text = std::to_string(static_cast<int>(mode));
+                  return std::string();
+                }
+                return "\"" + text + "\" is not one of boot, fast, auto";
+              },
+              ""));
+  sub->add_flag_callback(
+         "--fast", [o] { o->upload = UploadMode::Auto; }, "The same as --upload auto: fast where it pays")
+      ->excludes(upload);
+  sub->add_option("--board", o->board,
+                  "The board model: each port call costs a port board's time (parallel: 1.5 us an access, "
+                  "72 us a Write16bytes, 4.5 us a WriteSPC700_WP0I; or microseconds A or A,B,W; off). Sets "
+                  "the port library's, or runs the in-process virtual APU in real time")
+      ->check([](const std::string& text) {
+        try {
+          player::parseBoard(text);
+          return std::string();
+        } catch (const std::invalid_argument& e) {
+          return std::string(e.what());
+        }
+      });
   sub->add_flag("--verify", o->verify,
                 "Before the song starts, have the APU sum every page of its RAM and read back its DSP "
                 "registers; what differs is sent again (about 0.9 s more)");

@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
   kantelo::DynamicPortLibrary port;
   kantelo::Form1 form1(port, clock);
   form1.setAudioNoticeSource([&port] { return port.audioNotice(); });
+  // The faster upload for the port library at hand, by a few timed calls before each load.
+  form1.state().uploadMode = kantelo::UploadMode::Auto;
   form1.show();
   return QApplication::exec();
 }

@@ -14,6 +14,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
   kantelo::DynamicPortLibrary port;
   kantelo::win32::Form1Window form1(port, clock);
   form1.setAudioNoticeSource([&port] { return port.audioNotice(); });
+  // The faster upload for the port library at hand, by a few timed calls before each load.
+  form1.state().uploadMode = kantelo::UploadMode::Auto;
   form1.quitOnClose(true);
   form1.show(show);
   return kantelo::win32::runMessageLoop();

@@ -48,6 +48,16 @@ typedef int(APU_DLL_CALL* KanteloSetVoiceMuteFn)(int voices);
 typedef void(APU_DLL_CALL* KanteloSetFadeFn)(int startFrames, int fadeFrames);
 #define APU_DLL_SET_FADE_NAME "KanteloSetFade"
 
+// Optional too: the board model of the virtual APU's library, each call costing the caller a port
+// board's time (nanoseconds per byte-port access, per Write16bytes and per WriteSPC700_WP0I, the
+// latter two at the least). A negative access cost turns the model off. 1 when set.
+typedef int(APU_DLL_CALL* KanteloSetBoardFn)(int accessNs, int block16Ns, int wp0iNs);
+#define APU_DLL_SET_BOARD_NAME "KanteloSetBoard"
+// The APU's clock: cycles run since the library created it into cycles; 1 when filled (0 while the
+// APU has not started).
+typedef int(APU_DLL_CALL* KanteloApuCyclesFn)(unsigned long long* cycles);
+#define APU_DLL_APU_CYCLES_NAME "KanteloApuCycles"
+
 #ifdef __cplusplus
 }
 #endif

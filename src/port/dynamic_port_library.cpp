@@ -1,5 +1,7 @@
 #include "port/dynamic_port_library.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
@@ -189,9 +191,10 @@ void* DynamicPortLibrary::bound(PortFn f) {
 
 void* DynamicPortLibrary::extra(Extra which) {
   if (!library_) return nullptr;
-  static constexpr const char* kNames[] = {APU_DLL_AUDIO_NOTICE_NAME, APU_DLL_DSP_REGISTERS_NAME,
+  static constexpr const char* kNames[] = {APU_DLL_AUDIO_NOTICE_NAME,   APU_DLL_DSP_REGISTERS_NAME,
                                            APU_DLL_STATE_SNAPSHOT_NAME, APU_DLL_SET_VOICE_MUTE_NAME,
-                                           APU_DLL_SET_FADE_NAME};
+                                           APU_DLL_SET_FADE_NAME,       APU_DLL_SET_BOARD_NAME,
+                                           APU_DLL_APU_CYCLES_NAME};
   static_assert(std::size(kNames) == static_cast<std::size_t>(Extra::Count));
   const auto i = static_cast<std::size_t>(which);
   if (!extrasLooked_[i]) {
@@ -236,6 +239,23 @@ bool DynamicPortLibrary::setFade(int startFrames, int fadeFrames) {
   if (!function) return false;
   reinterpret_cast<KanteloSetFadeFn>(function)(startFrames, fadeFrames);
   return true;
+}
+
+bool DynamicPortLibrary::setBoard(double access, double block16, double wp0i) {
+  void* function = extra(Extra::SetBoard);
+  if (!function) return false;
+  const auto ns = [](double seconds) {
+    return static_cast<int>(std::lround(std::clamp(seconds, -1.0, 1.0) * 1e9));
+  };
+  return reinterpret_cast<KanteloSetBoardFn>(function)(access < 0 ? -1 : ns(access), ns(block16), ns(wp0i)) ==
+         1;
+}
+
+std::optional<std::uint64_t> DynamicPortLibrary::apuCycles() {
+  void* function = extra(Extra::ApuCycles);
+  unsigned long long cycles = 0;
+  if (!function || reinterpret_cast<KanteloApuCyclesFn>(function)(&cycles) != 1) return {};
+  return cycles;
 }
 
 void DynamicPortLibrary::bindAll() {

@@ -11,6 +11,8 @@
 // whole whether it pops its arguments (__stdcall) or leaves them (__cdecl).
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/error.h"
@@ -46,6 +48,12 @@ class DynamicPortLibrary final : public ApuPortLibrary, public ApuInspector {
   // extra function: a hardware library plays on, and the caller simply moves on when time is up.
   bool setFade(int startFrames, int fadeFrames) override;
 
+  // The board model of the virtual APU's library (see KanteloSetBoardFn), in seconds per call; a
+  // negative access cost turns it off. False when the library is not bound yet or lacks it.
+  bool setBoard(double access, double block16, double wp0i);
+  // The virtual APU's cycles since it started; empty when not bound yet, not started or not there.
+  std::optional<std::uint64_t> apuCycles();
+
   // ApuInspector, through the virtual APU's optional functions: empty or false while the library is
   // not bound yet or lacks them (hardware's library). Never binds the library and never fails.
   std::optional<std::array<std::uint8_t, 128>> dspRegisters() override;
@@ -54,7 +62,16 @@ class DynamicPortLibrary final : public ApuPortLibrary, public ApuInspector {
 
  private:
   // The optional functions beyond the six, looked up once each after the library is bound.
-  enum class Extra { AudioNotice, DspRegisters, StateSnapshot, SetVoiceMute, SetFade, Count };
+  enum class Extra {
+    AudioNotice,
+    DspRegisters,
+    StateSnapshot,
+    SetVoiceMute,
+    SetFade,
+    SetBoard,
+    ApuCycles,
+    Count
+  };
   void* extra(Extra which);
 
   // The address of one function, binding the library and the function on first use; throws

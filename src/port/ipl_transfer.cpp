@@ -31,18 +31,27 @@ bool waitInport(ApuPortLibrary& port, std::int16_t InPort, std::int16_t InData, 
   }
 }
 
-void awaitPort(ApuPortLibrary& port, Clock& clock, std::int32_t InPort, std::int32_t InData,
-               const std::string& what, double seconds) {
+bool awaitPortFor(ApuPortLibrary& port, Clock& clock, std::int32_t InPort, std::int32_t InData,
+                  double seconds) {
   const double start = clock.now();
   // The clock is read after each read of the port, so the last read comes after the bound and an
   // answer that arrives within it is always seen.
   while (port.ReadSPC700(InPort) != InData) {
-    if (clock.now() - start > seconds)
-      throw KanteloError(kErrLoad, "Error Loading SPC: " + what + " did not answer: port " +
-                                       std::to_string(InPort) + " never read $" +
-                                       hexText(static_cast<unsigned>(InData)) + " within " +
-                                       singleText(static_cast<float>(seconds)) + " s");
+    if (clock.now() - start > seconds) return false;
   }
+  return true;
+}
+
+void failAwait(std::int32_t InPort, std::int32_t InData, const std::string& what, double seconds) {
+  throw KanteloError(kErrLoad, "Error Loading SPC: " + what + " did not answer: port " +
+                                   std::to_string(InPort) + " never read $" +
+                                   hexText(static_cast<unsigned>(InData)) + " within " +
+                                   singleText(static_cast<float>(seconds)) + " s");
+}
+
+void awaitPort(ApuPortLibrary& port, Clock& clock, std::int32_t InPort, std::int32_t InData,
+               const std::string& what, double seconds) {
+  if (!awaitPortFor(port, clock, InPort, InData, seconds)) failAwait(InPort, InData, what, seconds);
 }
 
 void InitSPC700(ApuPortLibrary& port, Clock& clock) {

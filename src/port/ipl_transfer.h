@@ -24,6 +24,13 @@ inline constexpr std::int16_t kWaitInportLimit = 512;
 // read matched. The whole value read is compared, so an InData outside 0-255 never matches.
 bool waitInport(ApuPortLibrary& port, std::int16_t InPort, std::int16_t InData, std::int16_t timeoutvalue);
 
+// Reads InPort until it reads InData, for at most `seconds` of clock time; true when it came.
+bool awaitPortFor(ApuPortLibrary& port, Clock& clock, std::int32_t InPort, std::int32_t InData,
+                  double seconds);
+// The failure of such a wait: kErrLoad naming `what` as the part that did not answer.
+[[noreturn]] void failAwait(std::int32_t InPort, std::int32_t InData, const std::string& what,
+                            double seconds);
+
 // Reads InPort until it reads InData; after `seconds` of clock time without it, throws kErrLoad
 // naming `what` as the part that did not answer.
 void awaitPort(ApuPortLibrary& port, Clock& clock, std::int32_t InPort, std::int32_t InData,

@@ -3,8 +3,7 @@
 // four I/O ports: a value written to port n is what the SPC700 reads at $F4+n; a read of port n
 // returns what the SPC700 last wrote to $F4+n.
 //
-// Three implementations: the dynamically bound APU_DLL (apu/dynamic_port_library.h), the virtual
-// APU (emu/), and the scripted fake for tests (apu/fake_port.h).
+// Its implementations, the port backends, are listed in player/backends/backends.h.
 
 #include <array>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "base/text_format.h"
 #include "port/ipl_protocol.h"
+#include "port/ipl_transfer.h"
 
 namespace kantelo {
 
@@ -27,6 +28,10 @@ void SoakCheck::run(SoakCheckHost& host, std::int32_t& transferCounter) {
       ++transferCounter;
     } else {
       port_.ResetAPU();
+      // The boot ROM clears its page before it shows $AA, a millisecond and more: a pass read
+      // meanwhile would reset it again, and a host quicker than that would never see the $AA. The
+      // two minutes start once it shows (or after the load's bound, when it does not).
+      awaitPortFor(port_, clock_, 0, kIplReady, kLoadWaitSeconds);
       start = clock_.now();
     }
     host.setStatusText(singleText(kSeconds - static_cast<float>(clock_.now() - start)) + "  seconds to go.");

@@ -63,11 +63,11 @@ void Loader::runLoad(const Source& source) {
     // A library that lacks one of the six functions fails here, before the APU has been touched,
     // and not after the whole RAM was sent.
     // The option may change during the load's yields; the load goes on the way it began.
-    const bool fast = state_.fastUpload;
     verifying_ = state_.verifyUpload;
     port_.bindAll();
     port_.ResetAPU();
     InitSPC700(port_, clock_);
+    const bool fast = usesFastUpload(state_.uploadMode);
     // The shown time leaves out reading and preparing the file and the APU's reset.
     const double start = clock_.now();
     sendDspRegisters(prepared);

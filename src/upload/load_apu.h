@@ -39,6 +39,9 @@ class Loader {
 
   // The fast upload sends a block this many times at most before the load fails.
   static constexpr int kFastBlockTries = 4;
+  // The cost per port call above which the boot ROM's upload is the faster (fast_upload.cpp):
+  // what the automatic choice compares the measured cost with.
+  static const double kFastBreakEvenSeconds;
 
  private:
   // The boot ROM's last block before the jump to the stub: the low RAM $0002-$00EF after a fast
@@ -71,6 +74,8 @@ class Loader {
   // $0100 through the fast loader, which then gives the APU back to the boot ROM.
   void sendFastRam(SpcImage& image, const PreparedImage& prepared);
   void sendFastBlock(int first, std::span<const std::uint8_t> chained, std::uint8_t check);
+  // Whether the load in this mode goes by the fast upload; Auto times a few port reads to tell.
+  bool usesFastUpload(UploadMode mode);
 
   // Opt-in: the verified upload (verified_upload.cpp). Once the RAM is in, proves what the APU
   // holds with our verifier, sends again what differs, then starts the stub and hands over.

@@ -9,15 +9,19 @@
 
 namespace kantelo {
 
+// How a load sends the RAM from $0100: through the boot ROM's byte handshake, through our fast
+// loader (three bytes a handshake in checked and resent blocks), or by whichever of the two a few
+// timed port calls before the load say is faster on this port library.
+enum class UploadMode { Boot, Fast, Auto };
+
 struct MainState {
   std::array<std::uint8_t, 128> DSPRegs{};    // the last file's DSP registers as prepared
   std::array<std::uint8_t, 4> SavedPorts{};   // the last file's port bytes $F4-$F7
   std::int32_t TransferCounter = 0;           // port bytes since the rate meter's last tick
   std::int32_t EchoClearMode = kEchoClearNo;  // read afresh for every byte it governs
   std::string strPrevSPCFile;                 // what Load Previous loads
-  // Opt-in: the RAM from $0100 goes through our fast loader, three bytes a handshake in checked and
-  // resent blocks, instead of the boot ROM's byte handshake. Read once when a load begins.
-  bool fastUpload = false;
+  // Read once when a load begins.
+  UploadMode uploadMode = UploadMode::Boot;
   // Opt-in: once the RAM is in, our verifier proves what the APU holds and what differs is sent
   // again, before the song is started (in both uploads). Read once when a load begins.
   bool verifyUpload = false;

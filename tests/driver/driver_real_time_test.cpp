@@ -1,6 +1,8 @@
 // The panel against the driver model on the real-time virtual APU, the program's default backend:
 // wall time, port calls that cost the APU almost nothing, and APU time kept either by the pacing
-// thread (no sound device) or by an audio device pulling 16 ms of sound at a time. Whatever the
+// thread (no sound device) or by an audio device pulling 16 ms of sound at a time; and both again
+// on the board model, each call costing a parallel-port board's time, where the model is loaded
+// twice so that the second load hands the running driver back to the boot ROM. Whatever the
 // timing, every command the panel sends must reach the driver, in order, with its own parameters.
 
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@
 #include "base/clock.h"
 #include "driver/panel_logic.h"
 #include "driver_model.h"
-#include "player/real_time_apu.h"
+#include "player/backends/real_time_apu.h"
 #include "test_view.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
@@ -24,7 +26,7 @@ namespace {
 using test::LoggedCommand;
 using Log = std::vector<LoggedCommand>;
 
-enum class Timing { PacingThread, AudioPull };
+enum class Timing { PacingThread, AudioPull, BoardPacing, BoardAudioPull };
 
 // Pulls 512 frames every 16 ms, as the sound device does.
 class AudioPuller {
@@ -77,15 +79,19 @@ struct RealTimeDriverTest : ::testing::TestWithParam<Timing> {
   kantelo::testing::TempDir dir;
 
   void SetUp() override {
-    if (GetParam() == Timing::PacingThread) {
+    const bool board = GetParam() == Timing::BoardPacing || GetParam() == Timing::BoardAudioPull;
+    if (board) apu.setBoard(player::BoardCosts::parallelPort());
+    if (GetParam() == Timing::PacingThread || GetParam() == Timing::BoardPacing) {
       apu.startPacing(std::chrono::milliseconds(1));
     } else {
       audio.emplace(apu);
     }
     test::driverModelFile().write(dir / "model.spc");
-    loader.LoadAPU((dir / "model.spc").string());
-    ASSERT_TRUE(host.messages.empty()) << host.messages.front().text;
-    ASSERT_TRUE(view.visible);
+    for (int load = 0; load < (board ? 2 : 1); ++load) {
+      loader.LoadAPU((dir / "model.spc").string());
+      ASSERT_TRUE(host.messages.empty()) << host.messages.front().text;
+      ASSERT_TRUE(view.visible);
+    }
   }
   void TearDown() override {
     audio.reset();
@@ -206,10 +212,15 @@ TEST_P(RealTimeDriverTest, UnwaitedButtonsAndThePollArriveInOrder) {
   EXPECT_EQ(view.status, "");
 }
 
+std::string timingName(const ::testing::TestParamInfo<Timing>& info) {
+  static const char* const kNames[] = {"PacingThread", "AudioPull", "BoardPacing", "BoardAudioPull"};
+  return kNames[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Timings, RealTimeDriverTest,
-                         ::testing::Values(Timing::PacingThread, Timing::AudioPull), [](const auto& info) {
-                           return info.param == Timing::PacingThread ? "PacingThread" : "AudioPull";
-                         });
+                         ::testing::Values(Timing::PacingThread, Timing::AudioPull, Timing::BoardPacing,
+                                           Timing::BoardAudioPull),
+                         timingName);
 
 }  // namespace
 }  // namespace kantelo

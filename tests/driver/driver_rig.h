@@ -13,7 +13,7 @@
 
 #include "driver/panel_logic.h"
 #include "driver_model.h"
-#include "player/virtual_apu_port.h"
+#include "player/backends/virtual_apu_port.h"
 #include "test_view.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"

@@ -10,7 +10,7 @@
 
 #include "emu/boot_rom.h"
 #include "ipl_host.h"
-#include "player/virtual_apu_port.h"
+#include "player/backends/virtual_apu_port.h"
 #include "resources/resources.h"
 #include "support/listing.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/clock.h"
 #include "emu/ipl_host.h"
-#include "player/real_time_apu.h"
+#include "player/backends/real_time_apu.h"
 #include "port/apu_dll_abi.h"
 #include "support/platform.h"
 #include "support/shared_data.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "player/real_time_apu.h"
+#include "player/backends/real_time_apu.h"
 
 namespace kantelo::player {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "player/backends/real_time_apu.h"
+#include "player/backends/virtual_apu_port.h"
 #include "player/playlist.h"
-#include "player/real_time_apu.h"
-#include "player/virtual_apu_port.h"
 #include "spc/spc_layout.h"
 #include "support/platform.h"
 #include "support/shared_data.h"

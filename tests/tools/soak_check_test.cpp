@@ -55,7 +55,21 @@ TEST_F(Soak, ABadReadResetsAndStartsTheTwoMinutesAgain) {
   EXPECT_LT(countdown(host.status[201]), 120.0f);
   EXPECT_EQ(host.status.back(), "Parallel port Initialized.");
   EXPECT_DOUBLE_EQ(clock.now(), 1220.5);  // another full 120 s after the reset at 100 s
-  EXPECT_EQ(counter, passes - 1);
+  // Neither the bad read nor the one that found the boot ROM's $AA after the reset is a pass.
+  EXPECT_EQ(counter, passes - 2);
+}
+
+// After a reset the boot ROM clears its page before it shows $AA: the check waits for it instead
+// of taking the reads meanwhile for bad ones, which on a quick link would reset it for ever.
+TEST_F(Soak, AfterAResetTheBootRomsAAIsAwaited) {
+  int reads = 0;
+  port.onRead = [&](std::int32_t) {
+    ++reads;
+    return reads == 3 || (reads > 3 && reads < 50) ? 0x00 : 0xAA;
+  };
+  check.run(host, counter);
+  EXPECT_EQ(port.count(PortFn::Reset), 1u);
+  EXPECT_EQ(host.status.back(), "Parallel port Initialized.");
 }
 
 TEST_F(Soak, StopFromAYieldEndsItWithoutHidingTheButtons) {

@@ -8,7 +8,7 @@
 
 #include "base/text_format.h"
 #include "form1_fixture.h"
-#include "player/virtual_apu_port.h"
+#include "player/backends/virtual_apu_port.h"
 #include "support/shared_data.h"
 
 namespace kantelo::testing {

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "form1_fixture.h"
-#include "player/virtual_apu_port.h"
+#include "player/backends/virtual_apu_port.h"
 #include "support/shared_data.h"
 #ifdef KANTELO_TEST_ARCHIVES
 #include "player/archive_maker.h"

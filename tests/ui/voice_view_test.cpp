@@ -14,9 +14,9 @@
 #include <iterator>
 
 #include "emu/state.h"
+#include "player/backends/virtual_apu_port.h"
 #include "player/recording.h"
 #include "player/snapshot_file.h"
-#include "player/virtual_apu_port.h"
 #include "player/wav_writer.h"
 #include "port/dynamic_port_library.h"
 #include "spc/song_length.h"

@@ -99,7 +99,7 @@ TEST(CliLoad, VerifyProvesTheRamInBothUploads) {
   for (const bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast" : "boot ROM");
     std::vector<std::string> plain{"--json", song};
-    if (fast) plain.insert(plain.begin(), "--fast");
+    if (fast) plain.insert(plain.begin(), {"--upload", "fast"});
     std::vector<std::string> verified = plain;
     verified.insert(verified.begin(), "--verify");
     const auto p = runLoad(plain);
@@ -108,6 +108,31 @@ TEST(CliLoad, VerifyProvesTheRamInBothUploads) {
     ASSERT_EQ(v.status, 0) << v.out << v.err;
     EXPECT_EQ(json::parse(v.out)["ok"], true);
     EXPECT_GT(json::parse(v.out)["wall_seconds"].get<double>(), 0.0);
+  }
+}
+
+// Through the port library on its board model (its default): the load takes the APU's own time in
+// wall time, the upload time it shows agrees, and the song is reached in every mode.
+TEST(CliLoad, ThroughThePortLibraryOnTheBoardTheWallTimeIsTheApusTime) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const auto song = kantelo::testing::corpusDir() / "peterlemon__twinkle.spc";
+  for (const char* mode : {"boot", "fast", "auto"}) {
+    SCOPED_TRACE(mode);
+    const auto r = runLoad({"--json", "--upload", mode, "--port-library", builtPortLibrary(), song.string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto j = json::parse(r.out);
+    ASSERT_TRUE(j["apu_cycles"].is_number()) << "the library tells its APU's cycles";
+    const double apuSeconds = j["apu_cycles"].get<double>() / emu::kSpc700ClockHz;
+    // The wall time also holds the reading of the file and the library's start (its sound device):
+    // a little more, never less. The upper bound is loose, for a machine busy with other tests: it
+    // catches an APU that falls far behind, not a few per cent.
+    EXPECT_GE(j["wall_seconds"].get<double>(), 0.99 * apuSeconds);
+    EXPECT_LE(j["wall_seconds"].get<double>(), 2.0 * apuSeconds + 0.5);
+    EXPECT_EQ(j["time_text"].get<std::string>().rfind("Time to Upload: ", 0), 0u);
+    // Which path auto takes depends on the calls' cost as timed on this machine.
+    if (std::string(mode) != "auto") {
+      EXPECT_EQ(j["port_calls"]["Write16bytes"].get<int>() > 0, std::string(mode) == "boot");
+    }
   }
 }
 
@@ -127,6 +152,10 @@ TEST(CliLoad, ExitStatusTellsFailuresFromUsageErrors) {
       {{"--echo-clear", "sometimes", "song.spc"}, 2, 0},
       {{"--volumes", "1,2,3", "song.spc"}, 2, 0},
       {{"--port-library", "lib.so", "--resume-snapshot", "out.spc", "song.spc"}, 2, 0},
+      {{"--upload", "quick", "song.spc"}, 2, 0},
+      {{"--fast", "--upload", "boot", "song.spc"}, 2, 0},
+      {{"--board", "1,2", "song.spc"}, 2, 0},
+      {{"--board", "-3", "song.spc"}, 2, 0},
       {{}, 2, 0},
   };
   for (const auto& c : cases) {
@@ -151,7 +180,9 @@ TEST(CliLoad, ThroughThePortLibraryEveryCorpusFileLoadsAsInProcess) {
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
     const auto inProcess = runLoad({"--json", file.string()});
-    const auto library = runLoad({"--json", "--port-library", builtPortLibrary(), file.string()});
+    // Without the board model: the traffic is the point here, not the board's time.
+    const auto library =
+        runLoad({"--json", "--board", "off", "--port-library", builtPortLibrary(), file.string()});
     ASSERT_FALSE(inProcess.timedOut);
     ASSERT_FALSE(library.timedOut) << "the load through the library did not exit";
     EXPECT_EQ(library.status, inProcess.status) << library.err;

@@ -67,7 +67,7 @@ struct FlakyLoad {
 
   FlakyLoad() {
     state.EchoClearMode = kEchoClearAuto;
-    state.fastUpload = true;
+    state.uploadMode = UploadMode::Fast;
   }
   std::string report() const { return host.messages.empty() ? "" : host.messages.back().text; }
 };
@@ -81,6 +81,21 @@ TEST(FastUpload, AFlippedBitIsDetectedAndTheBlockSentAgain) {
   KANTELO_REQUIRE_SHARED("corpus");
   FlakyLoad load;
   load.link.corrupts = [](int write) { return write == 10 * kGroupsPerBlock + 41; };
+  load.loader.LoadAPU((testing::corpusDir() / kSong).string());
+  ASSERT_EQ(load.report(), "");
+  EXPECT_EQ(load.link.againAnswers, 1);
+  testing::expectResumedAsRecorded(load.apu.apu(), testing::corpusDir() / kSong, kEchoClearAuto);
+}
+
+// The same bit flipped in two groups of one block: a plain XOR of what came cancels the two out,
+// so ten groups would be stored wrong under a right check value. The chain's steps between the
+// groups keep them apart: the block goes again.
+TEST(FastUpload, TwoFlipsOfOneBitInABlockAreDetected) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  FlakyLoad load;
+  load.link.corrupts = [](int write) {
+    return write == 10 * kGroupsPerBlock + 11 || write == 10 * kGroupsPerBlock + 21;
+  };
   load.loader.LoadAPU((testing::corpusDir() / kSong).string());
   ASSERT_EQ(load.report(), "");
   EXPECT_EQ(load.link.againAnswers, 1);

@@ -1,6 +1,7 @@
 // One fault at port call N of a whole load on the virtual APU, N over every stage of the load of a
 // small song and of a real file (every call of the short stages, a sample of the long ones): a call
-// dropped, one bit of its value flipped, the call failed, or the host held up before it. Whatever
+// dropped, one bit of its value flipped, the call failed, the host held up before it, or the host
+// slow from it on (the calls from N delayed, 64 of them, as on a board whose calls cost 10 us). Whatever
 // the fault, the load ends within its bound, it reports a failure or the song resumes exactly as
 // recorded, and the next load on the same APU succeeds and resumes exactly. Each case prints its
 // table of outcomes.
@@ -23,7 +24,7 @@
 
 #include "emu/apu.h"
 #include "load_fixture.h"
-#include "player/virtual_apu_port.h"
+#include "player/backends/virtual_apu_port.h"
 #include "resume_check.h"
 #include "spc/spc_info.h"
 #include "support/forwarding_port.h"
@@ -36,8 +37,8 @@ namespace {
 
 using testing::RecordedSnapshot;
 
-enum class Fault { Drop, Corrupt, Fail, Stall };
-constexpr std::array kFaults = {Fault::Drop, Fault::Corrupt, Fault::Fail, Fault::Stall};
+enum class Fault { Drop, Corrupt, Fail, Stall, Slow };
+constexpr std::array kFaults = {Fault::Drop, Fault::Corrupt, Fault::Fail, Fault::Stall, Fault::Slow};
 const char* faultName(Fault f) {
   switch (f) {
     case Fault::Drop:
@@ -48,6 +49,8 @@ const char* faultName(Fault f) {
       return "fail";
     case Fault::Stall:
       return "stall";
+    case Fault::Slow:
+      return "slow";
   }
   return "?";
 }
@@ -76,6 +79,9 @@ class FaultPort final : public testing::ForwardingPort {
 
   // A hang: a load takes at most a few timed waits of 2 s at 1e-5 s a read.
   static constexpr std::uint64_t kCallLimit = 3'000'000;
+  // What a slow host's call costs beyond the port's own: 10 us.
+  static constexpr std::uint64_t kSlowCallCycles = 10;
+  static constexpr std::uint64_t kSlowCalls = 64;
 
   std::int32_t ReadSPC700(std::int32_t port) override {
     const bool hit = next();
@@ -145,6 +151,11 @@ class FaultPort final : public testing::ForwardingPort {
   bool next() {
     if (++calls_ > kCallLimit) throw Runaway();
     const bool hit = at_ && calls_ - 1 == *at_;
+    if (kind_ == Fault::Slow && at_ && calls_ - 1 >= *at_ && calls_ - 1 < *at_ + kSlowCalls) {
+      // Each call delayed by 10 us while the APU runs on.
+      stall(kSlowCallCycles);
+      clock_.advance(static_cast<double>(kSlowCallCycles) / emu::kSpc700ClockHz);
+    }
     if (hit && kind_ == Fault::Stall) {
       // The host held up for a tenth of a second while the APU ran on.
       stall(emu::kSpc700ClockHz / 10);
@@ -395,8 +406,8 @@ void sweep(const Song& song, Stage only, int step) {
                         0x0100 + 16 * map.block[n] + static_cast<int>(rig.link.corruptByte()));
           dest = name;
         }
-        const bool changesData =
-            kind == Fault::Corrupt || (kind != Fault::Stall && map.calls[n].fn == PortFn::Write);
+        const bool changesData = kind == Fault::Corrupt || ((kind == Fault::Drop || kind == Fault::Fail) &&
+                                                            map.calls[n].fn == PortFn::Write);
         if (diffs.empty()) {
           ++t.exact;
         } else if (changesData && !dest.empty() && diffs.size() == 1 && diffs[0].rfind(dest + ":", 0) == 0) {

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "player/backends/virtual_apu_port.h"
 #include "player/snapshot_file.h"
-#include "player/virtual_apu_port.h"
 #include "spc/spc_info.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
@@ -77,7 +77,7 @@ struct VirtualLoad {
 
   explicit VirtualLoad(std::int32_t mode, bool fast = false, bool verify = false) {
     state.EchoClearMode = mode;
-    state.fastUpload = fast;
+    state.uploadMode = fast ? UploadMode::Fast : UploadMode::Boot;
     state.verifyUpload = verify;
   }
 

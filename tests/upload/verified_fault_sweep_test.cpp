@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "emu/apu.h"
-#include "player/virtual_apu_port.h"
+#include "player/backends/virtual_apu_port.h"
 #include "resume_check.h"
 #include "spc/spc_info.h"
 #include "support/forwarding_port.h"
@@ -224,7 +224,7 @@ struct Rig {
   Loader loader{link, host, host, state, clock};
 
   explicit Rig(bool fast) {
-    state.fastUpload = fast;
+    state.uploadMode = fast ? UploadMode::Fast : UploadMode::Boot;
     state.verifyUpload = true;
   }
   // The report of the load, or empty on success; "hang" for a runaway load.

@@ -145,7 +145,7 @@ struct FaultLoad {
   FaultLoad(const FaultCase& c, bool verify)
       : link(apu, c.kind, c.n, [this, m = c.matches](int port) { return m(port, link); }) {
     state.EchoClearMode = kEchoClearAuto;
-    state.fastUpload = c.fast;
+    state.uploadMode = c.fast ? UploadMode::Fast : UploadMode::Boot;
     state.verifyUpload = verify;
   }
   std::string load(const std::filesystem::path& path) {

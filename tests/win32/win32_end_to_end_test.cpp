@@ -13,7 +13,7 @@
 #include "base/error.h"
 #include "base/text_format.h"
 #include "driver/driver_rig.h"
-#include "player/virtual_apu_port.h"
+#include "player/backends/virtual_apu_port.h"
 #include "support/fake_port.h"
 #include "support/platform.h"
 #include "support/shared_data.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "player/real_time_apu.h"
+#include "player/backends/real_time_apu.h"
 
 namespace kantelo::player {
 

@@ -2,7 +2,7 @@
 // calls, so an upload through it goes the same way every time. CMakeLists.txt builds it once for
 // each way the six functions can be exported: by plain name (__stdcall on 32-bit Windows, with the
 // linker's @N dropped), as Name@N, as _Name@N (from a .def file), and as plain-named __cdecl.
-#include "player/virtual_apu_port.h"
+#include "player/backends/virtual_apu_port.h"
 #include "port/apu_dll_abi.h"
 
 #ifdef STUB_CDECL

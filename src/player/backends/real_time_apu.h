@@ -6,6 +6,12 @@
 // that passed. Every port call first brings APU time up to wall time as well: the audio device pulls
 // 16 ms at a time, and a host polling a port in between must see the APU move as the clock does.
 // What such a catch-up plays is kept for the next pull, so the APU never runs the same time twice.
+//
+// With a board model set, the calls keep a port board's time instead of the fixed cycles: the APU
+// never runs ahead of wall time, each byte-port access holds the caller for the board's cost and
+// happens at its end (a read sees what the APU has done by then), and the 16-byte and indexed
+// calls hold it for their cost or for as long as the APU took over their handshakes, whichever is
+// longer. What the host then sees is what a real APU behind such a board does.
 
 #include <chrono>
 #include <condition_variable>
@@ -17,8 +23,9 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "player/backends/board_costs.h"
+#include "player/backends/virtual_apu_port.h"
 #include "player/fade.h"
-#include "player/virtual_apu_port.h"
 #include "port/apu_inspector.h"
 #include "port/port_library.h"
 
@@ -37,6 +44,18 @@ class RealTimeApu final : public ApuPortLibrary, public ApuInspector {
   ~RealTimeApu() override;
   RealTimeApu(const RealTimeApu&) = delete;
   RealTimeApu& operator=(const RealTimeApu&) = delete;
+
+  // The board model from now on; empty: the fixed cycles per call of VirtualApuPort.
+  void setBoard(std::optional<BoardCosts> costs);
+  std::optional<BoardCosts> board() {
+    std::lock_guard lock(mutex_);
+    return board_;
+  }
+  // APU cycles since the APU was created.
+  std::uint64_t cycles() {
+    std::lock_guard lock(mutex_);
+    return port_.apu().cycles();
+  }
 
   // The six functions, each under the lock.
   std::int32_t ReadSPC700(std::int32_t port) override;
@@ -91,6 +110,16 @@ class RealTimeApu final : public ApuPortLibrary, public ApuInspector {
   void catchUp();
   // Runs the APU; once a render has shown that someone listens, the sound is kept for the next one.
   void runKeepingSound(std::uint64_t cycles);
+  // render on the board model.
+  void renderOnBoard(std::int16_t* stereo, std::size_t frames);
+  // A byte-port access on the board: the caller held for its cost, then access run under the lock
+  // on the APU as wall time has brought it.
+  template <class F>
+  decltype(auto) boardAccess(const BoardCosts& costs, F&& access);
+  // A transfer call on the board: run under the lock (its handshakes run the APU ahead of wall
+  // time), then the caller held until wall time has caught up with the APU or the cost has passed.
+  template <class F>
+  decltype(auto) boardTransfer(double cost, F&& transfer);
 
   Clock& clock_;
   std::mutex mutex_;  // guards everything below but the pacing thread's own state
@@ -99,9 +128,11 @@ class RealTimeApu final : public ApuPortLibrary, public ApuInspector {
   double owedCycles_ = 0.0;             // the fraction of a cycle that wall time is ahead
   std::uint64_t cyclesAtPace_ = 0;      // APU cycle count after the previous pacing step
   bool listened_ = false;               // render has been called
+  bool primed_ = false;                 // on the board: render has a pull's worth in reserve
   std::vector<std::int16_t> buffered_;  // stereo frames run by catch-ups, oldest first
   std::vector<std::int16_t> scratch_;
   std::optional<FadeOut> fade_;
+  std::optional<BoardCosts> board_;
 
   std::mutex pacerMutex_;
   std::condition_variable pacerWake_;

@@ -1,4 +1,4 @@
-#include "player/virtual_apu_port.h"
+#include "player/backends/virtual_apu_port.h"
 
 #include "emu/state.h"
 #include "player/snapshot_file.h"

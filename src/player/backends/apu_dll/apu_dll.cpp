@@ -2,11 +2,15 @@
 // One APU per loaded library, created at the first call; calls from any thread are serialised.
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 #include <type_traits>
 
 #include "base/clock.h"
 #include "player/audio/audio_out.h"
-#include "player/real_time_apu.h"
+#include "player/backends/board_costs.h"
+#include "player/backends/real_time_apu.h"
 #include "port/apu_dll_abi.h"
 
 #ifdef _WIN32
@@ -27,7 +31,22 @@ struct Device {
   kantelo::SteadyClock clock;
   kantelo::player::RealTimeApu apu{clock};
   kantelo::player::AudioOut audio{apu};
-  Device() { g_sound = audio.silent() ? Sound::Silent : Sound::Heard; }
+  Device() {
+    apu.setBoard(boardFromEnvironment());
+    g_sound = audio.silent() ? Sound::Silent : Sound::Heard;
+  }
+
+  // The board model keeps the hardware's time, so it is what a host sees unless told otherwise.
+  static std::optional<kantelo::player::BoardCosts> boardFromEnvironment() {
+    const char* text = std::getenv(kantelo::player::kBoardEnvironment);
+    if (!text || !*text) return kantelo::player::BoardCosts::parallelPort();
+    try {
+      return kantelo::player::parseBoard(text);
+    } catch (const std::invalid_argument& e) {
+      std::fprintf(stderr, "APU_DLL: %s; the parallel-port board it is\n", e.what());
+      return kantelo::player::BoardCosts::parallelPort();
+    }
+  }
 };
 
 kantelo::player::RealTimeApu& device() {
@@ -114,6 +133,23 @@ APU_DLL_EXPORT void APU_DLL_CALL KanteloSetFade(int startFrames, int fadeFrames)
   device().setFade(startFrames, fadeFrames);
 }
 
+APU_DLL_EXPORT int APU_DLL_CALL KanteloSetBoard(int accessNs, int block16Ns, int wp0iNs) {
+  constexpr double kNano = 1e-9;
+  if (accessNs < 0) {
+    device().setBoard(std::nullopt);
+  } else {
+    device().setBoard(kantelo::player::BoardCosts{accessNs * kNano, std::max(block16Ns, 0) * kNano,
+                                                  std::max(wp0iNs, 0) * kNano});
+  }
+  return 1;
+}
+
+APU_DLL_EXPORT int APU_DLL_CALL KanteloApuCycles(unsigned long long* cycles) {
+  if (g_sound.load() == Sound::NotStarted || !cycles) return 0;
+  *cycles = device().cycles();
+  return 1;
+}
+
 // The exports keep the signatures the binding looks up.
 static_assert(std::is_same_v<decltype(&ReadSPC700), ReadSPC700Fn>);
 static_assert(std::is_same_v<decltype(&WriteSPC700), WriteSPC700Fn>);
@@ -127,3 +163,5 @@ static_assert(std::is_same_v<decltype(&KanteloStateSnapshot), KanteloStateSnapsh
 static_assert(std::is_same_v<decltype(&KanteloSetVoiceMute), KanteloSetVoiceMuteFn>);
 static_assert(APU_DLL_SNAPSHOT_SIZE == 0x10200);
 static_assert(std::is_same_v<decltype(&KanteloSetFade), KanteloSetFadeFn>);
+static_assert(std::is_same_v<decltype(&KanteloSetBoard), KanteloSetBoardFn>);
+static_assert(std::is_same_v<decltype(&KanteloApuCycles), KanteloApuCyclesFn>);
