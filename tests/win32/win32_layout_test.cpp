@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "support/fake_port.h"
-#include "support/window_layouts.h"
+#include "control/window_layouts.h"
 #include "win32/form1_window.h"
 #include "win32/frm_to_p_window.h"
 #include "win32_window.h"
