@@ -70,7 +70,7 @@ TEST(Win32EndToEnd, ADroppedCorpusFileLoadsOnTheVirtualApu) {
   for (const char* control :
        {"cmdReset", "cmdLoadAPU", "cmdLoadPrev", "txtIn0", "txtIn1", "txtIn2", "txtIn3"})
     EXPECT_TRUE(IsWindowEnabled(window.control(control))) << control;
-  EXPECT_TRUE(window.monitorEnabled());
+  EXPECT_TRUE(window.presenter().monitorEnabled());
   EXPECT_EQ(std::filesystem::path(win32::widen(window.state().strPrevSPCFile)), copy);
 
   // Get Vol shows the volumes the load sent.
@@ -79,11 +79,11 @@ TEST(Win32EndToEnd, ADroppedCorpusFileLoadsOnTheVirtualApu) {
   const int volumeRegisters[] = {0x0C, 0x1C, 0x2C, 0x3C};
   for (int i = 0; i < 4; ++i) {
     const int sent = std::stoi(regs.substr(static_cast<std::size_t>(volumeRegisters[i]) * 2, 2), nullptr, 16);
-    EXPECT_EQ(window.volumeSliders()[static_cast<std::size_t>(i)], sent) << "Slider" << i + 1;
+    EXPECT_EQ(window.presenter().volumeSliders()[static_cast<std::size_t>(i)], sent) << "Slider" << i + 1;
   }
 
   // Load Previous uploads the dropped file again.
-  window.setTagCaption(TagLabel::Song, "Game:");
+  window.presenter().setTagCaption(TagLabel::Song, "Game:");
   click(window.control("cmdLoadPrev"));
   EXPECT_EQ(messages, std::vector<std::string>{});
   EXPECT_EQ(text(window, "lblSong"), "  " + info["tags"]["song"].get<std::string>() + "  ");
@@ -166,9 +166,9 @@ TEST_F(Win32PortTools, MonitorFollowsItsScrollBarAndTheLoadLock) {
   HWND bar = control("HScroll1");
   // A drag in progress changes nothing yet; its end sets the period.
   SendMessageW(window->window(), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40), reinterpret_cast<LPARAM>(bar));
-  EXPECT_EQ(window->monitorPeriod(), 0);
+  EXPECT_EQ(window->presenter().monitorPeriod(), 0);
   SendMessageW(window->window(), WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(bar));
-  EXPECT_EQ(window->monitorPeriod(), 1);
+  EXPECT_EQ(window->presenter().monitorPeriod(), 1);
   EXPECT_TRUE(window->monitorActive());
   EXPECT_EQ(window->toolTip(bar), "Monitor period: 1 ms");
 
@@ -177,12 +177,12 @@ TEST_F(Win32PortTools, MonitorFollowsItsScrollBarAndTheLoadLock) {
   EXPECT_EQ(win32::windowText(control("txtOut0")), "AA");
 
   // A load locks the monitor and keeps its period.
-  window->enablebuttons(false);
+  window->presenter().enablebuttons(false);
   EXPECT_FALSE(window->monitorActive());
   EXPECT_FALSE(IsWindowEnabled(control("txtIn0")));
-  window->enablebuttons(true);
+  window->presenter().enablebuttons(true);
   EXPECT_TRUE(window->monitorActive());
-  EXPECT_EQ(window->monitorPeriod(), 1);
+  EXPECT_EQ(window->presenter().monitorPeriod(), 1);
 }
 
 TEST_F(Win32PortTools, HideTakesTheSoakButtonsAway) {

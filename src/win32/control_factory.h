@@ -1,0 +1,29 @@
+#pragma once
+// The native windows' controls made from their layout rows: one small factory per kind of control,
+// and the few reads and writes whose encoding differs by kind.
+
+#include <windows.h>
+
+#include <span>
+#include <string_view>
+
+#include "control/window_layouts.h"
+#include "win32/controls.h"
+
+namespace kantelo::win32 {
+
+// Makes every row's control on window, in the rows' order (which is the tab order), each under its
+// name in controls. A frame's controls are placed relative to it, and frames go beneath what they
+// hold. Vertical sliders are drawn with their minimum at the bottom when upwards is set. Option
+// buttons of a frame form one group, reached by Tab at the checked one.
+void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& controls, bool upwards);
+
+// A label sized to its text (and to its border, for a tag) before the text goes in: it is then
+// drawn once, whole, at its new size.
+void setLabelText(HWND label, std::string_view text);
+
+// A slider's or scroll bar's position and a progress bar's, in the row's range.
+int controlValue(HWND control);
+void setControlValue(HWND control, int value);
+
+}  // namespace kantelo::win32
