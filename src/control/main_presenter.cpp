@@ -30,6 +30,12 @@ void MainPresenter::loadClicked() {
   commands_->loadChosenFile(view_.chooseSpcFile());
 }
 
+void MainPresenter::resetClicked() {
+  driver_.stopDriverPoll();
+  driver_.setDriverPanelVisible(false);
+  commands_->resetApu();
+}
+
 void MainPresenter::getVolClicked() {
   const auto readings = commands_->getVol();
   if (!readings) {

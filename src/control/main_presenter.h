@@ -128,7 +128,8 @@ class MainPresenter final : public LoadView, public SoakCheckHost {
   void windowLoaded();
   void loadClicked();
   void loadPreviousClicked() { commands_->loadPrevious(); }
-  void resetClicked() { commands_->resetApu(); }
+  // Reset APU: the driver panel goes with the song, its readouts would show the boot ROM's bytes.
+  void resetClicked();
   void getVolClicked();
   void hideClicked() { commands_->hide(); }
   // "Initialize": while the check runs the button stays down, and Esc or a second click stops it.

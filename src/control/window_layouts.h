@@ -35,6 +35,7 @@ struct LayoutRect {
 struct LayoutRange {
   int minimum, maximum, value;
   int singleStep = 0, pageStep = 0;  // 0: not a scroll bar or slider
+  int tickInterval = 0;              // a slider's ticks, 0 for none
 };
 
 struct LayoutRow {
@@ -47,6 +48,9 @@ struct LayoutRow {
   int maxLength = 32767;  // text boxes
   bool checked = false;   // option buttons
 };
+
+// Where a window's vertical sliders have their minimum.
+enum class SliderMinimum { Bottom, Top };
 
 inline constexpr LayoutRange kVolumeRange{-1, 127, -1, 1, 5};
 
@@ -122,16 +126,16 @@ inline constexpr std::string_view kForm1TabOrder[] = {
     "Slider4",        "Command1", "cmdHide",  "Initialize"};
 
 // The driver panel. Its captions without a name of their own are named Label1..Label6 here, in the
-// order they were placed.
+// order they were placed. Its vertical sliders keep their minimum at the top, like the scroll bar.
 inline constexpr int kFrmToPWidth = 446;
 inline constexpr int kFrmToPHeight = 297;
 
-inline constexpr LayoutRange kBandRange{-15, 0, -7, 1, 5};
+inline constexpr LayoutRange kBandRange{-15, 0, -7, 1, 5, 1};
 
 inline constexpr LayoutRow kFrmToPLayout[] = {
     {"Label1", ControlKind::Label, "frmToP", "Volume", {6, 6, 44, 16}},
     {"vsVOL", ControlKind::ScrollBar, "frmToP", "", {18, 24, 18, 148}, LayoutRange{-63, 0, -63, 1, 5}},
-    {"lblVOL", ControlKind::Label, "frmToP", "0", {6, 176, 44, 16}},
+    {"lblVOL", ControlKind::Label, "frmToP", "63", {6, 176, 44, 16}},  // as the bar starts
     {"Command1", ControlKind::Button, "frmToP", "Reset", {56, 4, 64, 22}},
     {"Label2", ControlKind::Label, "frmToP", "9 Band Graphic Equalizer", {130, 8, 160, 16}},
     {"lblStatus", ControlKind::Label, "frmToP", "", {292, 8, 148, 16}},
@@ -177,11 +181,11 @@ inline constexpr LayoutRow kFrmToPLayout[] = {
     {"optDry", ControlKind::Option, "fraDSP", "Dry", {8, 42, 84, 20}},
     {"optPanDelay", ControlKind::Option, "fraDSP", "Pan Delay", {8, 66, 84, 20}},
     {"Label4", ControlKind::Label, "frmToP", "Pan", {208, 206, 40, 16}},
-    {"sldPan", ControlKind::Slider, "frmToP", "", {250, 202, 190, 26}, LayoutRange{-63, 0, -32, 1, 5}},
+    {"sldPan", ControlKind::Slider, "frmToP", "", {250, 202, 190, 26}, LayoutRange{-63, 0, -32, 1, 5, 2}},
     {"Label5", ControlKind::Label, "frmToP", "Trans", {208, 236, 40, 16}},
-    {"sldTrans", ControlKind::Slider, "frmToP", "", {250, 232, 190, 26}, LayoutRange{0, 15, 8, 1, 5}},
+    {"sldTrans", ControlKind::Slider, "frmToP", "", {250, 232, 190, 26}, LayoutRange{0, 15, 8, 1, 5, 1}},
     {"Label6", ControlKind::Label, "frmToP", "Pitch", {208, 266, 40, 16}},
-    {"sldPitch", ControlKind::Slider, "frmToP", "", {250, 262, 190, 26}, LayoutRange{0, 63, 32, 1, 5}},
+    {"sldPitch", ControlKind::Slider, "frmToP", "", {250, 262, 190, 26}, LayoutRange{0, 63, 32, 1, 5, 2}},
 };
 
 // The TACT indicators only show the driver's position: they take no focus and no clicks.

@@ -31,7 +31,7 @@ void PanelLogic::runSetting(Setting setting) {
   const DriverFrame frame = kSettings[index(setting)].frame(part, v);
   // The equaliser leaves the ports alone for other games' drivers, yet still sends its command.
   if (!band || driverGameLoaded()) writeFrame(frame);
-  if (setting == Setting::Volume) view_.setVolumeText(std::to_string(-v));
+  if (setting == Setting::Volume) view_.setVolumeText(volumeText());
   issue(frame);
 }
 

@@ -42,6 +42,8 @@ class PanelLogic {
   void pickPreset(const std::string& text);
 
   int value(Setting setting) const { return values_[index(setting)]; }
+  // lblVOL: the volume as the bar shows it.
+  std::string volumeText() const { return std::to_string(-value(Setting::Volume)); }
   const std::string& pauseCaption() const { return pauseCaption_; }
   DriverChannel& channel() { return channel_; }
 

@@ -35,7 +35,7 @@ void applyRange(QAbstractSlider& s, const LayoutRange& range) {
   s.setPageStep(range.pageStep);
 }
 
-QWidget* make(const LayoutRow& row, QWidget* parent) {
+QWidget* make(const LayoutRow& row, QWidget* parent, SliderMinimum sliders) {
   switch (row.kind) {
     case ControlKind::Picture: {
       auto* picture = new QLabel(parent);
@@ -75,8 +75,6 @@ QWidget* make(const LayoutRow& row, QWidget* parent) {
     case ControlKind::ScrollBar: {
       auto* bar = new QScrollBar(orientationOf(row), parent);
       if (row.range) applyRange(*bar, *row.range);
-      // The value changes when a click or a drag has ended, not at every step of a drag.
-      bar->setTracking(false);
       return bar;
     }
     case ControlKind::Progress: {
@@ -90,7 +88,17 @@ QWidget* make(const LayoutRow& row, QWidget* parent) {
     }
     case ControlKind::Slider: {
       auto* slider = new QSlider(orientationOf(row), parent);
-      if (row.range) applyRange(*slider, *row.range);
+      if (row.range) {
+        applyRange(*slider, *row.range);
+        if (row.range->tickInterval > 0) {
+          slider->setTickPosition(QSlider::TicksBelow);
+          slider->setTickInterval(row.range->tickInterval);
+        }
+      }
+      if (slider->orientation() == Qt::Vertical && sliders == SliderMinimum::Top) {
+        slider->setInvertedAppearance(true);
+        slider->setInvertedControls(true);
+      }
       return slider;
     }
     case ControlKind::Frame:
@@ -108,11 +116,11 @@ QWidget* make(const LayoutRow& row, QWidget* parent) {
 
 }  // namespace
 
-void buildControls(QWidget& window, std::span<const LayoutRow> rows) {
+void buildControls(QWidget& window, std::span<const LayoutRow> rows, SliderMinimum sliders) {
   for (const LayoutRow& row : rows) {
     QWidget* parent =
         latin1(row.parent) == window.objectName() ? &window : window.findChild<QWidget*>(latin1(row.parent));
-    QWidget* w = make(row, parent);
+    QWidget* w = make(row, parent, sliders);
     w->setObjectName(latin1(row.name));
     w->move(row.geometry.x, row.geometry.y);
     if (row.geometry.width > 0) {

@@ -9,7 +9,8 @@
 namespace kantelo {
 
 // Makes every row's control, in the rows' order (which is the tab order), under the window or the
-// frame the row names, and returns them by name: window->findChild finds the same.
-void buildControls(QWidget& window, std::span<const LayoutRow> rows);
+// frame the row names, each with the row's name as its object name.
+void buildControls(QWidget& window, std::span<const LayoutRow> rows,
+                   SliderMinimum sliders = SliderMinimum::Bottom);
 
 }  // namespace kantelo

@@ -71,6 +71,8 @@ Form1::Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QW
   setAcceptDrops(true);
   buildControls(*this, kForm1Layout);
   buildControls(*this, {&kPlaylistButton, 1});
+  // The monitor's period changes when a click or a drag has ended, not at every step of a drag.
+  static_cast<QScrollBar*>(widget(form1::kMonitorPeriod))->setTracking(false);
   fitFontToTexts(*widget(form1::kRate), qsList(form1::kRateTexts));
   fitFontToTexts(*widget(form1::kStatus), qsList(form1::kStatusTexts));
   monitorTimer_ = new IntervalTimer(qs(form1::kMonitorTimer), this);
@@ -81,7 +83,7 @@ Form1::Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QW
   stopSoakKey_->setEnabled(false);
   scriptBox_ = std::make_unique<QtScriptBox>(*findChild<QPlainTextEdit*>("Text1"), escapeKeyDown);
 
-  driverPanel_ = std::make_unique<DriverPanel>(
+  driverPanel_ = qtDriverPanel(
       port, clock, [this] { return presenter_->gameCaption(); }, this);
   driverPanelHook_ = driverPanel_.get();
   presenter_ = std::make_unique<MainPresenter>(port, clock, static_cast<MainWindowView&>(*this),

@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "control/driver_panel.h"
 #include "control/main_presenter.h"
 #include "port/port_library.h"
-#include "ui/driver_panel_hook.h"
 #include "ui/interval_timer.h"
 #include "ui/script_box.h"
 
@@ -25,7 +25,6 @@ class QTimer;
 
 namespace kantelo {
 
-class DriverPanel;
 class PlaylistWindow;
 class VoiceView;
 

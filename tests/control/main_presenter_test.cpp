@@ -78,7 +78,12 @@ struct Presenter : ::testing::Test {
   FakePort port;
   FakeClock clock{0.0, 0.001};
   RecordingView view;
-  NoDriverPanel driver;
+  struct RecordingDriver final : DriverHandover {
+    void stopDriverPoll() override { calls.push_back("stop poll"); }
+    void checkStateType() override { calls.push_back("probe"); }
+    void setDriverPanelVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
+    std::vector<std::string> calls;
+  } driver;
   std::vector<std::string> loads;
   std::function<void(LoadView&)> onLoad;
   bool loadRunning = false;
@@ -209,6 +214,13 @@ TEST_F(Presenter, InitializeStaysDownWhileTheCheckRunsAndEscStopsIt) {
   EXPECT_EQ(view.texts["txtUploadSpeed"], "Parallel port check stopped.");
   presenter.hideClicked();
   EXPECT_EQ(view.hidden, (std::set<std::string>{"cmdHide", "Initialize"}));
+}
+
+// The driver's readouts would show the boot ROM's bytes once the APU is reset: the panel goes.
+TEST_F(Presenter, ResetApuStopsAndHidesTheDriverPanel) {
+  presenter.resetClicked();
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"stop poll", "hide"}));
+  EXPECT_EQ(describe(port.calls()), "Reset\n");
 }
 
 TEST_F(Presenter, TheLoadControlsForwardToTheLoad) {
