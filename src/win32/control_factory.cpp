@@ -27,13 +27,15 @@ bool isScrollBar(HWND control) {
   return lstrcmpiW(name, WC_SCROLLBARW) == 0;
 }
 
+constexpr int kDropListHeight = 160;
+
 struct Made {
   const wchar_t* className;
   DWORD style;
   DWORD exStyle = 0;
 };
 
-Made kindOf(const LayoutRow& row, bool upwards) {
+Made kindOf(const LayoutRow& row) {
   const bool horizontal = row.geometry.width > row.geometry.height;
   switch (row.kind) {
     case ControlKind::Picture:
@@ -56,12 +58,11 @@ Made kindOf(const LayoutRow& row, bool upwards) {
       return {WC_SCROLLBARW, static_cast<DWORD>(horizontal ? SBS_HORZ : SBS_VERT)};
     case ControlKind::Progress:
       return {PROGRESS_CLASSW, 0};
-    case ControlKind::Slider:
-      return {
-          TRACKBAR_CLASSW,
-          static_cast<DWORD>(WS_TABSTOP | (horizontal ? TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS
-                                                      : TBS_VERT | (upwards ? TBS_BOTH | TBS_NOTICKS
-                                                                            : TBS_BOTTOM | TBS_AUTOTICKS)))};
+    case ControlKind::Slider: {
+      const bool ticks = row.range && row.range->tickInterval > 0;
+      const DWORD side = ticks ? TBS_BOTTOM | TBS_AUTOTICKS : TBS_BOTH | TBS_NOTICKS;
+      return {TRACKBAR_CLASSW, static_cast<DWORD>(WS_TABSTOP | (horizontal ? TBS_HORZ : TBS_VERT) | side)};
+    }
     case ControlKind::Frame:
       return {WC_BUTTONW, BS_GROUPBOX};
     case ControlKind::Option:
@@ -89,6 +90,7 @@ void applyRange(HWND control, const LayoutRow& row) {
       SendMessageW(control, TBM_SETRANGEMAX, FALSE, negated(control) ? -r.minimum : r.maximum);
       SendMessageW(control, TBM_SETLINESIZE, 0, r.singleStep);
       SendMessageW(control, TBM_SETPAGESIZE, 0, r.pageStep);
+      if (r.tickInterval > 0) SendMessageW(control, TBM_SETTICFREQ, static_cast<WPARAM>(r.tickInterval), 0);
       setControlValue(control, r.value);
       break;
     }
@@ -99,14 +101,17 @@ void applyRange(HWND control, const LayoutRow& row) {
 
 }  // namespace
 
-void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& controls, bool upwards) {
+void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& controls,
+                   SliderMinimum sliders) {
   std::vector<HWND> frames;
   const LayoutRow* previous = nullptr;
   for (const LayoutRow& row : rows) {
-    Made made = kindOf(row, upwards);
+    Made made = kindOf(row);
     // The first option of a frame opens its group; the first control after the options ends it.
     const bool option = row.kind == ControlKind::Option;
-    if (row.kind != ControlKind::Frame && previous && option != (previous->kind == ControlKind::Option))
+    if (row.kind != ControlKind::Frame && previous &&
+        (option != (previous->kind == ControlKind::Option) ||
+         (option && std::string_view(row.parent) != previous->parent)))
       made.style |= WS_GROUP;
     if (option && row.checked) made.style |= WS_TABSTOP;
     RECT place{row.geometry.x, row.geometry.y, row.geometry.width, row.geometry.height};
@@ -118,6 +123,8 @@ void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& 
       place.top += f.top;
     }
     if (place.right == 0) place.right = place.bottom = 1;  // sized to its text below
+    // A drop-down box's height is its list's; the closed box keeps the row's height (below).
+    if (row.kind == ControlKind::ComboBox) place.bottom = kDropListHeight;
     const std::string_view text = row.kind == ControlKind::Picture ? std::string_view() : row.text;
     HWND control = createControl(window, made.className, text, made.style, place,
                                  static_cast<int>(controls.all().size()) + 100, made.exStyle);
@@ -126,12 +133,14 @@ void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& 
     if (row.kind == ControlKind::Picture)
       SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(programIcon(row.geometry.width)), 0);
     if (row.geometry.width == 0) setLabelText(control, row.text);
-    if (row.kind == ControlKind::Slider && upwards && !(made.style & TBS_HORZ))
+    if (row.kind == ControlKind::Slider && sliders == SliderMinimum::Bottom && !(made.style & TBS_HORZ))
       SetWindowLongPtrW(control, GWLP_USERDATA, 1);
     if (row.range) applyRange(control, row);
     if ((row.kind == ControlKind::TextBox || row.kind == ControlKind::PokeBox) && row.maxLength != 32767)
       SendMessageW(control, EM_SETLIMITTEXT, static_cast<WPARAM>(row.maxLength), 0);
     if (option && row.checked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+    if (row.kind == ControlKind::ComboBox)
+      SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), row.geometry.height - 6);
     if (row.kind != ControlKind::Frame) previous = &row;
   }
   // A frame is no tab stop, so the tab order stays the order of placing.

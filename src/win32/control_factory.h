@@ -14,9 +14,11 @@ namespace kantelo::win32 {
 
 // Makes every row's control on window, in the rows' order (which is the tab order), each under its
 // name in controls. A frame's controls are placed relative to it, and frames go beneath what they
-// hold. Vertical sliders are drawn with their minimum at the bottom when upwards is set. Option
-// buttons of a frame form one group, reached by Tab at the checked one.
-void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& controls, bool upwards);
+// hold. A trackbar keeps its minimum at the top: vertical sliders with their minimum at the bottom
+// hold their values negated. Option buttons of a frame form one group, reached by Tab at the
+// checked one.
+void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& controls,
+                   SliderMinimum sliders);
 
 // A label sized to its text (and to its border, for a tag) before the text goes in: it is then
 // drawn once, whole, at its new size.

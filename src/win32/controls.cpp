@@ -1,5 +1,7 @@
 #include "win32/controls.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -47,6 +49,42 @@ std::string NamedControls::nameOf(HWND control) const {
     if (c == control) return n;
   }
   return {};
+}
+
+ToolTips::ToolTips(HWND window)
+    : window_(window),
+      tips_(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                            GetModuleHandleW(nullptr), nullptr)) {
+  SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 400);
+}
+
+void ToolTips::set(HWND control, const std::string& text) {
+  const std::wstring wide = widen(text);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = const_cast<wchar_t*>(wide.c_str());
+  if (std::find(tipped_.begin(), tipped_.end(), control) == tipped_.end()) {
+    tipped_.push_back(control);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  } else {
+    SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+std::string ToolTips::text(HWND control) const {
+  std::wstring text(1024, L'\0');
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = text.data();
+  SendMessageW(tips_, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+  text.resize(wcslen(text.c_str()));
+  return narrow(text);
 }
 
 HFONT dialogFont() {

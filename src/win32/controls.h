@@ -32,6 +32,20 @@ class NamedControls {
   std::vector<std::pair<std::string, HWND>> controls_;
 };
 
+// The tooltips of one window's controls, each added on its first text.
+class ToolTips {
+ public:
+  explicit ToolTips(HWND window);
+  void set(HWND control, const std::string& text);
+  // Empty when the control has none.
+  std::string text(HWND control) const;
+
+ private:
+  HWND window_;
+  HWND tips_;
+  std::vector<HWND> tipped_;
+};
+
 // The font the windows were designed with: the desktop's message font, at its size.
 HFONT dialogFont();
 // A copy of `font` lowered in half points (not below 5 pt) until every one of texts fits the room

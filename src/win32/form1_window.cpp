@@ -84,11 +84,8 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
   window_ =
       CreateWindowExW(0, kWindowClass, widen(kForm1Title).c_str(), kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                       outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
-  toolTips_ = CreateWindowExW(
-      WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, 400);
-  buildControls(window_, kForm1Layout, controls_, true);
+  toolTips_ = std::make_unique<ToolTips>(window_);
+  buildControls(window_, kForm1Layout, controls_, SliderMinimum::Bottom);
   // Each poke box filters its keys; Enter reaches it past the dialog manager.
   for (std::size_t i = 0; i < form1::kPokeBoxes.size(); ++i)
     SetWindowSubclass(named(form1::kPokeBoxes[i]), pokeBoxProc, i, reinterpret_cast<DWORD_PTR>(this));
@@ -105,8 +102,8 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
     }
   }
   scriptBox_ = std::make_unique<ScriptBoxView>(named("Text1"));
-  driverPanel_ = std::make_unique<DriverPanel>(
-      port, clock, [this] { return presenter_->gameCaption(); }, window_);
+  driverPanel_ = win32DriverPanel(
+      port, clock, [this] { return presenter_->gameCaption(); }, window_, [this] { return panelDisplay_; });
   presenter_ = std::make_unique<MainPresenter>(port, clock, static_cast<MainWindowView&>(*this),
                                                *driverPanel_, makeLoad);
   DragAcceptFiles(window_, TRUE);
@@ -115,7 +112,7 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
 }
 
 Form1Window::~Form1Window() {
-  driverPanel_->close();
+  driverPanel_->closeDriverPanel();
   if (IsWindow(window_)) {
     quitOnClose_ = false;
     DestroyWindow(window_);
@@ -125,7 +122,11 @@ Form1Window::~Form1Window() {
 
 void Form1Window::setMessageDisplay(const MessageDisplay& display) {
   messageDisplay_ = display;
-  driverPanel_->setMessageDisplay(display);
+  panelDisplay_ = display;
+}
+
+FrmToPWindow* Form1Window::driverPanelWindow() const {
+  return static_cast<FrmToPWindow*>(driverPanel_->window());
 }
 
 void Form1Window::show(int how) {
@@ -175,19 +176,7 @@ void Form1Window::setText(std::string_view control, const std::string& text) {
 }
 
 void Form1Window::setToolTip(std::string_view control, const std::string& text) {
-  HWND w = named(control);
-  const std::wstring wide = widen(text);
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof(tool);
-  tool.hwnd = window_;
-  tool.uId = reinterpret_cast<UINT_PTR>(w);
-  tool.lpszText = const_cast<wchar_t*>(wide.c_str());
-  if (tipped_.insert(w).second) {
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  } else {
-    SendMessageW(toolTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
+  toolTips_->set(named(control), text);
 }
 
 void Form1Window::setEnabled(std::string_view control, bool enabled) {
@@ -261,18 +250,6 @@ std::optional<std::string> Form1Window::chooseSpcFile() {
   std::optional<std::string> chosen;
   if (GetOpenFileNameW(&dialog)) chosen = narrow(file.c_str());
   return chosen;
-}
-
-std::string Form1Window::toolTip(HWND control) const {
-  std::wstring text(1024, L'\0');
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof(tool);
-  tool.hwnd = window_;
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = text.data();
-  SendMessageW(toolTips_, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
-  text.resize(wcslen(text.c_str()));
-  return narrow(text);
 }
 
 void Form1Window::scrollMonitor(WORD code) {
@@ -417,7 +394,7 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
       presenter_->windowClosed();
-      driverPanel_->close();
+      driverPanel_->closeDriverPanel();
       DestroyWindow(window_);
       return 0;
     case WM_DESTROY:

@@ -9,19 +9,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/clock.h"
+#include "control/driver_panel.h"
 #include "control/main_presenter.h"
 #include "port/port_library.h"
 #include "win32/controls.h"
 
 namespace kantelo::win32 {
 
-class DriverPanel;
+class FrmToPWindow;
 
 class Form1Window final : public MainWindowView {
  public:
@@ -62,7 +62,9 @@ class Form1Window final : public MainWindowView {
   // Whether the port monitor's timer is ticking.
   bool monitorActive() const { return monitorActive_; }
   // A tooltip's text, empty when the control has none.
-  std::string toolTip(HWND control) const;
+  std::string toolTip(HWND control) const { return toolTips_->text(control); }
+  // The driver panel's window, or null before its first use and after the main window closed.
+  FrmToPWindow* driverPanelWindow() const;
 
  private:
   class ScriptBoxView;
@@ -95,8 +97,7 @@ class Form1Window final : public MainWindowView {
   void yield() override;
 
   HWND window_ = nullptr;
-  HWND toolTips_ = nullptr;
-  std::set<HWND> tipped_;  // controls with a tool in toolTips_
+  std::unique_ptr<ToolTips> toolTips_;
   NamedControls controls_;
   std::vector<HFONT> fonts_;  // fitted fonts, owned
 
@@ -109,6 +110,7 @@ class Form1Window final : public MainWindowView {
   std::unique_ptr<DriverPanel> driverPanel_;
   std::unique_ptr<MainPresenter> presenter_;
   MessageDisplay messageDisplay_;
+  MessageDisplay panelDisplay_;  // the driver panel's, once a caller has set one
 };
 
 }  // namespace kantelo::win32

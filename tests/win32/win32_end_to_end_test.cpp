@@ -87,7 +87,7 @@ TEST(Win32EndToEnd, ADroppedCorpusFileLoadsOnTheVirtualApu) {
   click(window.control("cmdLoadPrev"));
   EXPECT_EQ(messages, std::vector<std::string>{});
   EXPECT_EQ(text(window, "lblSong"), "  " + info["tags"]["song"].get<std::string>() + "  ");
-  EXPECT_EQ(window.driverPanel().window(), nullptr) << "no driver song: no panel";
+  EXPECT_EQ(window.driverPanelWindow(), nullptr) << "no driver song: no panel";
 }
 
 // What is not an SPC file is refused with the load's message, titled as every box of the program.
@@ -215,9 +215,9 @@ TEST(Win32DriverPanel, DriverSongShowsThePanelWithALiveStatus) {
     ASSERT_TRUE(messages.empty()) << messages.front();
   };
 
-  EXPECT_EQ(window.driverPanel().window(), nullptr) << "created on first use";
+  EXPECT_EQ(window.driverPanelWindow(), nullptr) << "created on first use";
   loadPrevious({.game = "Star Ocean", .pattern = 7, .tact = 11, .loops = 3});
-  win32::FrmToPWindow* panel = window.driverPanel().window();
+  win32::FrmToPWindow* panel = window.driverPanelWindow();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(IsWindowVisible(panel->window()));
   EXPECT_TRUE(panel->pollTimerActive()) << "the load's unlock leaves the poll running";
@@ -239,13 +239,13 @@ TEST(Win32DriverPanel, DriverSongShowsThePanelWithALiveStatus) {
   EXPECT_EQ(messages, std::vector<std::string>{});
 
   loadPrevious({.game = "Some Other Game"});
-  EXPECT_EQ(window.driverPanel().window(), panel) << "hidden, not closed";
+  EXPECT_EQ(window.driverPanelWindow(), panel) << "hidden, not closed";
   EXPECT_FALSE(IsWindowVisible(panel->window()));
   EXPECT_FALSE(panel->pollTimerActive()) << "the next load stopped the poll";
 
   SendMessageW(window.window(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(window.window()));
-  EXPECT_EQ(window.driverPanel().window(), nullptr) << "unloaded with the main window";
+  EXPECT_EQ(window.driverPanelWindow(), nullptr) << "unloaded with the main window";
 }
 
 }  // namespace
