@@ -21,10 +21,8 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolTip>
-#include <algorithm>
-#include <cmath>
 
-#include "player/recording.h"
+#include "player/fade.h"
 #include "ui/control_factory.h"
 #include "ui/escape_key.h"
 #include "ui/fit_text.h"
@@ -108,13 +106,7 @@ PlaylistWindow& Form1::playlistWindow() {
             presenter_->commands().loadSong(*e.bytes, e.name);
           else
             presenter_->commands().loadSong(e.path.string());
-          // On the virtual APU the song fades out as its time runs out; hardware plays to the end.
-          if (auto* inspector = dynamic_cast<ApuInspector*>(&port_)) {
-            const auto frames = [](double seconds) {
-              return static_cast<int>(std::clamp(std::round(seconds * player::kOutputRate), 0.0, 2.0e9));
-            };
-            inspector->setFade(frames(length), frames(fade));
-          }
+          player::fadeAtEnd(port_, length, fade);
         },
         [this] { showOnTop(voiceView()); });
   }
