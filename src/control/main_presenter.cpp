@@ -61,6 +61,20 @@ void MainPresenter::showVolumeValue(std::size_t slider) {
   if (value == kNoVolumeOverrides[slider]) text += ": the file's own volume";
   if (!volumeNotes_[slider].empty()) text += "\n" + volumeNotes_[slider];
   view_.setToolTip(form1::kVolumeSliders[slider], text);
+  showOverrides();
+}
+
+void MainPresenter::showOverrides() {
+  // The sliders keep their values from song to song, so an override says so where it is.
+  for (std::size_t frame = 0; frame < form1::kVolumeFrames.size(); ++frame) {
+    bool overriding = false;
+    for (std::size_t i = 2 * frame; i < 2 * frame + 2; ++i)
+      overriding |= view_.value(form1::kVolumeSliders[i]) != kNoVolumeOverrides[i];
+    const std::string_view frameName = form1::kVolumeFrames[frame];
+    view_.setText(frameName, std::string(layoutText(kForm1Layout, frameName)) +
+                                 std::string(overriding ? form1::kOverrideMark : ""));
+    view_.setToolTip(frameName, overriding ? std::string(form1::kOverrideTip) : std::string());
+  }
 }
 
 void MainPresenter::echoOptionClicked(std::size_t option) {

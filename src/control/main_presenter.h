@@ -15,6 +15,7 @@
 
 #include "base/clock.h"
 #include "control/main_commands.h"
+#include "control/window_layouts.h"
 #include "port/port_library.h"
 #include "tools/port_script.h"
 #include "tools/soak_check.h"
@@ -41,6 +42,13 @@ inline constexpr std::string_view kStatus = "txtUploadSpeed";
 inline constexpr std::array<std::string_view, 4> kVolumeSliders = {"Slider1", "Slider2", "Slider3",
                                                                    "Slider4"};
 inline constexpr std::string_view kGetVol = "Command1";
+// The frames of the master and the echo volume sliders, each over two sliders.
+inline constexpr std::array<std::string_view, 2> kVolumeFrames = {"Frame2", "Frame3"};
+// Marks a volume frame while one of its sliders overrides the song's own volume.
+inline constexpr std::string_view kOverrideMark = "*";
+inline constexpr std::string_view kOverrideTip =
+    "* A slider above -1 overrides the volume of every song loaded; at -1 (the bottom) each song plays "
+    "its own.";
 inline constexpr std::string_view kHide = "cmdHide";
 inline constexpr std::string_view kInitialize = "Initialize";
 
@@ -166,6 +174,7 @@ class MainPresenter final : public LoadView, public SoakCheckHost {
 
  private:
   void showVolumeValue(std::size_t slider);
+  void showOverrides();
   void showMonitorPeriod(int milliseconds);
   void setMonitorPeriod(int milliseconds);
   void applyMonitorTimer();

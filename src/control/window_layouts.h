@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace kantelo {
@@ -103,6 +104,13 @@ inline constexpr LayoutRow kForm1Layout[] = {
     {"cmdHide", ControlKind::Button, "form1", "Hide", {416, 264, 65, 25}},
     {"Initialize", ControlKind::Toggle, "form1", "Initialize", {416, 296, 65, 25}},
 };
+
+// A row's caption or initial text, by the control's name; empty for a name no row has.
+constexpr std::string_view layoutText(std::span<const LayoutRow> rows, std::string_view name) {
+  for (const LayoutRow& row : rows)
+    if (name == row.name) return row.text;
+  return {};
+}
 
 // The main window's title and client size, and the rate meter's tick.
 inline constexpr const char* kForm1Title = "Kantelo Win";

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -165,6 +166,8 @@ void Form1::setText(std::string_view control, const std::string& text) {
   } else if (auto* box = qobject_cast<QLineEdit*>(w)) {
     box->setText(qs(text));
     box->setCursorPosition(0);  // shown from its start, as a long one is cut at its end
+  } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+    frame->setTitle(qs(text));
   }
 }
 

@@ -172,7 +172,7 @@ void Form1Window::setText(std::string_view control, const std::string& text) {
   }
   setWindowText(w, text);
   // An edit box shows its text from its start, as a long one is cut at its end.
-  SendMessageW(w, EM_SETSEL, 0, 0);
+  if (lstrcmpiW(kind, WC_EDITW) == 0) SendMessageW(w, EM_SETSEL, 0, 0);
 }
 
 void Form1Window::setToolTip(std::string_view control, const std::string& text) {

@@ -122,6 +122,25 @@ TEST_F(Presenter, GetVolFillsTheSlidersAndNotesAClippedReadingUntilTheSliderMove
   EXPECT_EQ(view.tips["Slider2"], "100");
 }
 
+// Get Vol's values stay on the sliders for the songs loaded next, as overrides: the frames say so.
+TEST_F(Presenter, VolumeOverridesShowOnTheirFrames) {
+  EXPECT_EQ(view.texts["Frame2"], "Master Vol");
+  EXPECT_EQ(view.texts["Frame3"], "Echo Vol");
+  EXPECT_EQ(view.tips["Frame2"], "");
+  auto& regs = presenter.state().DSPRegs;
+  regs[dspreg::kFlg] = 0x60;
+  regs[dspreg::kMvolL] = regs[dspreg::kMvolR] = 60;
+  presenter.getVolClicked();
+  EXPECT_EQ(view.texts["Frame2"], "Master Vol*");
+  EXPECT_EQ(view.texts["Frame3"], "Echo Vol*") << "0 overrides too";
+  EXPECT_NE(view.tips["Frame2"].find("overrides"), std::string::npos);
+  for (const char* s : {"Slider3", "Slider4"}) view.values[s] = -1;
+  presenter.volumeChanged(3);
+  EXPECT_EQ(view.texts["Frame3"], "Echo Vol");
+  EXPECT_EQ(view.tips["Frame3"], "");
+  EXPECT_EQ(view.texts["Frame2"], "Master Vol*");
+}
+
 TEST_F(Presenter, ALoadLocksItsControlsPausesTheMonitorAndGivesTheFocusBack) {
   view.values["HScroll1"] = 250;
   presenter.monitorPeriodChanged(250);
