@@ -104,7 +104,7 @@ int runPlay(const PlayArgs& args) {
       [&](std::size_t i) {
         host.messages.clear();
         loadEntry(loader, list, i);
-        if (auto failure = host.loadFailure()) {
+        if (const auto& failure = loader.outcome().error) {
           std::fprintf(stderr, "%s: %d - %s\n", list[i].name.c_str(), failure->number(),
                        failure->description().c_str());
           loadFailed = true;

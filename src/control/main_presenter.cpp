@@ -157,9 +157,9 @@ int MainPresenter::pokeKey(std::size_t index, const std::string& text, int code)
   return commands_->pokeKey(static_cast<int>(index), text, code);
 }
 
-void MainPresenter::setTagCaption(TagLabel label, const std::string& caption) {
-  if (label == TagLabel::Game) gameCaption_ = caption;
-  view_.setText(form1::kTags.at(static_cast<std::size_t>(label)), caption);
+void MainPresenter::setTag(TagLabel label, const std::string& tag) {
+  if (label == TagLabel::Game) gameTag_ = tag;
+  view_.setText(form1::kTags.at(static_cast<std::size_t>(label)), tagCaption(tag));
 }
 
 std::array<int, 4> MainPresenter::volumeSliders() const {

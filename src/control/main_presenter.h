@@ -159,8 +159,9 @@ class MainPresenter final : public LoadView, public SoakCheckHost {
   void windowClosed() { commands_->windowClosed(); }
 
   // LoadView
-  void setTagCaption(TagLabel label, const std::string& caption) override;
-  std::string gameCaption() const override { return gameCaption_; }
+  // Each tag shows in its label as a caption; the game tag stays with the presenter.
+  void setTag(TagLabel label, const std::string& tag) override;
+  std::string gameTag() const override { return gameTag_; }
   std::array<int, 4> volumeSliders() const override;
   void setProgress(int value) override;
   void setStatusText(const std::string& text) override;  // also the soak check's
@@ -185,7 +186,7 @@ class MainPresenter final : public LoadView, public SoakCheckHost {
   DriverHandover& driver_;
   MainState state_;
   std::unique_ptr<MainCommands> commands_;
-  std::string gameCaption_ = "Game:";
+  std::string gameTag_;
   std::string statusText_;
   std::array<std::string, kVolumeSliders.size()> volumeNotes_;  // Get Vol's note on a clipped reading
   std::function<std::string()> audioNoticeSource_;              // null once its notice has been given

@@ -10,18 +10,16 @@ namespace kantelo {
 
 std::string panelTitle() {
   std::string title;
-  for (std::string_view caption : kDriverGameCaptions) {
-    const auto first = caption.find_first_not_of(' ');
-    const auto last = caption.find_last_not_of(' ');
+  for (std::string_view game : kDriverGames) {
     if (!title.empty()) title += '/';
-    title += caption.substr(first, last - first + 1);
+    title += game;
   }
   return title + " Control Panel";
 }
 
 PanelPresenter::PanelPresenter(ApuPortLibrary& port, Clock& clock, PanelWindowView& view,
-                               std::function<std::string()> gameCaption)
-    : view_(view), logic_(port, clock, *this, std::move(gameCaption)) {}
+                               std::function<std::string()> gameTag)
+    : view_(view), logic_(port, clock, *this, std::move(gameTag)) {}
 
 void PanelPresenter::guarded(const std::function<void()>& handler) {
   try {

@@ -71,9 +71,9 @@ class PanelWindowView {
 
 class PanelPresenter final : private PanelView {
  public:
-  // gameCaption: the game label of the song that was loaded last.
+  // gameTag: the game tag of the song loaded last.
   PanelPresenter(ApuPortLibrary& port, Clock& clock, PanelWindowView& view,
-                 std::function<std::string()> gameCaption);
+                 std::function<std::string()> gameTag);
 
   // The window has been built: the labels agree with the controls from the start.
   void opened() { setVolumeText(logic_.volumeText()); }

@@ -110,7 +110,7 @@ Recording::Recording(const std::filesystem::path& file, const RenderOptions& opt
     retiNext = a.peek(a.regs().pc) == kReti;
   });
   loader.LoadAPU(file.string());
-  if (auto failure = host.loadFailure()) throw *failure;
+  if (loader.outcome().error) throw *loader.outcome().error;
   const std::uint64_t giveUp = apu_->cycles() + kResumeBoundCycles;
   while (!resumed && apu_->cycles() < giveUp) apu_->run(kCyclesPerSample);
   apu_->setInstructionHook({});

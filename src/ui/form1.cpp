@@ -83,7 +83,7 @@ Form1::Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QW
   scriptBox_ = std::make_unique<QtScriptBox>(*findChild<QPlainTextEdit*>("Text1"), escapeKeyDown);
 
   driverPanel_ = qtDriverPanel(
-      port, clock, [this] { return presenter_->gameCaption(); }, this);
+      port, clock, [this] { return presenter_->gameTag(); }, this);
   driverPanelHook_ = driverPanel_.get();
   presenter_ = std::make_unique<MainPresenter>(port, clock, static_cast<MainWindowView&>(*this),
                                                static_cast<DriverHandover&>(*this), makeLoad);

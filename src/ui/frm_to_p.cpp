@@ -27,8 +27,8 @@ QString qs(std::string_view s) {
 
 }  // namespace
 
-FrmToP::FrmToP(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption)
-    : QWidget(nullptr, Qt::Window), presenter_(port, clock, *this, std::move(gameCaption)) {
+FrmToP::FrmToP(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameTag)
+    : QWidget(nullptr, Qt::Window), presenter_(port, clock, *this, std::move(gameTag)) {
   setObjectName(QStringLiteral("frmToP"));
   setWindowTitle(qs(panelTitle()));
   setWindowIcon(programIcon());
@@ -160,9 +160,9 @@ ScreenRect FrmToP::frame() const {
 }
 
 std::unique_ptr<DriverPanel> qtDriverPanel(ApuPortLibrary& port, Clock& clock,
-                                           std::function<std::string()> gameCaption, const QWidget* beside) {
+                                           std::function<std::string()> gameTag, const QWidget* beside) {
   return std::make_unique<DriverPanel>(
-      [&port, &clock, gameCaption] { return std::make_unique<FrmToP>(port, clock, gameCaption); },
+      [&port, &clock, gameTag] { return std::make_unique<FrmToP>(port, clock, gameTag); },
       [beside]() -> std::optional<DriverPanel::Beside> {
         if (!beside) return std::nullopt;
         const QRect main = beside->frameGeometry();

@@ -23,8 +23,8 @@ class FrmToP final : public QWidget, public PanelWindow, public PanelWindowView 
   Q_OBJECT
 
  public:
-  // gameCaption: the game label of the song loaded last. The panel has no owner window.
-  FrmToP(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption);
+  // gameTag: the game tag of the song loaded last. The panel has no owner window.
+  FrmToP(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameTag);
   ~FrmToP() override;
 
   PanelLogic& logic() { return presenter_.logic(); }
@@ -59,6 +59,6 @@ class FrmToP final : public QWidget, public PanelWindow, public PanelWindowView 
 
 // The panel beside a Qt main window.
 std::unique_ptr<DriverPanel> qtDriverPanel(ApuPortLibrary& port, Clock& clock,
-                                           std::function<std::string()> gameCaption, const QWidget* beside);
+                                           std::function<std::string()> gameTag, const QWidget* beside);
 
 }  // namespace kantelo

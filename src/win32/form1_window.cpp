@@ -103,7 +103,7 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
   }
   scriptBox_ = std::make_unique<ScriptBoxView>(named("Text1"));
   driverPanel_ = win32DriverPanel(
-      port, clock, [this] { return presenter_->gameCaption(); }, window_, [this] { return panelDisplay_; });
+      port, clock, [this] { return presenter_->gameTag(); }, window_, [this] { return panelDisplay_; });
   presenter_ = std::make_unique<MainPresenter>(port, clock, static_cast<MainWindowView&>(*this),
                                                *driverPanel_, makeLoad);
   DragAcceptFiles(window_, TRUE);

@@ -16,9 +16,9 @@ constexpr int kPageStep = 5;
 
 }  // namespace
 
-FrmToPWindow::FrmToPWindow(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption,
+FrmToPWindow::FrmToPWindow(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameTag,
                            MessageDisplay display)
-    : display_(std::move(display)), presenter_(port, clock, *this, std::move(gameCaption)) {
+    : display_(std::move(display)), presenter_(port, clock, *this, std::move(gameTag)) {
   static const bool registered = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
@@ -249,11 +249,11 @@ LRESULT FrmToPWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 std::unique_ptr<DriverPanel> win32DriverPanel(ApuPortLibrary& port, Clock& clock,
-                                              std::function<std::string()> gameCaption, HWND beside,
+                                              std::function<std::string()> gameTag, HWND beside,
                                               std::function<MessageDisplay()> display) {
   return std::make_unique<DriverPanel>(
-      [&port, &clock, gameCaption, display] {
-        return std::make_unique<FrmToPWindow>(port, clock, gameCaption, display());
+      [&port, &clock, gameTag, display] {
+        return std::make_unique<FrmToPWindow>(port, clock, gameTag, display());
       },
       [beside]() -> std::optional<DriverPanel::Beside> {
         if (!beside) return std::nullopt;

@@ -25,8 +25,8 @@ class FrmToPWindow final : public PanelWindow, public PanelWindowView {
  public:
   static constexpr UINT_PTR kPollTimer = 1;  // Timer1, every 25 ms
 
-  // gameCaption: the game label of the song loaded last. Created hidden, with no owner window.
-  FrmToPWindow(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameCaption,
+  // gameTag: the game tag of the song loaded last. Created hidden, with no owner window.
+  FrmToPWindow(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameTag,
                MessageDisplay display);
   ~FrmToPWindow() override;
   FrmToPWindow(const FrmToPWindow&) = delete;
@@ -73,7 +73,7 @@ class FrmToPWindow final : public PanelWindow, public PanelWindowView {
 
 // The panel beside a Win32 main window; display shows its failures.
 std::unique_ptr<DriverPanel> win32DriverPanel(ApuPortLibrary& port, Clock& clock,
-                                              std::function<std::string()> gameCaption, HWND beside,
+                                              std::function<std::string()> gameTag, HWND beside,
                                               std::function<MessageDisplay()> display);
 
 }  // namespace kantelo::win32

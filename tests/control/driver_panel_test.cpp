@@ -40,7 +40,7 @@ TEST(PlaceBeside, RightElseLeftElseBelowElseAboveAndAlwaysInTheRoom) {
 class FakePanelWindow final : public PanelWindow, public PanelWindowView {
  public:
   FakePanelWindow(ApuPortLibrary& port, Clock& clock, std::vector<std::string>& log)
-      : presenter_(port, clock, *this, [] { return std::string("  Star Ocean  "); }), log_(log) {}
+      : presenter_(port, clock, *this, [] { return std::string("Star Ocean"); }), log_(log) {}
   PanelPresenter& presenter() override { return presenter_; }
   void show() override { log_.push_back("show"); }
   void hide() override { log_.push_back("hide"); }

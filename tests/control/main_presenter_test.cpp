@@ -174,12 +174,13 @@ TEST_F(Presenter, AMonitorThatCannotReachThePortParks) {
   EXPECT_EQ(view.timerPeriod, 0);
 }
 
-TEST_F(Presenter, TheGameCaptionIsTheOneTheLoadSetNotReadBackFromTheWindow) {
-  EXPECT_EQ(presenter.gameCaption(), "Game:");
-  presenter.setTagCaption(TagLabel::Game, "  Some Game  ");
+TEST_F(Presenter, TheGameTagIsTheOneTheFileGaveNotReadBackFromTheWindow) {
+  EXPECT_EQ(presenter.gameTag(), "");
+  presenter.setTag(TagLabel::Game, "Some Game");
+  EXPECT_EQ(view.texts["lblGame"], "  Some Game  ");
   view.texts["lblGame"] = "drawn differently";
-  EXPECT_EQ(presenter.gameCaption(), "  Some Game  ");
-  presenter.setTagCaption(TagLabel::Song, "  A Song  ");
+  EXPECT_EQ(presenter.gameTag(), "Some Game");
+  presenter.setTag(TagLabel::Song, "A Song");
   EXPECT_EQ(view.texts["lblSong"], "  A Song  ");
 }
 

@@ -27,7 +27,7 @@ namespace {
 struct FrmToPTest : ::testing::Test {
   FakePort port;
   FakeClock clock{0.0, 0.001};
-  std::string game = "  Star Ocean  ";
+  std::string game = "Star Ocean";
   std::unique_ptr<FrmToP> panel = std::make_unique<FrmToP>(port, clock, [this] { return game; });
 
   template <class T>

@@ -77,7 +77,7 @@ TEST(TestForm1EndToEnd, ADroppedCorpusFileLoadsOnTheVirtualApu) {
   }
 
   // Load Previous uploads the dropped file again.
-  window.presenter().setTagCaption(TagLabel::Song, "Game:");
+  window.presenter().setTag(TagLabel::Song, "");
   poke0->clear();
   window.findChild<QPushButton*>("cmdLoadPrev")->click();
   EXPECT_EQ(messages, std::vector<std::string>{});

@@ -310,15 +310,15 @@ TEST_F(TestForm1, EchoOptionsSetTheMode) {
 }
 
 TEST_F(TestForm1, ResetApuResetsAndChangesNothingElse) {
-  window.presenter().setTagCaption(TagLabel::Game, "  Some Game  ");
+  window.presenter().setTag(TagLabel::Game, "Some Game");
   control<QPushButton>("cmdReset")->click();
   EXPECT_EQ(describe(port.calls()), "Reset\n");
-  EXPECT_EQ(window.presenter().gameCaption(), "  Some Game  ");
+  EXPECT_EQ(window.presenter().gameTag(), "Some Game");
 }
 
 TEST_F(TestForm1, TheLoadSeesTheWindow) {
-  window.presenter().setTagCaption(TagLabel::Song, "  A Song  ");
-  window.presenter().setTagCaption(TagLabel::Artist, "  Someone  ");
+  window.presenter().setTag(TagLabel::Song, "A Song");
+  window.presenter().setTag(TagLabel::Artist, "Someone");
   window.presenter().setProgress(65280);
   window.presenter().setStatusText("Time to Upload: 1.5 seconds");
   window.presenter().setPokeText(3, "FF");

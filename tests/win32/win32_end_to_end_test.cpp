@@ -83,7 +83,7 @@ TEST(Win32EndToEnd, ADroppedCorpusFileLoadsOnTheVirtualApu) {
   }
 
   // Load Previous uploads the dropped file again.
-  window.presenter().setTagCaption(TagLabel::Song, "Game:");
+  window.presenter().setTag(TagLabel::Song, "");
   click(window.control("cmdLoadPrev"));
   EXPECT_EQ(messages, std::vector<std::string>{});
   EXPECT_EQ(text(window, "lblSong"), "  " + info["tags"]["song"].get<std::string>() + "  ");

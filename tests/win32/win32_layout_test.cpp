@@ -251,7 +251,7 @@ TEST_F(Win32Layout, StatusTextsFitWhole) {
 
 TEST_F(Win32Layout, DriverPanelAsDesigned) {
   win32::FrmToPWindow panel(
-      port, clock, [] { return std::string("  Star Ocean  "); }, nullptr);
+      port, clock, [] { return std::string("Star Ocean"); }, nullptr);
   HWND top = panel.window();
   EXPECT_EQ(win32::windowText(top), "Tales of Phantasia/Star Ocean Control Panel");
   EXPECT_EQ(GetWindow(top, GW_OWNER), nullptr) << "no owner window";
