@@ -105,11 +105,21 @@ inline constexpr LayoutRow kForm1Layout[] = {
     {"Initialize", ControlKind::Toggle, "form1", "Initialize", {416, 296, 65, 25}},
 };
 
-// A row's caption or initial text, by the control's name; empty for a name no row has.
-constexpr std::string_view layoutText(std::span<const LayoutRow> rows, std::string_view name) {
+// A row by the control's name, or null.
+constexpr const LayoutRow* layoutRow(std::span<const LayoutRow> rows, std::string_view name) {
   for (const LayoutRow& row : rows)
-    if (name == row.name) return row.text;
-  return {};
+    if (name == row.name) return &row;
+  return nullptr;
+}
+// A row's caption or initial text; empty for a name no row has.
+constexpr std::string_view layoutText(std::span<const LayoutRow> rows, std::string_view name) {
+  const LayoutRow* row = layoutRow(rows, name);
+  return row ? row->text : std::string_view();
+}
+// A scroll bar's or slider's page step, as its row gives it.
+constexpr int layoutPageStep(std::span<const LayoutRow> rows, std::string_view name) {
+  const LayoutRow* row = layoutRow(rows, name);
+  return row && row->range ? row->range->pageStep : 1;
 }
 
 // The main window's title and client size, and the rate meter's tick.

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -156,6 +158,40 @@ void setLabelText(HWND label, std::string_view caption) {
   SetWindowPos(label, nullptr, 0, 0, size.cx + 2 * border, size.cy + 2 * border, SWP_NOMOVE | SWP_NOZORDER);
   SetWindowTextW(label, text.c_str());
   InvalidateRect(label, nullptr, TRUE);
+}
+
+std::optional<ScrollMove> scrollMove(HWND bar, WORD code, int pageStep) {
+  SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(bar, SB_CTL, &info);
+  int pos = info.nPos;
+  switch (code) {
+    case SB_LINEUP:  // and SB_LINELEFT, as the codes of the two kinds of bar are the same
+      pos -= 1;
+      break;
+    case SB_LINEDOWN:
+      pos += 1;
+      break;
+    case SB_PAGEUP:
+      pos -= pageStep;
+      break;
+    case SB_PAGEDOWN:
+      pos += pageStep;
+      break;
+    case SB_TOP:
+      pos = info.nMin;
+      break;
+    case SB_BOTTOM:
+      pos = info.nMax;
+      break;
+    case SB_THUMBTRACK:
+      return ScrollMove{info.nTrackPos, true};
+    case SB_THUMBPOSITION:
+      pos = info.nTrackPos;
+      break;
+    default:
+      return std::nullopt;
+  }
+  return ScrollMove{std::clamp(pos, info.nMin, info.nMax), false};
 }
 
 int controlValue(HWND control) {

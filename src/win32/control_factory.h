@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -23,6 +24,15 @@ void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& 
 // A label sized to its text (and to its border, for a tag) before the text goes in: it is then
 // drawn once, whole, at its new size.
 void setLabelText(HWND label, std::string_view text);
+
+// Where a scroll bar's notification (WM_HSCROLL's or WM_VSCROLL's code) moves it: the position,
+// within the bar's range, and whether the thumb is still being dragged; nothing for a code that
+// moves nothing.
+struct ScrollMove {
+  int position;
+  bool dragging;
+};
+std::optional<ScrollMove> scrollMove(HWND bar, WORD code, int pageStep);
 
 // A slider's or scroll bar's position and a progress bar's, in the row's range.
 int controlValue(HWND control);

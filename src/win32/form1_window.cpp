@@ -253,35 +253,15 @@ std::optional<std::string> Form1Window::chooseSpcFile() {
 }
 
 void Form1Window::scrollMonitor(WORD code) {
-  SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
-  GetScrollInfo(named(form1::kMonitorPeriod), SB_CTL, &info);
-  int pos = info.nPos;
-  switch (code) {
-    case SB_LINELEFT:
-    case SB_PAGELEFT:
-      pos -= 1;
-      break;
-    case SB_LINERIGHT:
-    case SB_PAGERIGHT:
-      pos += 1;
-      break;
-    case SB_LEFT:
-      pos = info.nMin;
-      break;
-    case SB_RIGHT:
-      pos = info.nMax;
-      break;
-    case SB_THUMBTRACK:
-      // The period changes when the drag has ended, not at every step of it.
-      presenter_->monitorPeriodDragged(info.nTrackPos);
-      return;
-    case SB_THUMBPOSITION:
-      pos = info.nTrackPos;
-      break;
-    default:
-      return;
+  const auto move =
+      scrollMove(named(form1::kMonitorPeriod), code, layoutPageStep(kForm1Layout, form1::kMonitorPeriod));
+  if (!move) return;
+  // The period changes when the drag has ended, not at every step of it.
+  if (move->dragging) {
+    presenter_->monitorPeriodDragged(move->position);
+  } else {
+    presenter_->monitorPeriodChanged(move->position);
   }
-  presenter_->monitorPeriodChanged(std::clamp(pos, info.nMin, info.nMax));
 }
 
 void Form1Window::paintProgress(int value) {

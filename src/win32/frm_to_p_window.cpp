@@ -12,7 +12,6 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"KanteloFrmToP";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr int kPageStep = 5;
 
 }  // namespace
 
@@ -113,36 +112,10 @@ void FrmToPWindow::scrolled(HWND control, WORD code) {
     if (frm_to_p::kSliders[i].empty() || this->control(frm_to_p::kSliders[i]) != control) continue;
     const auto setting = static_cast<Setting>(i);
     int value = 0;
-    if (frm_to_p::kSliders[i] == frm_to_p::kSliders[index(Setting::Volume)]) {
-      SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
-      GetScrollInfo(control, SB_CTL, &info);
-      value = info.nPos;
-      switch (code) {
-        case SB_LINEUP:
-          value -= 1;
-          break;
-        case SB_LINEDOWN:
-          value += 1;
-          break;
-        case SB_PAGEUP:
-          value -= kPageStep;
-          break;
-        case SB_PAGEDOWN:
-          value += kPageStep;
-          break;
-        case SB_TOP:
-          value = info.nMin;
-          break;
-        case SB_BOTTOM:
-          value = info.nMax;
-          break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-          value = info.nTrackPos;
-          break;
-        default:
-          return;
-      }
+    if (setting == Setting::Volume) {  // the scroll bar; the sliders keep their own position
+      const auto move = scrollMove(control, code, layoutPageStep(kFrmToPLayout, frm_to_p::kSliders[i]));
+      if (!move) return;
+      value = move->position;
     } else {
       value = static_cast<int>(SendMessageW(control, TBM_GETPOS, 0, 0));
     }
