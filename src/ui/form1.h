@@ -4,11 +4,8 @@
 // toolkit's part: the file dialog, drops, the timers' ticks, and the way to the driver panel and
 // the player's windows.
 
-#include <QPointer>
-#include <QString>
 #include <QWidget>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
