@@ -87,6 +87,68 @@ std::string ToolTips::text(HWND control) const {
   return narrow(text);
 }
 
+TopLevelWindow::~TopLevelWindow() {
+  if (IsWindow(window_)) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+  for (HFONT f : fonts_) DeleteObject(f);
+}
+
+void TopLevelWindow::create(const wchar_t* className, std::string_view title, int width, int height) {
+  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (!GetClassInfoExW(GetModuleHandleW(nullptr), className, &wc)) {
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.hIcon = programIcon(32);
+    wc.hIconSm = programIcon(16);
+    wc.lpszClassName = className;
+    RegisterClassExW(&wc);
+  }
+  const SIZE outer = outerSize(kStyle, 0, width, height);
+  CreateWindowExW(0, className, widen(title).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, outer.cx,
+                  outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+}
+
+LRESULT CALLBACK TopLevelWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<TopLevelWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TopLevelWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  return self ? self->handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT TopLevelWindow::faceColours(WPARAM dc, COLORREF text) {
+  SetBkColor(reinterpret_cast<HDC>(dc), GetSysColor(COLOR_BTNFACE));
+  SetTextColor(reinterpret_cast<HDC>(dc), text);
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void TopLevelWindow::fitFont(HWND control, const std::vector<std::string>& texts) {
+  RECT client{};
+  GetClientRect(control, &client);
+  int room = client.right;
+  wchar_t kind[16] = {};
+  GetClassNameW(control, kind, 16);
+  if (lstrcmpiW(kind, L"Edit") == 0) {
+    const auto margins = static_cast<DWORD>(SendMessageW(control, EM_GETMARGINS, 0, 0));
+    room -= LOWORD(margins) + HIWORD(margins) + 1;
+  }
+  std::vector<std::wstring> wide;
+  for (const std::string& t : texts) wide.push_back(widen(t));
+  if (HFONT fitted = fittedFont(control, dialogFont(), wide, room)) {
+    fonts_.push_back(fitted);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), FALSE);
+  }
+}
+
 HFONT dialogFont() {
   static const HFONT font = [] {
     NONCLIENTMETRICSW metrics{};

@@ -13,17 +13,9 @@ namespace kantelo::win32 {
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"KanteloForm1";
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 // The load of a drop runs after the drop has been answered, so the program the files came from is
 // not kept waiting for the whole upload.
 constexpr UINT kRunDrop = WM_APP + 1;
-
-std::vector<std::wstring> wideTexts(const std::vector<std::string>& texts) {
-  std::vector<std::wstring> wide;
-  for (const std::string& t : texts) wide.push_back(widen(t));
-  return wide;
-}
 
 // Esc as the keyboard has it now, without processing any message.
 bool escapeKeyDown() {
@@ -65,42 +57,19 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
     : messageDisplay_([this](const std::string& title, const std::string& text) {
         MessageBoxW(window_, widen(text).c_str(), widen(title).c_str(), MB_OK);
       }) {
-  static const bool registered = [] {
-    INITCOMMONCONTROLSEX common{sizeof(common), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&common);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = windowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.hIcon = programIcon(32);
-    wc.hIconSm = programIcon(16);
-    wc.lpszClassName = kWindowClass;
-    return RegisterClassExW(&wc) != 0;
+  static const bool common = [] {
+    INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    return InitCommonControlsEx(&init) != FALSE;
   }();
-  (void)registered;
-  const SIZE outer = outerSize(kWindowStyle, 0, kForm1Width, kForm1Height);
-  window_ =
-      CreateWindowExW(0, kWindowClass, widen(kForm1Title).c_str(), kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                      outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  (void)common;
+  create(L"KanteloForm1", kForm1Title, kForm1Width, kForm1Height);
   toolTips_ = std::make_unique<ToolTips>(window_);
   buildControls(window_, kForm1Layout, controls_, SliderMinimum::Bottom);
   // Each poke box filters its keys; Enter reaches it past the dialog manager.
   for (std::size_t i = 0; i < form1::kPokeBoxes.size(); ++i)
     SetWindowSubclass(named(form1::kPokeBoxes[i]), pokeBoxProc, i, reinterpret_cast<DWORD_PTR>(this));
-  for (auto [box, texts] :
-       {std::pair{form1::kRate, &form1::kRateTexts}, std::pair{form1::kStatus, &form1::kStatusTexts}}) {
-    HWND edit = named(box);
-    RECT client{};
-    GetClientRect(edit, &client);
-    const auto margins = static_cast<DWORD>(SendMessageW(edit, EM_GETMARGINS, 0, 0));
-    const int room = client.right - LOWORD(margins) - HIWORD(margins) - 1;
-    if (HFONT fitted = fittedFont(edit, dialogFont(), wideTexts(*texts), room)) {
-      fonts_.push_back(fitted);
-      SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), FALSE);
-    }
-  }
+  fitFont(named(form1::kRate), form1::kRateTexts);
+  fitFont(named(form1::kStatus), form1::kStatusTexts);
   scriptBox_ = std::make_unique<ScriptBoxView>(named("Text1"));
   driverPanel_ = win32DriverPanel(
       port, clock, [this] { return presenter_->gameTag(); }, window_, [this] { return panelDisplay_; });
@@ -117,7 +86,6 @@ Form1Window::~Form1Window() {
     quitOnClose_ = false;
     DestroyWindow(window_);
   }
-  for (HFONT f : fonts_) DeleteObject(f);
 }
 
 void Form1Window::setMessageDisplay(const MessageDisplay& display) {
@@ -293,16 +261,6 @@ void Form1Window::dropped(HDROP drop) {
   PostMessageW(window_, kRunDrop, 0, 0);
 }
 
-LRESULT CALLBACK Form1Window::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return self ? self->handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
-}
-
 LRESULT CALLBACK Form1Window::pokeBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                           DWORD_PTR data) {
   auto* self = reinterpret_cast<Form1Window*>(data);
@@ -365,13 +323,8 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!paths.empty()) presenter_->filesDropped(paths);
       return 0;
     }
-    case WM_CTLCOLORSTATIC: {
-      // Labels, frames and options on the window's own face colour.
-      auto dc = reinterpret_cast<HDC>(wParam);
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
+    case WM_CTLCOLORSTATIC:
+      return faceColours(wParam);
     case WM_CLOSE:
       presenter_->windowClosed();
       driverPanel_->closeDriverPanel();

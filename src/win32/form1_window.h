@@ -23,7 +23,7 @@ namespace kantelo::win32 {
 
 class FrmToPWindow;
 
-class Form1Window final : public MainWindowView {
+class Form1Window final : public TopLevelWindow, public MainWindowView {
  public:
   using LoadFactory = MainPresenter::LoadFactory;
   // Shows one message box with an OK button; tests, which cannot answer a modal box, replace it.
@@ -39,10 +39,6 @@ class Form1Window final : public MainWindowView {
   // Creates the window hidden.
   Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad = MainCommands::loader);
   ~Form1Window() override;
-  Form1Window(const Form1Window&) = delete;
-  Form1Window& operator=(const Form1Window&) = delete;
-
-  HWND window() const { return window_; }
   // A control by its name (txtIn0, cmdLoadAPU, ...), or null.
   HWND control(std::string_view name) const { return controls_.find(name); }
   std::string controlName(HWND control) const { return controls_.nameOf(control); }
@@ -68,10 +64,9 @@ class Form1Window final : public MainWindowView {
 
  private:
   class ScriptBoxView;
-  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK pokeBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                       DWORD_PTR data);
-  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void command(HWND control, WORD code);
   void scrollMonitor(WORD code);
@@ -96,10 +91,8 @@ class Form1Window final : public MainWindowView {
   void showMessage(const std::string& title, const std::string& text) override;
   void yield() override;
 
-  HWND window_ = nullptr;
   std::unique_ptr<ToolTips> toolTips_;
   NamedControls controls_;
-  std::vector<HFONT> fonts_;  // fitted fonts, owned
 
   DWORD progressPaintedAt_ = 0;
   bool monitorActive_ = false;

@@ -8,51 +8,20 @@
 
 namespace kantelo::win32 {
 
-namespace {
-
-constexpr wchar_t kWindowClass[] = L"KanteloFrmToP";
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
-}  // namespace
-
 FrmToPWindow::FrmToPWindow(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameTag,
                            MessageDisplay display)
     : display_(std::move(display)), presenter_(port, clock, *this, std::move(gameTag)) {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = windowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.hIcon = programIcon(32);
-    wc.hIconSm = programIcon(16);
-    wc.lpszClassName = kWindowClass;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
   if (!display_) {
     display_ = [this](const std::string& title, const std::string& text) {
       MessageBoxW(window_, widen(text).c_str(), widen(title).c_str(), MB_OK | MB_ICONERROR);
     };
   }
-  const SIZE outer = outerSize(kWindowStyle, 0, kFrmToPWidth, kFrmToPHeight);
-  window_ =
-      CreateWindowExW(0, kWindowClass, widen(panelTitle()).c_str(), kWindowStyle, CW_USEDEFAULT,
-                      CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  create(L"KanteloFrmToP", panelTitle(), kFrmToPWidth, kFrmToPHeight);
   buildControls(window_, kFrmToPLayout, controls_, SliderMinimum::Top);
   toolTips_ = std::make_unique<ToolTips>(window_);
   HWND volume = control(frm_to_p::kVolumeLabel);
   SetWindowLongW(volume, GWL_STYLE, (GetWindowLongW(volume, GWL_STYLE) & ~SS_TYPEMASK) | SS_CENTER);
-  for (const auto& [label, text] : frm_to_p::kWidestTexts) {
-    HWND l = control(label);
-    RECT client{};
-    GetClientRect(l, &client);
-    if (HFONT fitted = fittedFont(l, dialogFont(), {widen(text)}, client.right)) {
-      fonts_.push_back(fitted);
-      SendMessageW(l, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), FALSE);
-    }
-  }
+  for (const auto& [label, text] : frm_to_p::kWidestTexts) fitFont(control(label), {std::string(text)});
   HWND presets = control(frm_to_p::kPresets);
   for (const EqualizerPreset& p : kPresets)
     SendMessageW(presets, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(p.name).c_str()));
@@ -60,11 +29,6 @@ FrmToPWindow::FrmToPWindow(ApuPortLibrary& port, Clock& clock, std::function<std
   // Fast Forward answers press and release of any mouse button.
   SetWindowSubclass(control(frm_to_p::kFastForward), fastForwardProc, 0, reinterpret_cast<DWORD_PTR>(this));
   presenter_.opened();
-}
-
-FrmToPWindow::~FrmToPWindow() {
-  if (IsWindow(window_)) DestroyWindow(window_);
-  for (HFONT f : fonts_) DeleteObject(f);
 }
 
 ScreenRect FrmToPWindow::frame() const {
@@ -155,16 +119,6 @@ void FrmToPWindow::setPollTimer(int periodMs) {
   }
 }
 
-LRESULT CALLBACK FrmToPWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<FrmToPWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<FrmToPWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return self ? self->handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
-}
-
 LRESULT CALLBACK FrmToPWindow::fastForwardProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                                UINT_PTR, DWORD_PTR data) {
   auto* self = reinterpret_cast<FrmToPWindow*>(data);
@@ -199,15 +153,11 @@ LRESULT FrmToPWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kPollTimer) presenter_.pollTick();
       return 0;
-    case WM_CTLCOLORSTATIC: {
-      auto dc = reinterpret_cast<HDC>(wParam);
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    case WM_CTLCOLORSTATIC:
       // Why the last sequence stopped, in red.
-      SetTextColor(dc, reinterpret_cast<HWND>(lParam) == control(frm_to_p::kStatus)
-                           ? RGB(0xB0, 0, 0)
-                           : GetSysColor(COLOR_BTNTEXT));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
+      return reinterpret_cast<HWND>(lParam) == control(frm_to_p::kStatus)
+                 ? faceColours(wParam, RGB(0xB0, 0, 0))
+                 : faceColours(wParam);
     case WM_CLOSE:
       // Closing the panel hides it; it goes with the main window.
       ShowWindow(window_, SW_HIDE);

@@ -21,18 +21,13 @@ namespace kantelo::win32 {
 
 using MessageDisplay = std::function<void(const std::string& title, const std::string& text)>;
 
-class FrmToPWindow final : public PanelWindow, public PanelWindowView {
+class FrmToPWindow final : public TopLevelWindow, public PanelWindow, public PanelWindowView {
  public:
   static constexpr UINT_PTR kPollTimer = 1;  // Timer1, every 25 ms
 
   // gameTag: the game tag of the song loaded last. Created hidden, with no owner window.
   FrmToPWindow(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameTag,
                MessageDisplay display);
-  ~FrmToPWindow() override;
-  FrmToPWindow(const FrmToPWindow&) = delete;
-  FrmToPWindow& operator=(const FrmToPWindow&) = delete;
-
-  HWND window() const { return window_; }
   HWND control(std::string_view name) const { return controls_.find(name); }
   std::string controlName(HWND control) const { return controls_.nameOf(control); }
   PanelLogic& logic() { return presenter_.logic(); }
@@ -46,10 +41,9 @@ class FrmToPWindow final : public PanelWindow, public PanelWindowView {
   void moveTo(int x, int y) override;
 
  private:
-  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK fastForwardProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR data);
-  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
   void command(HWND control, WORD code);
   void scrolled(HWND control, WORD code);
 
@@ -62,9 +56,7 @@ class FrmToPWindow final : public PanelWindow, public PanelWindowView {
   bool isShown() const override { return IsWindowVisible(window_) != FALSE; }
   void showMessage(const std::string& title, const std::string& text) override { display_(title, text); }
 
-  HWND window_ = nullptr;
   NamedControls controls_;
-  std::vector<HFONT> fonts_;
   std::unique_ptr<ToolTips> toolTips_;
   bool pollRunning_ = false;
   MessageDisplay display_;
