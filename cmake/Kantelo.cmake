@@ -24,14 +24,24 @@ function(kantelo_layer name)
   set_property(GLOBAL APPEND PROPERTY KANTELO_LAYERS "${name} ${layers}")
 endfunction()
 
+# kantelo_face(target folder path): the folder's headers as target and whatever links it see them,
+# named by the folder (#include "spc/spc_reader.h"): the include root is a directory of the build
+# holding one link, folder -> path. A target reaches the faces of the libraries it links and of
+# theirs, and no other: including a folder it does not link fails to compile.
+function(kantelo_face target folder path)
+  set(root ${CMAKE_BINARY_DIR}/faces/${folder})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${path} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # kantelo_library(name DEPS ...): the static library kantelo_<name> of the folder src/<name>, with
-# the libraries it may use. Every library shares the include root src/ (and the source root, for
-# resources/), so a header is named by its folder: #include "spc/spc_reader.h".
+# the libraries it may use, whose headers are the only ones it sees (kantelo_face).
 function(kantelo_library name)
   cmake_parse_arguments(arg "" "" "DEPS" ${ARGN})
   kantelo_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   add_library(kantelo_${name} STATIC ${sources})
-  target_include_directories(kantelo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  kantelo_face(kantelo_${name} ${name} ${PROJECT_SOURCE_DIR}/src/${name})
   target_link_libraries(kantelo_${name} PUBLIC ${arg_DEPS})
   kantelo_warnings(kantelo_${name})
   kantelo_layer(${name} ${arg_DEPS})

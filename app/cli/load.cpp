@@ -47,14 +47,14 @@ struct LoadOptions {
 // Ample for the stub to pass its port waits and return: it needs well under a hundred cycles.
 constexpr std::uint64_t kResumeCycleLimit = emu::kSpc700ClockHz;
 
-// What the load's port traffic showed: where the stub was started and when it answered. The jump
-// to the stub is the one place where a load writes port 3, port 2 and then 0 to port 1, in this
-// order and with nothing between (the boot ROM's openings and kicks write ports 1, 2, 3).
+// The virtual APU's time from the load's reset to the stub's answer, from the port traffic (the load
+// itself keeps no APU time). The jump to the stub is the one place where a load writes port 3,
+// port 2 and then 0 to port 1, in this order and with nothing between (the boot ROM's openings and
+// kicks write ports 1, 2, 3).
 struct TrafficWatch {
   std::optional<std::uint64_t> resetAt;    // APU cycles at the last ResetAPU
   std::optional<std::uint64_t> stubReady;  // APU cycles when port 0 first read kStubReady after the jump
   bool jumped = false;                     // the jump to the stub was written
-  int jumpHigh = 0, jumpLow = 0;           // the jump's target, as written to ports 3 and 2
   int lastWrites[2] = {-1, -1};            // the ports of the last two calls, if they were writes
 
   // now: the APU's cycle count, where the port tells it.
@@ -68,8 +68,6 @@ struct TrafficWatch {
         break;
       case PortFn::Write:
         written = port;
-        if (!stubReady && port == 3) jumpHigh = value;
-        if (!stubReady && port == 2) jumpLow = value;
         if (!stubReady && port == 1 && value == 0 && lastWrites[0] == 3 && lastWrites[1] == 2) jumped = true;
         break;
       case PortFn::Read:
@@ -81,7 +79,6 @@ struct TrafficWatch {
     lastWrites[0] = lastWrites[1];
     lastWrites[1] = written;
   }
-  std::uint16_t stubAddress() const { return static_cast<std::uint16_t>(jumpHigh << 8 | jumpLow); }
 };
 
 // Runs the virtual APU from the stub's last instruction, its RETI, to the song's first (the one the
@@ -101,10 +98,7 @@ void resumeAndSave(emu::Apu& apu, std::uint16_t stubAddress, const std::string& 
 }
 
 std::string tagOf(const HeadlessHost& host, TagLabel label) {
-  const std::string& caption = host.captions[static_cast<std::size_t>(label)];
-  // The labels hold two spaces, the tag, two spaces; "Game:" means no file was read.
-  if (caption.size() < 4 || caption.rfind("  ", 0) != 0) return "";
-  return caption.substr(2, caption.size() - 4);
+  return host.tags[static_cast<std::size_t>(label)];
 }
 
 int runLoad(const LoadOptions& o) {
@@ -163,13 +157,15 @@ int runLoad(const LoadOptions& o) {
   if (!error) loader.LoadAPU(o.file);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  if (!error) error = host.loadFailure();
+  const LoadOutcome& outcome = loader.outcome();
+  if (!error) error = outcome.error;
+  const auto stubAddress = static_cast<std::uint16_t>(outcome.stubAddress);
   if (!error && !o.resumeSnapshot.empty()) {
     try {
       if (boardApu)
-        boardApu->withApu([&](emu::Apu& apu) { resumeAndSave(apu, watch.stubAddress(), o.resumeSnapshot); });
+        boardApu->withApu([&](emu::Apu& apu) { resumeAndSave(apu, stubAddress, o.resumeSnapshot); });
       else
-        resumeAndSave(virtualApu->apu(), watch.stubAddress(), o.resumeSnapshot);
+        resumeAndSave(virtualApu->apu(), stubAddress, o.resumeSnapshot);
     } catch (const KanteloError& e) {
       error = e;
     }
@@ -195,7 +191,7 @@ int runLoad(const LoadOptions& o) {
     j["port_calls"] = calls;
     j["port_calls_total"] = port.total();
     j["apu_cycles"] = apuCycles ? nlohmann::json(*apuCycles) : nlohmann::json(nullptr);
-    j["stub_address"] = watch.stubReady ? nlohmann::json(watch.stubAddress()) : nlohmann::json(nullptr);
+    j["stub_address"] = outcome.stubAddress >= 0 ? nlohmann::json(stubAddress) : nlohmann::json(nullptr);
     if (!error && !o.resumeSnapshot.empty())
       putText(j, "snapshot", o.resumeSnapshot);
     else

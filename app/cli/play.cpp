@@ -111,7 +111,7 @@ int runPlay(const PlayArgs& args) {
       [&](std::size_t i) {
         host.messages.clear();
         loadEntry(loader, list, i);
-        if (auto failure = host.loadFailure()) {
+        if (const auto& failure = loader.outcome().error) {
           std::fprintf(stderr, "%s: %d - %s\n", terminalText(list[i].name).c_str(), failure->number(),
                        terminalText(failure->description()).c_str());
           loadFailed = true;

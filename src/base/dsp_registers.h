@@ -15,6 +15,6 @@ inline constexpr int kEfb = 0x0D, kPmon = 0x2D, kNon = 0x3D, kEon = 0x4D, kDir =
 inline constexpr int kFir = 0x0F;  // coefficient i at $i F
 
 // FLG's bits.
-inline constexpr int kFlgSoftReset = 0x80, kFlgMute = 0x40, kFlgEchoWritesOff = 0x20;
+inline constexpr int kFlgSoftReset = 0x80, kFlgMute = 0x40, kFlgEchoWritesOff = 0x20, kFlgNoiseRate = 0x1F;
 
 }  // namespace kantelo::dspreg

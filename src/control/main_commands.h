@@ -1,6 +1,6 @@
 #pragma once
-// What the main window's controls do, kept free of Qt: each slot of the window calls one of these
-// and nothing else. Failures of a command with no handling of its own are shown as
+// What the main window's controls do to the port and the load, kept free of any toolkit: the
+// window's presenter calls these. Failures of a command with no handling of its own are shown as
 // "number - description" and the program goes on.
 
 #include <array>

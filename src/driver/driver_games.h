@@ -1,6 +1,5 @@
 #pragma once
-// The games whose sound driver the command channel and the panel speak to, by the game label's
-// caption (two spaces, the tag, two spaces).
+// The games whose sound driver the command channel and the panel speak to, by their game tags.
 
 #include <algorithm>
 #include <array>
@@ -8,12 +7,10 @@
 
 namespace kantelo {
 
-inline constexpr std::array<std::string_view, 2> kDriverGameCaptions{"  Tales of Phantasia  ",
-                                                                     "  Star Ocean  "};
+inline constexpr std::array<std::string_view, 2> kDriverGames{"Tales of Phantasia", "Star Ocean"};
 
-inline bool runsTheDriver(std::string_view caption) {
-  return std::find(kDriverGameCaptions.begin(), kDriverGameCaptions.end(), caption) !=
-         kDriverGameCaptions.end();
+inline bool runsTheDriver(std::string_view game) {
+  return std::find(kDriverGames.begin(), kDriverGames.end(), game) != kDriverGames.end();
 }
 
 }  // namespace kantelo

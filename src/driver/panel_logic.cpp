@@ -5,13 +5,13 @@
 namespace kantelo {
 
 PanelLogic::PanelLogic(ApuPortLibrary& port, Clock& clock, PanelView& view,
-                       std::function<std::string()> gameCaption)
-    : view_(view), gameCaption_(std::move(gameCaption)), channel_(port, clock, view) {
+                       std::function<std::string()> gameTag)
+    : view_(view), gameTag_(std::move(gameTag)), channel_(port, clock, view) {
   for (std::size_t i = 0; i < kSettingCount; ++i) values_[i] = kSettings[i].initial;
 }
 
 bool PanelLogic::driverGameLoaded() const {
-  return runsTheDriver(gameCaption_());
+  return runsTheDriver(gameTag_());
 }
 
 void PanelLogic::issue(const DriverFrame& frame) {
@@ -31,7 +31,7 @@ void PanelLogic::runSetting(Setting setting) {
   const DriverFrame frame = kSettings[index(setting)].frame(part, v);
   // The equaliser leaves the ports alone for other games' drivers, yet still sends its command.
   if (!band || driverGameLoaded()) writeFrame(frame);
-  if (setting == Setting::Volume) view_.setVolumeText(std::to_string(-v));
+  if (setting == Setting::Volume) view_.setVolumeText(volumeText());
   issue(frame);
 }
 

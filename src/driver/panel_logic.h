@@ -22,8 +22,8 @@ class PanelView : public DriverDisplay {
 
 class PanelLogic {
  public:
-  // gameCaption reads the main window's game label.
-  PanelLogic(ApuPortLibrary& port, Clock& clock, PanelView& view, std::function<std::string()> gameCaption);
+  // gameTag: the game tag of the song loaded last.
+  PanelLogic(ApuPortLibrary& port, Clock& clock, PanelView& view, std::function<std::string()> gameTag);
 
   // A setting changed to value (clamped to its range): sends its command when the value differs
   // from the one held, and moves the control to it. Sliders and the scroll bar report here.
@@ -42,6 +42,8 @@ class PanelLogic {
   void pickPreset(const std::string& text);
 
   int value(Setting setting) const { return values_[index(setting)]; }
+  // lblVOL: the volume as the bar shows it.
+  std::string volumeText() const { return std::to_string(-value(Setting::Volume)); }
   const std::string& pauseCaption() const { return pauseCaption_; }
   DriverChannel& channel() { return channel_; }
 
@@ -57,7 +59,7 @@ class PanelLogic {
   bool driverGameLoaded() const;
 
   PanelView& view_;
-  std::function<std::string()> gameCaption_;
+  std::function<std::string()> gameTag_;
   DriverChannel channel_;
   std::array<int, kSettingCount> values_{};
   std::string pauseCaption_ = "Pause";

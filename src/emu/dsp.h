@@ -31,6 +31,17 @@
 //   Contract: tests/dsp/whole_sample_test.cpp, WholeSampleContract.*: a busy scene run whole
 //   and in pieces of 1, 5 and 31 clocks, key-ons on the sample a block loops, and runs across
 //   samples from every clock.
+//
+// Changing what the chip does (a register's effect, a task's timing) touches four places, each
+// with the test that holds it:
+//   1. the reference step, at its clock in the schedule (kSchedule, the .inl step);
+//   2. its whole-sample variant (the Whole branch of the step, kSampleOrder if the order moves):
+//      WholeSampleContract.*;
+//   3. the catch-up queries below (changesByItself, writeChangesNothing, holdsThroughSample), if
+//      the register now changes by itself or a write to it starts to matter: LazyCatchUpContract.*;
+//   4. the wait-loop recorder's query (echoMayWrite and wait_loop.h), if the DSP now writes RAM
+//      or registers in a new place: WaitLoopContract.*;
+// then the reference hash of the corpus (the oracle tests) tells whether any song sounds different.
 
 #include <algorithm>
 #include <array>
@@ -92,7 +103,6 @@ class Dsp {
   // goes on taking every voice and what is heard of the echo still carries a muted voice. Kept
   // through reset and load, as it is the listener's, not the song's.
   void setOutputMute(std::uint8_t voices) { outputMute = voices; }
-  std::uint8_t outputMuteMask() const { return outputMute; }
 
   // The lazy catch-up's queries: what the bus asks to run the DSP no further than it must (see
   // the invariant in apu_bus.h).
@@ -124,7 +134,7 @@ class Dsp {
   // EDL's, at least the four bytes a zero length leaves; nowhere while FLG turns them off, latched
   // and in the register.
   bool echoMayWrite(std::uint16_t address) const {
-    if ((tEchoEnabled & regs[dspreg::kFlg] & 0x20) != 0) return false;
+    if ((tEchoEnabled & regs[dspreg::kFlg] & dspreg::kFlgEchoWritesOff) != 0) return false;
     const int length = std::max({echoLength, (regs[dspreg::kEdl] & 0x0F) * 0x800, 4});
     for (const int page : {int{tEsa}, int{regs[dspreg::kEsa]}})
       if (((address - page * 0x100) & 0xFFFF) < length) return true;

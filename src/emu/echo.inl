@@ -20,7 +20,7 @@ KANTELO_DSP_STEP void Dsp::echoRead(int channel) {
 }
 
 KANTELO_DSP_STEP void Dsp::echoWrite(int channel) {
-  if (!(tEchoEnabled & 0x20)) {
+  if (!(tEchoEnabled & dspreg::kFlgEchoWritesOff)) {
     const int address = tEchoPointer + channel * 2;
     ram[address] = static_cast<std::uint8_t>(tEchoOut[channel]);
     ram[address + 1] = static_cast<std::uint8_t>(tEchoOut[channel] >> 8);
@@ -48,7 +48,7 @@ KANTELO_DSP_STEP void Dsp::echo22() {
   tEchoPointer = (tEsa * 0x100 + echoOffset) & 0xFFFC;
   echoRead(0);
   tEchoUnheard = Whole && regs[dspreg::kEvolL] == 0 && regs[dspreg::kEvolR] == 0 &&
-                 ((regs[dspreg::kFlg] & 0x20) || regs[dspreg::kEfb] == 0);
+                 ((regs[dspreg::kFlg] & dspreg::kFlgEchoWritesOff) || regs[dspreg::kEfb] == 0);
   if (tEchoUnheard) {
     tEchoIn = {0, 0};
     return;
@@ -96,7 +96,7 @@ KANTELO_DSP_STEP void Dsp::echo27() {
   int left = tMainOut[0];
   int right = echoOutput(1);
   tMainOut = {0, 0};
-  if (regs[dspreg::kFlg] & 0x40) left = right = 0;  // mute
+  if (regs[dspreg::kFlg] & dspreg::kFlgMute) left = right = 0;
   emitSample(left, right);
 }
 

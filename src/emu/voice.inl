@@ -119,7 +119,7 @@ KANTELO_DSP_STEP void Dsp::voice3c() {
     // for the header, so voices 1-7 read it here within a whole sample.
     int header = tBrrHeader;
     if (v2ToV5Together<V, Whole>) header = restarted ? 0 : ram[v.brrAddress];
-    if ((regs[dspreg::kFlg] & 0x80) || (header & 3) == 1) {
+    if ((regs[dspreg::kFlg] & dspreg::kFlgSoftReset) || (header & 3) == 1) {
       v.envMode = EnvMode::Release;
       v.env = 0;
     }
@@ -323,7 +323,7 @@ KANTELO_DSP_STEP void Dsp::misc30() {
   }
   counter = nextCounter(counter);
   firing = firingRates()[static_cast<std::size_t>(counter)];
-  if ((firing >> (regs[dspreg::kFlg] & 0x1F)) & 1) lfsr = nextNoise(lfsr);
+  if ((firing >> (regs[dspreg::kFlg] & dspreg::kFlgNoiseRate)) & 1) lfsr = nextNoise(lfsr);
 }
 
 }  // namespace kantelo::emu

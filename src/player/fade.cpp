@@ -1,5 +1,8 @@
 #include "player/fade.h"
 
+#include "player/recording.h"
+#include "port/apu_inspector.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +33,15 @@ void FadeOut::apply(std::span<std::int16_t> stereo) {
           static_cast<std::int16_t>(static_cast<std::int64_t>(stereo[i + c]) *
                                     static_cast<std::int64_t>(gain) / static_cast<std::int64_t>(whole));
   }
+}
+
+void fadeAtEnd(ApuPortLibrary& port, double lengthSeconds, double fadeSeconds) {
+  auto* inspector = dynamic_cast<ApuInspector*>(&port);
+  if (!inspector) return;
+  const auto frames = [](double seconds) {
+    return static_cast<int>(std::clamp(std::round(seconds * kOutputRate), 0.0, 2.0e9));
+  };
+  inspector->setFade(frames(lengthSeconds), frames(fadeSeconds));
 }
 
 }  // namespace kantelo::player

@@ -6,7 +6,14 @@
 #include <cstdint>
 #include <span>
 
+#include "port/port_library.h"
+
 namespace kantelo::player {
+
+// A song started on the port fades out as its time runs out: lengthSeconds at full volume, then
+// fadeSeconds down to silence. Only the virtual APU, whose library looks inside, can fade; the
+// hardware plays to the end.
+void fadeAtEnd(ApuPortLibrary& port, double lengthSeconds, double fadeSeconds);
 
 class FadeOut {
  public:

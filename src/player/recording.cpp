@@ -47,16 +47,14 @@ std::size_t framesFor(double seconds) {
   return static_cast<std::size_t>(std::llround(std::max(0.0, seconds) * kOutputRate));
 }
 
-// The echo region as the load clears it, under the same rule.
+// The echo region as the load clears it, under the same rule; a direct start has no stub and no
+// return frame to spare.
 void clearEchoRegion(ApuState& state, std::int32_t echoClear) {
   if (!echoClearApplies(echoClear, state.dsp[dspreg::kFlg])) return;
-  const auto start = static_cast<std::size_t>(EchoStartOf(state.dsp));
-  const std::size_t end =
-      std::min<std::size_t>(start + static_cast<std::size_t>(EchoSizeOf(state.dsp)), 0x10000);
-  std::fill(state.ram.begin() + start, state.ram.begin() + end, 0);
-  if (end > 0xFFC0)
-    std::fill(state.extraRam.begin() + (std::max<std::size_t>(start, 0xFFC0) - 0xFFC0),
-              state.extraRam.begin() + (end - 0xFFC0), 0);
+  const std::int32_t start = EchoStartOf(state.dsp);
+  const std::int32_t size = EchoSizeOf(state.dsp);
+  for (int address = start; address < 0x10000 && inEchoRegion(start, size, address); ++address)
+    songByte(state.ram, state.extraRam, address) = 0;
 }
 
 // Room beyond a chunk for frames made past a run's end, which next() carries into the following
@@ -114,7 +112,7 @@ Recording::Recording(const std::filesystem::path& file, const RenderOptions& opt
     retiNext = a.peek(a.regs().pc) == kReti;
   });
   loader.LoadAPU(textFromPath(file));
-  if (auto failure = host.loadFailure()) throw *failure;
+  if (loader.outcome().error) throw *loader.outcome().error;
   const std::uint64_t giveUp = apu_->cycles() + kResumeBoundCycles;
   while (!resumed && apu_->cycles() < giveUp) apu_->run(kCyclesPerSample);
   apu_->setInstructionHook({});

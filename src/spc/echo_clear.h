@@ -19,6 +19,23 @@ struct EchoClearName {
 inline constexpr std::array<EchoClearName, 3> kEchoClearNames = {
     {{"auto", kEchoClearAuto}, {"yes", kEchoClearYes}, {"no", kEchoClearNo}}};
 
+// The echo region as a song's registers place it (EchoStartOf, EchoSizeOf in prepare_image.h).
+inline bool inEchoRegion(std::int32_t start, std::int32_t size, int address) {
+  return start <= address && address < start + size;
+}
+
+// The byte a song's memory holds for a RAM address ($0000-$FFFF) as the song sees it: at
+// $FFC0-$FFFF, with CONTROL ($F1) bit 7 set, the boot ROM shows there and the song's RAM is the 64
+// bytes under the ROM; else the RAM itself. The echo clearing zeroes this byte.
+inline constexpr int kUnderRomFirst = 0xFFC0;
+inline std::uint8_t& songByte(std::array<std::uint8_t, 0x10000>& ram, std::array<std::uint8_t, 64>& underRom,
+                              int address) {
+  constexpr std::uint8_t kControlBootRom = 0x80;
+  if (address >= kUnderRomFirst && (ram[0xF1] & kControlBootRom) != 0)
+    return underRom[static_cast<std::size_t>(address - kUnderRomFirst)];
+  return ram[static_cast<std::size_t>(address)];
+}
+
 // Whether a byte of the echo region is zeroed, given the mode and the file's FLG. Auto clears when
 // the song lets the DSP write its echo buffer (FLG bit 5 clear), so the bytes there are no data.
 inline bool echoClearApplies(std::int32_t mode, std::uint8_t fileFlg) {

@@ -11,8 +11,8 @@ namespace {
 class TagRecorder : public TagCaptions {
  public:
   explicit TagRecorder(SpcInfo& info) : info_(info) {}
-  void setTagCaption(TagLabel label, const std::string& caption) override {
-    std::string tag = caption.substr(2, caption.size() - 4);
+  void setTag(TagLabel label, const std::string& given) override {
+    std::string tag = given;
     switch (label) {
       case TagLabel::Song:
         info_.song = std::move(tag);

@@ -26,7 +26,7 @@ void ReadSPCFile(const std::filesystem::path& strSPCFile, TagCaptions& labels, S
 
 void ReadSPCFile(const SpcFile& file, TagCaptions& labels, SpcImage& image,
                  std::array<std::uint8_t, 128>& DSPRegs) {
-  for (const Caption& c : kCaptions) labels.setTagCaption(c.label, "  " + GetTag(file, c.tagID) + "  ");
+  for (const Caption& c : kCaptions) labels.setTag(c.label, GetTag(file, c.tagID));
 
   std::array<std::uint8_t, spc_layout::kRegisterCount> registers{};
   file.readAt(spc_layout::kRegisters, registers);

@@ -1,5 +1,6 @@
 #pragma once
-// The three tag labels of the main window, as the file reader sets them.
+// The three tags of a song, as the file reader hands them to the main window, which shows each in
+// its tag label.
 
 #include <string>
 
@@ -10,8 +11,12 @@ enum class TagLabel { Song, Game, Artist };  // lblSong, lblGame, lblArtist
 class TagCaptions {
  public:
   virtual ~TagCaptions() = default;
-  // caption is already in its label form: two spaces, the tag, two spaces.
-  virtual void setTagCaption(TagLabel label, const std::string& caption) = 0;
+  virtual void setTag(TagLabel label, const std::string& tag) = 0;
 };
+
+// A tag label's caption: two spaces, the tag, two spaces.
+inline std::string tagCaption(const std::string& tag) {
+  return "  " + tag + "  ";
+}
 
 }  // namespace kantelo

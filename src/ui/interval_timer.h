@@ -1,7 +1,6 @@
 #pragma once
-// A repeating timer whose enabled flag and period are held apart, as the port monitor needs: it
-// fires only while enabled with a period above 0, and disabling it keeps the period, so enabling
-// it again resumes at the period last set.
+// A repeating timer whose period 0 means idle, as the port monitor's scroll bar has it (a QTimer
+// at 0 would fire on every pass of the event loop).
 
 #include <QObject>
 #include <QTimer>
@@ -14,8 +13,6 @@ class IntervalTimer : public QObject {
  public:
   explicit IntervalTimer(const QString& name, QObject* parent);
 
-  void setEnabled(bool enabled);
-  bool isEnabled() const { return enabled_; }
   // Milliseconds; 0 means it does not fire.
   void setPeriod(int ms);
   int period() const { return timer_.interval(); }
@@ -26,10 +23,7 @@ class IntervalTimer : public QObject {
   void timeout();
 
  private:
-  void apply();
-
   QTimer timer_;
-  bool enabled_ = true;
 };
 
 }  // namespace kantelo

@@ -23,16 +23,14 @@ int characterCode(const QKeyEvent& event) {
 
 }  // namespace
 
-PokeBox::PokeBox(const QString& name, KeyFilter filter, QWidget* parent)
-    : QLineEdit(parent), filter_(std::move(filter)) {
-  setObjectName(name);
+PokeBox::PokeBox(QWidget* parent) : QLineEdit(parent) {
   // Text committed by an input method would pass by the filter: typing comes as keys only.
   setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void PokeBox::keyPressEvent(QKeyEvent* event) {
   const int typed = characterCode(*event);
-  if (typed == 0) {
+  if (typed == 0 || !filter_) {
     QLineEdit::keyPressEvent(event);
     return;
   }

@@ -13,7 +13,9 @@ class PokeBox : public QLineEdit {
 
  public:
   using KeyFilter = std::function<int(int code)>;
-  PokeBox(const QString& name, KeyFilter filter, QWidget* parent);
+  explicit PokeBox(QWidget* parent);
+  // Until a filter is set, every key passes.
+  void setKeyFilter(KeyFilter filter) { filter_ = std::move(filter); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

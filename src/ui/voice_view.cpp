@@ -113,8 +113,16 @@ void VoiceView::setStatus(const QString& text) {
 }
 
 void VoiceView::saveWavClicked() {
-  const QString path = saveDialog_(this, "Save as WAV", "WAV Files (*.wav)");
-  if (!path.isEmpty()) saveWav(path);
+  // Nothing to ask a file name for before a song has been loaded.
+  if (!(song_ ? song_() : std::nullopt)) {
+    setStatus("No song loaded yet");
+    return;
+  }
+  QString path = saveDialog_(this, "Save as WAV", "WAV Files (*.wav)");
+  if (path.isEmpty()) return;
+  // A name typed without an extension gets the one the filter shows.
+  if (QFileInfo(path).suffix().isEmpty()) path += ".wav";
+  saveWav(path);
 }
 
 void VoiceView::saveStateClicked() {

@@ -17,16 +17,16 @@ namespace kantelo {
 namespace {
 
 struct IplCommand {
-  std::string_view caption;
+  std::string_view game;                                      // its game tag
   std::vector<std::pair<std::int32_t, std::int32_t>> writes;  // (port, value), in order
 };
 
 // The commands that make each game's own sound driver jump back into the boot ROM.
 const std::array<IplCommand, 3>& iplCommands() {
   static const std::array<IplCommand, 3> table = {{
-      {"  Bahamut Lagoon  ", {{0, 0xCC}}},
-      {"  Seiken Densetsu 3  ", {{0, 0xCC}}},
-      {"  Chrono Trigger  ", {{0, 0xFF}, {1, 0xF0}}},
+      {"Bahamut Lagoon", {{0, 0xCC}}},
+      {"Seiken Densetsu 3", {{0, 0xCC}}},
+      {"Chrono Trigger", {{0, 0xFF}, {1, 0xF0}}},
   }};
   return table;
 }
@@ -39,14 +39,12 @@ constexpr double kDriverStartSeconds = 0.25;
 std::string gameIPLsequence(ApuPortLibrary& port, MainState& state, Clock& clock) {
   // Whatever follows, the driver that may have run is gone: it answers and jumps into the boot ROM,
   // or the load resets the APU under it.
-  const std::string caption = std::exchange(state.runningGame, std::string());
+  const std::string game = std::exchange(state.runningGame, std::string());
   const auto& table = iplCommands();
-  auto row =
-      std::find_if(table.begin(), table.end(), [&](const IplCommand& c) { return c.caption == caption; });
+  auto row = std::find_if(table.begin(), table.end(), [&](const IplCommand& c) { return c.game == game; });
   if (row == table.end()) return {};
   port.bindAll();
   for (auto [p, value] : row->writes) port.WriteSPC700(p, value);
-  const std::string game = caption.substr(2, caption.size() - 4);
   try {
     awaitPort(port, clock, 0, ipl::kReadyPort0, "the running sound driver of " + game);
   } catch (const KanteloError& e) {
@@ -59,8 +57,7 @@ std::string gameIPLsequence(ApuPortLibrary& port, MainState& state, Clock& clock
 }
 
 void hackgame(LoadView& view, DriverHandover& driver, const MainState& state, Clock& clock) {
-  const std::string caption = view.gameCaption();
-  if (runsTheDriver(caption)) {
+  if (runsTheDriver(view.gameTag())) {
     const double start = clock.now();
     while (clock.now() - start <= kDriverStartSeconds) {
     }

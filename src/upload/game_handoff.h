@@ -1,5 +1,5 @@
 #pragma once
-// The game-specific steps around every upload, keyed on the game label's caption.
+// The game-specific steps around every upload, keyed on the song's game tag.
 
 #include "base/clock.h"
 #include "port/port_library.h"
@@ -11,7 +11,7 @@ namespace kantelo {
 
 // Before a load: when state.runningGame names one of the three games whose running driver can be
 // sent back to the boot ROM, sends that game's command and waits (bounded in wall time) until port 0
-// reads $AA. Any other caption, and none (no load succeeded since the APU was last reset), touches
+// reads $AA. Any other game, and none (no load succeeded since the APU was last reset), touches
 // no port. Clears state.runningGame either way. A driver that does not answer stops nothing: the
 // load resets the APU next in any case. Returns what happened for the status text then, else "".
 std::string gameIPLsequence(ApuPortLibrary& port, MainState& state, Clock& clock);

@@ -20,10 +20,10 @@ struct ShownMessage {
 
 class HeadlessHost : public LoadView, public DriverHandover {
  public:
-  void setTagCaption(TagLabel label, const std::string& caption) override {
-    captions[static_cast<std::size_t>(label)] = caption;
+  void setTag(TagLabel label, const std::string& tag) override {
+    tags[static_cast<std::size_t>(label)] = tag;
   }
-  std::string gameCaption() const override { return captions[static_cast<std::size_t>(TagLabel::Game)]; }
+  std::string gameTag() const override { return tags[static_cast<std::size_t>(TagLabel::Game)]; }
   std::array<int, 4> volumeSliders() const override { return sliders; }
   void setProgress(int value) override { progress = value; }
   void setStatusText(const std::string& text) override { statusText = text; }
@@ -35,26 +35,14 @@ class HeadlessHost : public LoadView, public DriverHandover {
   }
   void enablebuttons(bool enabled) override { buttonsEnabled = enabled; }
 
-  // The load's one failure report ("number - description") as an error, or none after a success.
-  std::optional<KanteloError> loadFailure() const {
-    if (messages.empty()) return std::nullopt;
-    const std::string& text = messages.front().text;
-    const auto dash = text.find(" - ");
-    try {
-      if (dash != std::string::npos)
-        return KanteloError(std::stoi(text.substr(0, dash)), text.substr(dash + 3));
-    } catch (const std::exception&) {
-    }
-    return KanteloError(kErrLoad, text);
-  }
   void yield() override {}
   // No driver panel here: the probe and the panel are left to the window.
   void stopDriverPoll() override {}
   void checkStateType() override {}
   void setDriverPanelVisible(bool visible) override { driverPanelVisible = visible; }
 
-  // Indexed by TagLabel; every label reads "Game:" until the first load.
-  std::array<std::string, 3> captions{"Game:", "Game:", "Game:"};
+  // The file's tags, indexed by TagLabel; empty until a file has been read.
+  std::array<std::string, 3> tags{};
   std::array<int, 4> sliders{-1, -1, -1, -1};
   int progress = 0;
   std::string statusText;

@@ -39,11 +39,13 @@ void Loader::request(Source source) {
 }
 
 void Loader::report(std::int32_t number, const std::string& description) {
+  outcome_.error = KanteloError(number, description);
   view_.showMessage(kMessageTitle, std::to_string(number) + " - " + description);
   view_.enablebuttons(true);
 }
 
 void Loader::runLoad(const Source& source) {
+  outcome_ = {};
   try {
     const std::string handover = gameIPLsequence(port_, state_, clock_);
     if (!handover.empty()) view_.setStatusText(handover);
@@ -58,6 +60,7 @@ void Loader::runLoad(const Source& source) {
       ReadSPCFile(pathFromText(source.path), view_, *image, state_.DSPRegs);
     // The window keeps the new file's port bytes even when the preparation finds no room.
     state_.SavedPorts = SavedPortsOf(*image);
+    outcome_.game = view_.gameTag();
     const PreparedImage prepared = PrepareImage(*image, state_.DSPRegs, view_.volumeSliders());
 
     // A library that lacks one of the six functions fails here, before the APU has been touched,
@@ -84,15 +87,17 @@ void Loader::runLoad(const Source& source) {
     else
       startStub(*image, prepared, fast ? kLowRamBytes : kBulkAndTopBytes);
 
+    outcome_.stubAddress = prepared.StubAddress;
     hackgame(view_, driver_, state_, clock_);
+    outcome_.uploadSeconds = clock_.now() - start;
     std::string status =
-        "Time to Upload: " + singleText(static_cast<float>(clock_.now() - start)) + " seconds";
+        "Time to Upload: " + singleText(static_cast<float>(outcome_.uploadSeconds)) + " seconds";
     if (!handover.empty()) status += ". " + handover;
     view_.setStatusText(status);
     view_.enablebuttons(true);
     // Load Previous reads a path: a song held in memory has none to give it.
     if (!source.bytes) state_.strPrevSPCFile = source.path;
-    state_.runningGame = view_.gameCaption();
+    state_.runningGame = outcome_.game;
   } catch (const KanteloError& e) {
     report(e.number(), e.description());
   } catch (const std::exception& e) {

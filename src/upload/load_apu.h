@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/error.h"
 #include "port/port_library.h"
 #include "upload/driver_handover.h"
 #include "upload/load_view.h"
@@ -20,6 +21,14 @@ namespace kantelo {
 struct SpcImage;
 struct PreparedImage;
 struct ApuExpectation;
+
+// What a load came to, for its caller to read rather than the window's texts.
+struct LoadOutcome {
+  std::optional<KanteloError> error;  // the failure its message box showed; none on success
+  std::int32_t stubAddress = -1;      // where the boot stub was started, -1 before it was
+  double uploadSeconds = 0;           // the upload's time, as the status text shows it
+  std::string game;                   // the file's game tag, once the file was read
+};
 
 class Loader {
  public:
@@ -36,6 +45,8 @@ class Loader {
 
   // True while a load runs; port tools refuse to start then.
   bool busy() const { return busy_; }
+  // The outcome of the load that ran last.
+  const LoadOutcome& outcome() const { return outcome_; }
 
   // The fast upload sends a block this many times at most before the load fails.
   static constexpr int kFastBlockTries = 4;
@@ -108,6 +119,7 @@ class Loader {
   bool busy_ = false;
   bool verifying_ = false;  // the verified upload, as the option was when the load began
   std::optional<Source> deferred_;
+  LoadOutcome outcome_;
 };
 
 }  // namespace kantelo

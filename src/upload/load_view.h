@@ -15,8 +15,8 @@ inline constexpr const char* kMessageTitle = "Kantelo win";
 
 class LoadView : public TagCaptions {
  public:
-  // lblGame's caption: "Game:" before the first load, else two spaces, the tag, two spaces.
-  virtual std::string gameCaption() const = 0;
+  // The game tag of the file read last; empty before the first.
+  virtual std::string gameTag() const = 0;
   // Slider1..Slider4: -1 for no override, else the volume.
   virtual std::array<int, 4> volumeSliders() const = 0;
   // apuLoad, range 0-65535.

@@ -27,10 +27,6 @@ constexpr int kBulkLast = 0xFFB0;
 constexpr int kTopFirst = 0xFFC0;
 constexpr int kTopEnd = 0x10000;
 
-bool inEchoRegion(const PreparedImage& p, int address) {
-  return p.EchoStart <= address && address < p.EchoStart + p.EchoSize;
-}
-
 // Whether address holds the song's return frame that the preparation pushed onto its stack (page 1,
 // wrapping within it). The stub's RETI pops it, so the clearing leaves it alone even where the echo
 // region covers the stack: zeroing it would resume the song at $0000.
@@ -63,24 +59,14 @@ void Loader::sendDspRegisters(const PreparedImage& prepared) {
 }
 
 std::uint8_t Loader::sentByte(SpcImage& image, const PreparedImage& prepared, int address) const {
-  const std::uint8_t fileFlg = prepared.BootStub[kStubFileFlg];
-  if (address < kTopFirst) {
-    // Cleared byte by byte: an echo region of 4 bytes (EDL 0) ends inside a 16-byte block, and the
-    // rest of that block is the song's own data. A stub placed in the echo buffer must arrive
-    // intact, so the bulk then clears nothing.
-    const bool stubInEcho = prepared.StubAddress == prepared.EchoStart;
-    std::uint8_t& byte = image.RAM[static_cast<std::size_t>(address)];
-    if (!stubInEcho && inEchoRegion(prepared, address) && !inReturnFrame(image, address) &&
-        clearsEchoByte(fileFlg))
-      byte = 0;
-    return byte;
-  }
-  // With CONTROL bit 7 set the song sees the boot ROM there, and the RAM under it is ExtraRAM.
-  const bool fromExtraRam = (image.RAM[0xF1] & 0x80) != 0;
-  const bool reachesTop = prepared.EchoStart + prepared.EchoSize > kTopFirst;
-  std::uint8_t& byte = fromExtraRam ? image.ExtraRAM[static_cast<std::size_t>(address - kTopFirst)]
-                                    : image.RAM[static_cast<std::size_t>(address)];
-  if (reachesTop && clearsEchoByte(fileFlg)) byte = 0;
+  // Cleared byte by byte: an echo region of 4 bytes (EDL 0) ends inside a 16-byte block, and the
+  // rest of that block is the song's own data. A stub placed in the echo buffer must arrive
+  // intact, so the bulk then clears nothing; the bytes under the boot ROM hold no stub.
+  const bool stubInEcho = prepared.StubAddress == prepared.EchoStart && address < kTopFirst;
+  std::uint8_t& byte = songByte(image.RAM, image.ExtraRAM, address);
+  if (!stubInEcho && inEchoRegion(prepared.EchoStart, prepared.EchoSize, address) &&
+      !inReturnFrame(image, address) && clearsEchoByte(prepared.BootStub[kStubFileFlg]))
+    byte = 0;
   return byte;
 }
 

@@ -1,5 +1,7 @@
 #include "win32/controls.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -47,6 +49,104 @@ std::string NamedControls::nameOf(HWND control) const {
     if (c == control) return n;
   }
   return {};
+}
+
+ToolTips::ToolTips(HWND window)
+    : window_(window),
+      tips_(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                            GetModuleHandleW(nullptr), nullptr)) {
+  SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 400);
+}
+
+void ToolTips::set(HWND control, const std::string& text) {
+  const std::wstring wide = widen(text);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = const_cast<wchar_t*>(wide.c_str());
+  if (std::find(tipped_.begin(), tipped_.end(), control) == tipped_.end()) {
+    tipped_.push_back(control);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  } else {
+    SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+std::string ToolTips::text(HWND control) const {
+  std::wstring text(1024, L'\0');
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = text.data();
+  SendMessageW(tips_, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+  text.resize(wcslen(text.c_str()));
+  return narrow(text);
+}
+
+TopLevelWindow::~TopLevelWindow() {
+  if (IsWindow(window_)) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+  for (HFONT f : fonts_) DeleteObject(f);
+}
+
+void TopLevelWindow::create(const wchar_t* className, std::string_view title, int width, int height) {
+  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (!GetClassInfoExW(GetModuleHandleW(nullptr), className, &wc)) {
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.hIcon = programIcon(32);
+    wc.hIconSm = programIcon(16);
+    wc.lpszClassName = className;
+    RegisterClassExW(&wc);
+  }
+  const SIZE outer = outerSize(kStyle, 0, width, height);
+  CreateWindowExW(0, className, widen(title).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, outer.cx,
+                  outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+}
+
+LRESULT CALLBACK TopLevelWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<TopLevelWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TopLevelWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  return self ? self->handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT TopLevelWindow::faceColours(WPARAM dc, COLORREF text) {
+  SetBkColor(reinterpret_cast<HDC>(dc), GetSysColor(COLOR_BTNFACE));
+  SetTextColor(reinterpret_cast<HDC>(dc), text);
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void TopLevelWindow::fitFont(HWND control, const std::vector<std::string>& texts) {
+  RECT client{};
+  GetClientRect(control, &client);
+  int room = client.right;
+  wchar_t kind[16] = {};
+  GetClassNameW(control, kind, 16);
+  if (lstrcmpiW(kind, L"Edit") == 0) {
+    const auto margins = static_cast<DWORD>(SendMessageW(control, EM_GETMARGINS, 0, 0));
+    room -= LOWORD(margins) + HIWORD(margins) + 1;
+  }
+  std::vector<std::wstring> wide;
+  for (const std::string& t : texts) wide.push_back(widen(t));
+  if (HFONT fitted = fittedFont(control, dialogFont(), wide, room)) {
+    fonts_.push_back(fitted);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), FALSE);
+  }
 }
 
 HFONT dialogFont() {

@@ -32,6 +32,48 @@ class NamedControls {
   std::vector<std::pair<std::string, HWND>> controls_;
 };
 
+// The tooltips of one window's controls, each added on its first text.
+class ToolTips {
+ public:
+  explicit ToolTips(HWND window);
+  void set(HWND control, const std::string& text);
+  // Empty when the control has none.
+  std::string text(HWND control) const;
+
+ private:
+  HWND window_;
+  HWND tips_;
+  std::vector<HWND> tipped_;
+};
+
+// One of the program's top-level windows: its class registered once by name, the window made
+// hidden with a client area of width x height, and its messages to handle() from then on.
+class TopLevelWindow {
+ public:
+  // Destroys the window if it is still there, without handle(): the derived part has gone.
+  virtual ~TopLevelWindow();
+  TopLevelWindow() = default;
+  TopLevelWindow(const TopLevelWindow&) = delete;
+  TopLevelWindow& operator=(const TopLevelWindow&) = delete;
+
+  HWND window() const { return window_; }
+
+ protected:
+  void create(const wchar_t* className, std::string_view title, int width, int height);
+  virtual LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // WM_CTLCOLORSTATIC's answer: labels, frames and options on the window's face colour.
+  static LRESULT faceColours(WPARAM dc, COLORREF text = GetSysColor(COLOR_BTNTEXT));
+  // Lowers the control's font until every one of texts fits the room it leaves its text; the
+  // window keeps the font.
+  void fitFont(HWND control, const std::vector<std::string>& texts);
+
+  HWND window_ = nullptr;
+
+ private:
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  std::vector<HFONT> fonts_;
+};
+
 // The font the windows were designed with: the desktop's message font, at its size.
 HFONT dialogFont();
 // A copy of `font` lowered in half points (not below 5 pt) until every one of texts fits the room

@@ -6,32 +6,16 @@
 
 #include <algorithm>
 
-#include "spc/prepare_image.h"
+#include "win32/control_factory.h"
 #include "win32/frm_to_p_window.h"
 
 namespace kantelo::win32 {
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"KanteloForm1";
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 // The load of a drop runs after the drop has been answered, so the program the files came from is
 // not kept waiting for the whole upload.
 constexpr UINT kRunDrop = WM_APP + 1;
-
-constexpr int kPortRowTop[4] = {24, 48, 72, 96};
-constexpr const char* kPortAddress[4] = {"$2140", "$2141", "$2142", "$2143"};
-constexpr const char* kPortLabelName[4] = {"Label2", "Label3", "Label1", "Label4"};
-
-// The widest texts the status boxes show (see the Qt window).
-const std::vector<std::wstring> kStatusTexts = {
-    L"Time to Upload: 0.08888888 seconds", L"18.88888  seconds to go.",  L"Parallel port check stopped.",
-    L"Parallel port Initialized.",         L"Get Vol: no file read yet", L"No sound device found"};
-const std::vector<std::wstring> kRateTexts = {L"8888888 B/s"};
-
-constexpr RECT at(int x, int y, int width, int height) {
-  return RECT{x, y, width, height};  // left, top, then the size, as CreateWindowEx takes them
-}
 
 // Esc as the keyboard has it now, without processing any message.
 bool escapeKeyDown() {
@@ -73,268 +57,156 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
     : messageDisplay_([this](const std::string& title, const std::string& text) {
         MessageBoxW(window_, widen(text).c_str(), widen(title).c_str(), MB_OK);
       }) {
-  static const bool registered = [] {
-    INITCOMMONCONTROLSEX common{sizeof(common), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&common);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = windowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.hIcon = programIcon(32);
-    wc.hIconSm = programIcon(16);
-    wc.lpszClassName = kWindowClass;
-    return RegisterClassExW(&wc) != 0;
+  static const bool common = [] {
+    INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    return InitCommonControlsEx(&init) != FALSE;
   }();
-  (void)registered;
-  const SIZE outer = outerSize(kWindowStyle, 0, 569, 324);
-  window_ = CreateWindowExW(0, kWindowClass, L"Kantelo Win", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                            outer.cx, outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
-  commands_ = std::make_unique<MainCommands>(port, clock, state_, *this, *this,
-                                             makeLoad(port, *this, *this, state_, clock));
-  driverPanel_ = std::make_unique<DriverPanel>(
-      port, clock, [this] { return gameCaption(); }, window_);
-  buildControls();
+  (void)common;
+  create(L"KanteloForm1", kForm1Title, kForm1Width, kForm1Height);
+  toolTips_ = std::make_unique<ToolTips>(window_);
+  buildControls(window_, kForm1Layout, controls_, SliderMinimum::Bottom);
+  // Each poke box filters its keys; Enter reaches it past the dialog manager.
+  for (std::size_t i = 0; i < form1::kPokeBoxes.size(); ++i)
+    SetWindowSubclass(named(form1::kPokeBoxes[i]), pokeBoxProc, i, reinterpret_cast<DWORD_PTR>(this));
+  fitFont(named(form1::kRate), form1::kRateTexts);
+  fitFont(named(form1::kStatus), form1::kStatusTexts);
+  scriptBox_ = std::make_unique<ScriptBoxView>(named("Text1"));
+  driverPanel_ = win32DriverPanel(
+      port, clock, [this] { return presenter_->gameTag(); }, window_, [this] { return panelDisplay_; });
+  presenter_ = std::make_unique<MainPresenter>(port, clock, static_cast<MainWindowView&>(*this),
+                                               *driverPanel_, makeLoad);
   DragAcceptFiles(window_, TRUE);
-  windowLoaded();
-  SetTimer(window_, kMeterTimer, 100, nullptr);
+  presenter_->windowLoaded();
+  SetTimer(window_, kMeterTimer, kMeterMilliseconds, nullptr);
 }
 
 Form1Window::~Form1Window() {
-  driverPanel_->close();
+  driverPanel_->closeDriverPanel();
   if (IsWindow(window_)) {
     quitOnClose_ = false;
     DestroyWindow(window_);
   }
-  for (HFONT f : fonts_) DeleteObject(f);
 }
 
 void Form1Window::setMessageDisplay(const MessageDisplay& display) {
   messageDisplay_ = display;
-  driverPanel_->setMessageDisplay(display);
+  panelDisplay_ = display;
+}
+
+FrmToPWindow* Form1Window::driverPanelWindow() const {
+  return static_cast<FrmToPWindow*>(driverPanel_->window());
 }
 
 void Form1Window::show(int how) {
   ShowWindow(window_, how);
   UpdateWindow(window_);
-  SetFocus(pokeBoxes_[0]);
+  SetFocus(named(form1::kPokeBoxes[0]));
 }
 
-HWND Form1Window::add(std::string name, const wchar_t* className, std::string_view text, DWORD style,
-                      RECT place, std::function<void(WORD)> onCommand, DWORD exStyle) {
-  const int id = nextId_++;
-  HWND control = createControl(window_, className, text, style, place, id, exStyle);
-  if (onCommand) onCommand_[id] = std::move(onCommand);
-  controls_.add(std::move(name), control);
-  return control;
+HWND Form1Window::named(std::string_view control) const {
+  return controls_.find(control);
 }
 
-HWND Form1Window::label(std::string name, std::string_view text, POINT where, DWORD style) {
-  HWND l = add(std::move(name), WC_STATICW, text, SS_LEFT | SS_NOPREFIX | style, at(where.x, where.y, 1, 1));
-  sizeLabel(l, text);
-  return l;
-}
-
-void Form1Window::sizeLabel(HWND l, std::string_view caption) {
-  // Sized to its text, and to the border of a tag label, before the text goes in: the label is
-  // then drawn once, whole, at its new size.
-  const std::wstring text = widen(caption);
-  SIZE size = textExtent(l, text.empty() ? L" " : text);
-  if (text.empty()) size.cx = 0;
-  const int border = (GetWindowLongW(l, GWL_STYLE) & SS_SUNKEN) ? 2 : 0;
-  SetWindowPos(l, nullptr, 0, 0, size.cx + 2 * border, size.cy + 2 * border, SWP_NOMOVE | SWP_NOZORDER);
-  SetWindowTextW(l, text.c_str());
-  InvalidateRect(l, nullptr, TRUE);
-}
-
-void Form1Window::buildControls() {
-  toolTips_ = CreateWindowExW(
-      WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, 400);
-
-  image_ = add("Image1", WC_STATICW, "", SS_ICON | SS_REALSIZECONTROL, at(0, 0, 32, 32));
-  SendMessageW(image_, STM_SETICON, reinterpret_cast<WPARAM>(programIcon(32)), 0);
-
-  // Port panel: each poke box filters its keys; Enter reaches it past the dialog manager.
-  for (int i = 0; i < 4; ++i) {
-    label(kPortLabelName[i], kPortAddress[i], {40, kPortRowTop[i] + 8});
-    pokeBoxes_[i] = add("txtIn" + std::to_string(i), WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL,
-                        at(80, kPortRowTop[i], 41, 25), {}, WS_EX_CLIENTEDGE);
-    SendMessageW(pokeBoxes_[i], EM_SETLIMITTEXT, 2, 0);
-    SetWindowSubclass(pokeBoxes_[i], pokeBoxProc, static_cast<UINT_PTR>(i),
-                      reinterpret_cast<DWORD_PTR>(this));
-    monitorBoxes_[i] = add("txtOut" + std::to_string(i), WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL,
-                           at(120, kPortRowTop[i], 41, 25), {}, WS_EX_CLIENTEDGE);
+void Form1Window::command(HWND control, WORD code) {
+  const std::string name = controls_.nameOf(control);
+  if (name == "Text1") {
+    if (code == EN_CHANGE) presenter_->scriptChanged(*scriptBox_);
+    return;
   }
-  monitorScroll_ = add("HScroll1", WC_SCROLLBARW, "", SBS_HORZ, at(192, 24, 209, 17));
-  SCROLLINFO range{sizeof(range), SIF_RANGE | SIF_POS | SIF_PAGE, 0, 1000, 0, 0, 0};
-  SetScrollInfo(monitorScroll_, SB_CTL, &range, FALSE);
-
-  // Load row and progress
-  resetButton_ = add("cmdReset", WC_BUTTONW, "Reset APU", WS_TABSTOP | BS_PUSHBUTTON, at(168, 96, 65, 25),
-                     [this](WORD code) {
-                       if (code == BN_CLICKED) commands_->resetApu();
-                     });
-  loadButton_ = add("cmdLoadAPU", WC_BUTTONW, "Load APU", WS_TABSTOP | BS_PUSHBUTTON, at(240, 96, 65, 25),
-                    [this](WORD code) {
-                      if (code == BN_CLICKED) loadFromDialog();
-                    });
-  loadPreviousButton_ = add("cmdLoadPrev", WC_BUTTONW, "Load Previous", WS_TABSTOP | BS_PUSHBUTTON,
-                            at(312, 96, 89, 25), [this](WORD code) {
-                              if (code == BN_CLICKED) commands_->loadPrevious();
-                            });
-  uploadProgress_ = add("apuLoad", PROGRESS_CLASSW, "", 0, at(16, 128, 385, 17));
-  SendMessageW(uploadProgress_, PBM_SETRANGE32, 0, 65535);
-
-  // Tags: every label reads "Game:" until the first load.
-  label("Label5", "Game:", {24, 160});
-  label("Label6", "Song:", {24, 184});
-  label("Label7", "Artist:", {24, 208});
-  tags_[static_cast<std::size_t>(TagLabel::Game)] = label("lblGame", "Game:", {80, 160}, SS_SUNKEN);
-  tags_[static_cast<std::size_t>(TagLabel::Song)] = label("lblSong", "Game:", {80, 184}, SS_SUNKEN);
-  tags_[static_cast<std::size_t>(TagLabel::Artist)] = label("lblArtist", "Game:", {80, 208}, SS_SUNKEN);
-
-  // Status boxes, rate meter, script box
-  rateBox_ = add("txtReadSpeed", WC_EDITW, "Text1", WS_TABSTOP | ES_AUTOHSCROLL, at(32, 232, 89, 19), {},
-                 WS_EX_CLIENTEDGE);
-  statusBox_ = add("txtUploadSpeed", WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL, at(128, 232, 209, 19), {},
-                   WS_EX_CLIENTEDGE);
-  for (auto [box, texts] : {std::pair{rateBox_, &kRateTexts}, std::pair{statusBox_, &kStatusTexts}}) {
-    RECT client{};
-    GetClientRect(box, &client);
-    const auto margins = static_cast<DWORD>(SendMessageW(box, EM_GETMARGINS, 0, 0));
-    const int room = client.right - LOWORD(margins) - HIWORD(margins) - 1;
-    if (HFONT fitted = fittedFont(box, dialogFont(), *texts, room)) {
-      fonts_.push_back(fitted);
-      SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), FALSE);
-    }
+  if (code != BN_CLICKED) return;
+  MainPresenter& p = *presenter_;
+  const std::pair<std::string_view, void (MainPresenter::*)()> clicks[] = {
+      {form1::kReset, &MainPresenter::resetClicked},
+      {form1::kLoad, &MainPresenter::loadClicked},
+      {form1::kLoadPrevious, &MainPresenter::loadPreviousClicked},
+      {form1::kGetVol, &MainPresenter::getVolClicked},
+      {form1::kHide, &MainPresenter::hideClicked},
+      {form1::kInitialize, &MainPresenter::initializeClicked}};
+  for (const auto& [button, click] : clicks) {
+    if (name == button) (p.*click)();
   }
-  scriptEdit_ = add(
-      "Text1", WC_EDITW, "", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-      at(16, 256, 193, 65),
-      [this](WORD code) {
-        if (code == EN_CHANGE) commands_->scriptChanged(*scriptBox_);
-      },
-      WS_EX_CLIENTEDGE);
-  scriptBox_ = std::make_unique<ScriptBoxView>(scriptEdit_);
-
-  // Echo-region choice. The frames go beneath their contents (a frame is no tab stop, so the tab
-  // order stays the order of placing); the first option opens the group, the first slider ends it.
-  HWND echoFrame = add("Frame1", WC_BUTTONW, "Echo Region Clear", BS_GROUPBOX, at(224, 256, 185, 65));
-  const struct {
-    const char* name;
-    const char* caption;
-    int x, y;
-    std::int32_t mode;
-  } echo[] = {{"Option1", "Yes", 16, 16, kEchoClearYes},
-              {"Option2", "No", 16, 40, kEchoClearNo},
-              {"Option3", "Auto", 104, 16, kEchoClearAuto}};
-  for (std::size_t i = 0; i < std::size(echo); ++i) {
-    echoOptions_[i] = {
-        add(echo[i].name, WC_BUTTONW, echo[i].caption, BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0),
-            at(224 + echo[i].x, 256 + echo[i].y, 57, 17),
-            [this, i](WORD code) {
-              if (code == BN_CLICKED) chooseEcho(i);
-            }),
-        echo[i].mode};
-  }
-  SendMessageW(echoOptions_[1].button, BM_SETCHECK, BST_CHECKED, 0);
-  SetWindowLongW(echoOptions_[1].button, GWL_STYLE,
-                 GetWindowLongW(echoOptions_[1].button, GWL_STYLE) | WS_TABSTOP);
-
-  // Volume overrides: drawn with the minimum ("no override") at the bottom, so the trackbar, whose
-  // minimum is at the top, holds each value negated.
-  HWND masterFrame = add("Frame2", WC_BUTTONW, "Master Vol", BS_GROUPBOX, at(408, 16, 73, 129));
-  HWND echoVolumeFrame = add("Frame3", WC_BUTTONW, "Echo Vol", BS_GROUPBOX, at(488, 16, 73, 129));
-  for (std::size_t i = 0; i < kVolumeSliders.size(); ++i) {
-    const int left = (i < 2 ? 408 : 488) + (i % 2 == 0 ? 8 : 40);
-    HWND s =
-        add("Slider" + std::to_string(i + 1), TRACKBAR_CLASSW, "",
-            WS_TABSTOP | TBS_VERT | TBS_BOTH | TBS_NOTICKS | (i == 0 ? WS_GROUP : 0), at(left, 32, 25, 105));
-    SendMessageW(s, TBM_SETRANGEMIN, FALSE, -kVolumeSliders[i].maximum);
-    SendMessageW(s, TBM_SETRANGEMAX, FALSE, -kNoVolumeOverrides[i]);
-    SendMessageW(s, TBM_SETLINESIZE, 0, 1);
-    SendMessageW(s, TBM_SETPAGESIZE, 0, 5);
-    SendMessageW(s, TBM_SETPOS, TRUE, -kNoVolumeOverrides[i]);
-    volumeSliders_[i] = s;
-  }
-  getVolButton_ = add("Command1", WC_BUTTONW, "Get Vol", WS_TABSTOP | BS_PUSHBUTTON, at(496, 296, 57, 25),
-                      [this](WORD code) {
-                        if (code == BN_CLICKED) getVol();
-                      });
-
-  // Soak check: Initialize stays down while the check runs.
-  hideButton_ =
-      add("cmdHide", WC_BUTTONW, "Hide", WS_TABSTOP | BS_PUSHBUTTON, at(416, 264, 65, 25), [this](WORD code) {
-        if (code == BN_CLICKED) commands_->hide();
-      });
-  soakButton_ = add("Initialize", WC_BUTTONW, "Initialize", WS_TABSTOP | BS_CHECKBOX | BS_PUSHLIKE,
-                    at(416, 296, 65, 25), [this](WORD code) {
-                      if (code == BN_CLICKED) initializeClicked();
-                    });
-
-  for (HWND frame : {echoFrame, masterFrame, echoVolumeFrame})
-    SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  for (HWND tipped : {monitorScroll_, statusBox_, image_, soakButton_, volumeSliders_[0], volumeSliders_[1],
-                      volumeSliders_[2], volumeSliders_[3]}) {
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof(tool);
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(tipped);
-    tool.lpszText = const_cast<wchar_t*>(L"");
-    SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
-  showMonitorPeriod(0);
-  for (std::size_t i = 0; i < volumeSliders_.size(); ++i) showVolumeValue(i);
-}
-
-void Form1Window::windowLoaded() {
-  for (std::size_t i = 0; i < volumeSliders_.size(); ++i)
-    SendMessageW(volumeSliders_[i], TBM_SETPOS, TRUE, -kNoVolumeOverrides[i]);
-  for (const auto& [option, mode] : echoOptions_) {
-    if (SendMessageW(option, BM_GETCHECK, 0, 0) == BST_CHECKED) {
-      commands_->setEchoClearMode(mode);
-      break;
-    }
+  for (std::size_t i = 0; i < form1::kEchoOptions.size(); ++i) {
+    if (name == form1::kEchoOptions[i].name) p.echoOptionClicked(i);
   }
 }
 
-void Form1Window::setToolTip(HWND control, const std::string& text) {
-  const std::wstring wide = widen(text);
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof(tool);
-  tool.hwnd = window_;
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = const_cast<wchar_t*>(wide.c_str());
-  SendMessageW(toolTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+void Form1Window::setText(std::string_view control, const std::string& text) {
+  HWND w = named(control);
+  wchar_t kind[16] = {};
+  GetClassNameW(w, kind, 16);
+  if (lstrcmpiW(kind, WC_STATICW) == 0) {
+    setLabelText(w, text);
+    return;
+  }
+  setWindowText(w, text);
+  // An edit box shows its text from its start, as a long one is cut at its end.
+  if (lstrcmpiW(kind, WC_EDITW) == 0) SendMessageW(w, EM_SETSEL, 0, 0);
 }
 
-std::string Form1Window::toolTip(HWND control) const {
-  std::wstring text(1024, L'\0');
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof(tool);
-  tool.hwnd = window_;
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = text.data();
-  SendMessageW(toolTips_, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
-  text.resize(wcslen(text.c_str()));
-  return narrow(text);
+void Form1Window::setToolTip(std::string_view control, const std::string& text) {
+  toolTips_->set(named(control), text);
 }
 
-void Form1Window::chooseEcho(std::size_t option) {
-  // Tab reaches the group at its chosen option.
-  for (std::size_t i = 0; i < echoOptions_.size(); ++i) {
-    HWND b = echoOptions_[i].button;
+void Form1Window::setEnabled(std::string_view control, bool enabled) {
+  EnableWindow(named(control), enabled);
+}
+
+void Form1Window::setVisible(std::string_view control, bool visible) {
+  ShowWindow(named(control), visible ? SW_SHOW : SW_HIDE);
+}
+
+void Form1Window::setChecked(std::string_view control, bool checked) {
+  HWND b = named(control);
+  SendMessageW(b, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  // Tab reaches a group of options at its chosen one.
+  if ((GetWindowLongW(b, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
     const LONG style = GetWindowLongW(b, GWL_STYLE);
-    SetWindowLongW(b, GWL_STYLE, i == option ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+    SetWindowLongW(b, GWL_STYLE, checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
   }
-  commands_->setEchoClearMode(echoOptions_[option].mode);
 }
 
-void Form1Window::loadFromDialog() {
+bool Form1Window::isChecked(std::string_view control) const {
+  return SendMessageW(named(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Form1Window::setValue(std::string_view control, int value) {
+  if (control == form1::kProgress) {
+    paintProgress(value);
+  } else {
+    setControlValue(named(control), value);
+  }
+}
+
+int Form1Window::value(std::string_view control) const {
+  return controlValue(named(control));
+}
+
+std::string Form1Window::focusedControl() const {
+  return controls_.nameOf(GetFocus());
+}
+
+void Form1Window::setFocus(std::string_view control) {
+  SetFocus(named(control));
+}
+
+void Form1Window::setTimer(std::string_view, int periodMs) {
+  monitorActive_ = periodMs > 0;
+  if (monitorActive_) {
+    SetTimer(window_, kMonitorTimer, static_cast<UINT>(periodMs), nullptr);
+  } else {
+    KillTimer(window_, kMonitorTimer);
+  }
+}
+
+void Form1Window::showMessage(const std::string& title, const std::string& text) {
+  messageDisplay_(title, text);
+}
+
+void Form1Window::yield() {
+  pumpMessages();
+}
+
+std::optional<std::string> Form1Window::chooseSpcFile() {
   std::wstring file(32768, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
@@ -345,208 +217,35 @@ void Form1Window::loadFromDialog() {
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
   std::optional<std::string> chosen;
   if (GetOpenFileNameW(&dialog)) chosen = narrow(file.c_str());
-  commands_->loadChosenFile(chosen);
-}
-
-void Form1Window::getVol() {
-  const auto readings = commands_->getVol();
-  if (!readings) {
-    setStatusText("Get Vol: no file read yet");
-    return;
-  }
-  for (std::size_t i = 0; i < volumeSliders_.size(); ++i) {
-    volumeNotes_[i] = (*readings)[i].toolTip;
-    SendMessageW(volumeSliders_[i], TBM_SETPOS, TRUE, -(*readings)[i].value);
-    showVolumeValue(i);
-  }
-}
-
-void Form1Window::showVolumeValue(std::size_t slider) {
-  const int value = -static_cast<int>(SendMessageW(volumeSliders_[slider], TBM_GETPOS, 0, 0));
-  // Get Vol's note on a clipped reading holds as long as the slider stays at the maximum it put there.
-  if (value != kVolumeSliders[slider].maximum) volumeNotes_[slider].clear();
-  std::string text = std::to_string(value);
-  if (value == kNoVolumeOverrides[slider]) text += ": the file's own volume";
-  if (!volumeNotes_[slider].empty()) text += "\n" + volumeNotes_[slider];
-  setToolTip(volumeSliders_[slider], text);
-}
-
-void Form1Window::showMonitorPeriod(int milliseconds) {
-  setToolTip(monitorScroll_, milliseconds == 0 ? std::string("Monitor period: 0 (off)")
-                                               : "Monitor period: " + std::to_string(milliseconds) + " ms");
+  return chosen;
 }
 
 void Form1Window::scrollMonitor(WORD code) {
-  SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
-  GetScrollInfo(monitorScroll_, SB_CTL, &info);
-  int pos = info.nPos;
-  switch (code) {
-    case SB_LINELEFT:
-    case SB_PAGELEFT:
-      pos -= 1;
-      break;
-    case SB_LINERIGHT:
-    case SB_PAGERIGHT:
-      pos += 1;
-      break;
-    case SB_LEFT:
-      pos = info.nMin;
-      break;
-    case SB_RIGHT:
-      pos = info.nMax;
-      break;
-    case SB_THUMBTRACK:
-      // The period changes when the drag has ended, not at every step of it.
-      showMonitorPeriod(info.nTrackPos);
-      return;
-    case SB_THUMBPOSITION:
-      pos = info.nTrackPos;
-      break;
-    default:
-      return;
-  }
-  setMonitorPeriod(std::clamp(pos, info.nMin, info.nMax));
-}
-
-void Form1Window::setMonitorPeriod(int milliseconds) {
-  SCROLLINFO info{sizeof(info), SIF_POS, 0, 0, 0, milliseconds, 0};
-  SetScrollInfo(monitorScroll_, SB_CTL, &info, TRUE);
-  monitorPeriod_ = milliseconds;
-  showMonitorPeriod(milliseconds);
-  applyMonitorTimer();
-}
-
-void Form1Window::applyMonitorTimer() {
-  // A period of 0 is idle.
-  monitorActive_ = monitorEnabled_ && monitorPeriod_ > 0;
-  if (monitorActive_) {
-    SetTimer(window_, kMonitorTimer, static_cast<UINT>(monitorPeriod_), nullptr);
+  const auto move =
+      scrollMove(named(form1::kMonitorPeriod), code, layoutPageStep(kForm1Layout, form1::kMonitorPeriod));
+  if (!move) return;
+  // The period changes when the drag has ended, not at every step of it.
+  if (move->dragging) {
+    presenter_->monitorPeriodDragged(move->position);
   } else {
-    KillTimer(window_, kMonitorTimer);
+    presenter_->monitorPeriodChanged(move->position);
   }
 }
 
-void Form1Window::monitorTick() {
-  const bool ok = commands_->monitorTick(
-      [this](int port, const std::string& text) { setWindowText(monitorBoxes_.at(port), text); });
-  // A monitor that cannot reach the port would report it again at every tick: park it instead.
-  if (!ok) setMonitorPeriod(0);
-}
-
-void Form1Window::initializeClicked() {
-  // A second click arrives inside the running check's yields and only stops it; the first click's
-  // call returns when the check has ended, however it ended.
-  const bool starting = !commands_->soakRunning();
-  if (starting) showSoakRunning(true);
-  commands_->initialize();
-  if (starting) showSoakRunning(false);
-  SendMessageW(soakButton_, BM_SETCHECK, commands_->soakRunning() ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-void Form1Window::showSoakRunning(bool running) {
-  const std::string how =
-      running ? "The port check is running: click Initialize again or press Esc to stop it." : "";
-  SendMessageW(soakButton_, BM_SETCHECK, running ? BST_CHECKED : BST_UNCHECKED, 0);
-  setToolTip(soakButton_, how);
-  // Still there to read once Hide has taken the buttons away.
-  if (toolTip(statusBox_).rfind("No sound", 0) != 0) setToolTip(statusBox_, how);
-}
-
-void Form1Window::checkAudioNotice() {
-  // Not in the middle of a load, whose own status text would replace the notice at once.
-  if (!audioNoticeSource_ || commands_->loadRunning()) return;
-  const std::string notice = audioNoticeSource_();
-  if (notice.empty()) return;
-  audioNoticeSource_ = nullptr;
-  setStatusText("No sound device found");
-  setToolTip(statusBox_, notice);
-  setToolTip(image_, notice);
-}
-
-void Form1Window::setTagCaption(TagLabel label, const std::string& caption) {
-  sizeLabel(tags_.at(static_cast<std::size_t>(label)), caption);
-}
-
-std::string Form1Window::gameCaption() const {
-  return windowText(tags_[static_cast<std::size_t>(TagLabel::Game)]);
-}
-
-std::array<int, 4> Form1Window::volumeSliders() const {
-  std::array<int, 4> values{};
-  for (std::size_t i = 0; i < values.size(); ++i)
-    values[i] = -static_cast<int>(SendMessageW(volumeSliders_[i], TBM_GETPOS, 0, 0));
-  return values;
-}
-
-void Form1Window::setProgress(int value) {
+void Form1Window::paintProgress(int value) {
   // The load moves the bar 256 times; drawing each step costs a Wine window far more than the
   // upload itself, so the bar is drawn at most every kProgressPaintMs, and once more after the
   // last step.
-  SendMessageW(uploadProgress_, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(uploadProgress_, PBM_SETPOS, static_cast<WPARAM>(value), 0);
-  SendMessageW(uploadProgress_, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(named(form1::kProgress), WM_SETREDRAW, FALSE, 0);
+  SendMessageW(named(form1::kProgress), PBM_SETPOS, static_cast<WPARAM>(value), 0);
+  SendMessageW(named(form1::kProgress), WM_SETREDRAW, TRUE, 0);
   const DWORD now = GetTickCount();
   if (now - progressPaintedAt_ >= kProgressPaintMs) {
     progressPaintedAt_ = now;
-    InvalidateRect(uploadProgress_, nullptr, TRUE);
+    InvalidateRect(named(form1::kProgress), nullptr, TRUE);
   } else {
     SetTimer(window_, kProgressTimer, kProgressPaintMs, nullptr);
   }
-}
-
-void Form1Window::setStatusText(const std::string& text) {
-  setWindowText(statusBox_, text);
-  // Shown from its start, as a long one is cut at its end.
-  SendMessageW(statusBox_, EM_SETSEL, 0, 0);
-}
-
-void Form1Window::setPokeText(int port, const std::string& text) {
-  setWindowText(pokeBoxes_.at(static_cast<std::size_t>(port)), text);
-}
-
-void Form1Window::showMessage(const std::string& title, const std::string& text) {
-  messageDisplay_(title, text);
-}
-
-void Form1Window::enablebuttons(bool enabled) {
-  // Disabling the control that has the focus would leave no control with it; it goes back where it
-  // was when the load ends.
-  const std::array<HWND, 7> locked{pokeBoxes_[0], pokeBoxes_[1], pokeBoxes_[2],      pokeBoxes_[3],
-                                   resetButton_,  loadButton_,   loadPreviousButton_};
-  if (!enabled) {
-    HWND focus = GetFocus();
-    focusBeforeLoad_ = std::find(locked.begin(), locked.end(), focus) != locked.end() ? focus : nullptr;
-  }
-  for (HWND c : locked) EnableWindow(c, enabled);
-  monitorEnabled_ = enabled;
-  applyMonitorTimer();
-  if (enabled && focusBeforeLoad_) {
-    SetFocus(focusBeforeLoad_);
-    focusBeforeLoad_ = nullptr;
-  }
-  // After a load the driver panel's status poll keeps running, so its display works.
-  if (!enabled) stopDriverPoll();
-}
-
-void Form1Window::yield() {
-  pumpMessages();
-}
-
-void Form1Window::stopDriverPoll() {
-  driverPanel_->stopDriverPoll();
-}
-
-void Form1Window::checkStateType() {
-  driverPanel_->checkStateType();
-}
-
-void Form1Window::setDriverPanelVisible(bool visible) {
-  driverPanel_->setDriverPanelVisible(visible);
-}
-
-void Form1Window::hideSoakButtons() {
-  ShowWindow(hideButton_, SW_HIDE);
-  ShowWindow(soakButton_, SW_HIDE);
 }
 
 void Form1Window::dropped(HDROP drop) {
@@ -560,21 +259,6 @@ void Form1Window::dropped(HDROP drop) {
   DragFinish(drop);
   pendingDrop_ = std::move(paths);
   PostMessageW(window_, kRunDrop, 0, 0);
-}
-
-void Form1Window::closed() {
-  commands_->windowClosed();
-  driverPanel_->close();
-}
-
-LRESULT CALLBACK Form1Window::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return self ? self->handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK Form1Window::pokeBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -592,7 +276,7 @@ LRESULT CALLBACK Form1Window::pokeBoxProc(HWND box, UINT message, WPARAM wParam,
     constexpr int kEnter = 13;
     constexpr int kBackspace = 8;
     if (typed == kEnter || typed == kBackspace || (typed >= 32 && typed != 127)) {
-      const int passed = self->commands_->pokeKey(static_cast<int>(id), windowText(box), typed);
+      const int passed = self->presenter_->pokeKey(static_cast<std::size_t>(id), windowText(box), typed);
       if (passed == 0 || typed == kEnter) return 0;
       wParam = static_cast<WPARAM>(passed);
     }
@@ -605,31 +289,29 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
         // Esc, through the dialog manager: it stops a running soak check.
-        if (commands_ && commands_->soakRunning()) initializeClicked();
+        if (presenter_) presenter_->escapePressed();
         return 0;
       }
-      const auto handler = onCommand_.find(LOWORD(wParam));
-      if (handler != onCommand_.end()) handler->second(HIWORD(wParam));
+      if (presenter_ && lParam) command(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;
     }
     case WM_HSCROLL:
-      if (reinterpret_cast<HWND>(lParam) == monitorScroll_) scrollMonitor(LOWORD(wParam));
+      if (reinterpret_cast<HWND>(lParam) == named(form1::kMonitorPeriod)) scrollMonitor(LOWORD(wParam));
       return 0;
     case WM_VSCROLL:
-      for (std::size_t i = 0; i < volumeSliders_.size(); ++i) {
-        if (reinterpret_cast<HWND>(lParam) == volumeSliders_[i]) showVolumeValue(i);
+      for (std::size_t i = 0; i < form1::kVolumeSliders.size(); ++i) {
+        if (reinterpret_cast<HWND>(lParam) == named(form1::kVolumeSliders[i])) presenter_->volumeChanged(i);
       }
       return 0;
     case WM_TIMER:
       if (wParam == kMeterTimer) {
-        setWindowText(rateBox_, commands_->meterTick());
-        checkAudioNotice();
+        presenter_->meterTick();
       } else if (wParam == kMonitorTimer) {
-        monitorTick();
+        presenter_->monitorTick();
       } else if (wParam == kProgressTimer) {
         KillTimer(window_, kProgressTimer);
         progressPaintedAt_ = GetTickCount();
-        InvalidateRect(uploadProgress_, nullptr, TRUE);
+        InvalidateRect(named(form1::kProgress), nullptr, TRUE);
       }
       return 0;
     case WM_DROPFILES:
@@ -638,18 +320,14 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kRunDrop: {
       const std::vector<std::string> paths = std::move(pendingDrop_);
       pendingDrop_.clear();
-      if (!paths.empty()) commands_->dropFiles(paths);
+      if (!paths.empty()) presenter_->filesDropped(paths);
       return 0;
     }
-    case WM_CTLCOLORSTATIC: {
-      // Labels, frames and options on the window's own face colour.
-      auto dc = reinterpret_cast<HDC>(wParam);
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
+    case WM_CTLCOLORSTATIC:
+      return faceColours(wParam);
     case WM_CLOSE:
-      closed();
+      presenter_->windowClosed();
+      driverPanel_->closeDriverPanel();
       DestroyWindow(window_);
       return 0;
     case WM_DESTROY:

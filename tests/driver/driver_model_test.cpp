@@ -185,7 +185,7 @@ TEST(DriverModelLoad, AnyOtherGameHidesThePanelAndStopsThePoll) {
   rig.load({.game = "Chrono Trigger "}, "other.spc");
   EXPECT_FALSE(rig.view.visible);
   EXPECT_FALSE(rig.logic.channel().pollRunning());
-  EXPECT_EQ(rig.host.gameCaption(), "  Chrono Trigger   ");
+  EXPECT_EQ(rig.host.gameTag(), "Chrono Trigger ");
   // Settings carry over: the panel shown again after the next driver song still holds them.
   rig.logic.setSetting(Setting::Pan, -63);
   rig.load({.game = "Tales of Phantasia"}, "third.spc");

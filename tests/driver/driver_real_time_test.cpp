@@ -72,7 +72,7 @@ struct RealTimeDriverTest : ::testing::TestWithParam<Timing> {
   player::RealTimeApu apu{clock};
   std::optional<AudioPuller> audio;
   test::TestView view;
-  PanelLogic logic{apu, clock, view, [this] { return host.gameCaption(); }};
+  PanelLogic logic{apu, clock, view, [this] { return host.gameTag(); }};
   PanelHost host{logic, view};
   MainState state;
   Loader loader{apu, host, host, state, clock};

@@ -102,7 +102,7 @@ struct DriverRig {
   PacedPort port{link};
   ApuClock clock{link.apu()};
   TestView view;
-  PanelLogic logic{port, clock, view, [this] { return host.gameCaption(); }};
+  PanelLogic logic{port, clock, view, [this] { return host.gameTag(); }};
   DriverHost host{logic, view, clock, port};
   MainState state;
   Loader loader{port, host, host, state, clock};

@@ -19,7 +19,7 @@ struct PanelFixture : ::testing::Test {
   FakePort port;
   FakeClock clock{0.0, 0.001};
   TestView view;
-  std::string game = "  Star Ocean  ";
+  std::string game = "Star Ocean";
   PanelLogic logic{port, clock, view, [this] { return game; }};
 
   // A driver that answers each command by flipping bit 7 of its port 0 two port calls after the
@@ -50,10 +50,10 @@ TEST_F(PanelFixture, EqualizerWritesItsPortsOnlyForTheDriverGames) {
     const char* game;
     const char* traffic;
   };
-  for (const Case& c : {Case{"  Star Ocean  ", "W1:10\nW2:FF\nW3:B7\nR0=00\nW0:9D\n"},
-                        Case{"  Tales of Phantasia  ", "W1:10\nW2:FF\nW3:B7\nR0=00\nW0:9D\n"},
-                        Case{"  Chrono Trigger  ", "R0=00\nW0:9D\n"}, Case{"Star Ocean", "R0=00\nW0:9D\n"},
-                        Case{"Game:", "R0=00\nW0:9D\n"}}) {
+  for (const Case& c : {Case{"Star Ocean", "W1:10\nW2:FF\nW3:B7\nR0=00\nW0:9D\n"},
+                        Case{"Tales of Phantasia", "W1:10\nW2:FF\nW3:B7\nR0=00\nW0:9D\n"},
+                        Case{"Chrono Trigger", "R0=00\nW0:9D\n"}, Case{"  Star Ocean  ", "R0=00\nW0:9D\n"},
+                        Case{"", "R0=00\nW0:9D\n"}}) {
     SCOPED_TRACE(c.game);
     game = c.game;
     logic.setSetting(bandSetting(8), -7);

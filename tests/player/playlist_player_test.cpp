@@ -58,8 +58,8 @@ TEST(PlaylistPlayer, ArchiveSongsPlayOnTheVirtualApuAndAdvanceOnTheirTime) {
   });
   const auto expectPlaying = [&](std::size_t i) {
     ASSERT_EQ(player.current(), i);
-    EXPECT_FALSE(host.loadFailure().has_value()) << host.loadFailure()->what();
-    EXPECT_EQ(host.captions[static_cast<std::size_t>(TagLabel::Game)], "  " + list[i].game + "  ");
+    EXPECT_FALSE(loader.outcome().error.has_value()) << loader.outcome().error->what();
+    EXPECT_EQ(host.tags[static_cast<std::size_t>(TagLabel::Game)], list[i].game);
     EXPECT_GT(ramLikeness(port, list.bytesOf(i)), 0.99);
     for (std::size_t other = 0; other < list.size(); ++other)
       if (other != i) {
@@ -114,7 +114,7 @@ TEST(PlaylistPlayer, TheRealTimeApusFadeSilencesTheOutputOnly) {
   SteadyClock loadClock;
   Loader loader(apu, host, host, state, loadClock);
   loader.LoadAPU(file.string());
-  ASSERT_FALSE(host.loadFailure().has_value());
+  ASSERT_FALSE(loader.outcome().error.has_value());
   std::vector<std::int16_t> pull(2 * 16000);
   apu.render(pull.data(), 16000);
   const auto loud = [](const std::vector<std::int16_t>& s, std::size_t from) {

@@ -14,13 +14,11 @@ namespace {
 
 using testing::Bytes;
 
-// Records every caption with the DSP register 0 it saw, to show the captions come before the reading.
+// Records every tag with the DSP register 0 it saw, to show the tags come before the reading.
 class Captions : public TagCaptions {
  public:
   explicit Captions(const std::array<std::uint8_t, 128>& dsp) : dsp_(dsp) {}
-  void setTagCaption(TagLabel label, const std::string& caption) override {
-    calls.push_back({label, caption, dsp_[0]});
-  }
+  void setTag(TagLabel label, const std::string& tag) override { calls.push_back({label, tag, dsp_[0]}); }
   struct Call {
     TagLabel label;
     std::string caption;
@@ -57,7 +55,7 @@ TEST(SpcReader, CaptionsFirstThenEveryField) {
 
   ASSERT_EQ(captions.calls.size(), 3u);
   const TagLabel order[] = {TagLabel::Song, TagLabel::Game, TagLabel::Artist};
-  const char* texts[] = {"  Song  ", "    ", "  Art  "};
+  const char* texts[] = {"Song", "", "Art"};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(captions.calls[i].label, order[i]);
     EXPECT_EQ(captions.calls[i].caption, texts[i]);

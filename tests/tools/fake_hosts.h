@@ -26,8 +26,8 @@ class FakeSoakHost final : public SoakCheckHost {
 
 class FakeWindowHost final : public LoadView, public DriverHandover {
  public:
-  void setTagCaption(TagLabel, const std::string&) override {}
-  std::string gameCaption() const override { return "Game:"; }
+  void setTag(TagLabel, const std::string&) override {}
+  std::string gameTag() const override { return ""; }
   std::array<int, 4> volumeSliders() const override { return {-1, -1, -1, -1}; }
   void setProgress(int) override {}
   void setStatusText(const std::string&) override {}

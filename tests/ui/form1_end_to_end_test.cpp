@@ -73,11 +73,11 @@ TEST(TestForm1EndToEnd, ADroppedCorpusFileLoadsOnTheVirtualApu) {
   const int volumeRegisters[] = {0x0C, 0x1C, 0x2C, 0x3C};
   for (int i = 0; i < 4; ++i) {
     const int sent = std::stoi(regs.substr(static_cast<std::size_t>(volumeRegisters[i]) * 2, 2), nullptr, 16);
-    EXPECT_EQ(window.volumeSliders()[static_cast<std::size_t>(i)], sent) << "Slider" << i + 1;
+    EXPECT_EQ(window.presenter().volumeSliders()[static_cast<std::size_t>(i)], sent) << "Slider" << i + 1;
   }
 
   // Load Previous uploads the dropped file again.
-  window.setTagCaption(TagLabel::Song, "Game:");
+  window.presenter().setTag(TagLabel::Song, "");
   poke0->clear();
   window.findChild<QPushButton*>("cmdLoadPrev")->click();
   EXPECT_EQ(messages, std::vector<std::string>{});

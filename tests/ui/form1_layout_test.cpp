@@ -11,8 +11,8 @@
 #include <QSlider>
 #include <optional>
 
+#include "control/window_layouts.h"
 #include "form1_fixture.h"
-#include "support/window_layouts.h"
 #include "ui/fit_text.h"
 #include "ui/frm_to_p.h"
 #include "ui/interval_timer.h"
@@ -25,12 +25,16 @@ const char* qtClass(ControlKind kind) {
   switch (kind) {
     case ControlKind::Picture:
     case ControlKind::Label:
+    case ControlKind::Tag:
       return "QLabel";
     case ControlKind::TextBox:
       return "QLineEdit";
+    case ControlKind::PokeBox:
+      return "kantelo::PokeBox";
     case ControlKind::ScriptBox:
       return "QPlainTextEdit";
     case ControlKind::Button:
+    case ControlKind::Toggle:
       return "QPushButton";
     case ControlKind::ScrollBar:
       return "QScrollBar";
@@ -126,7 +130,7 @@ TEST_F(TestForm1Layout, EveryControlAsDesigned) {
   // Timers: the monitor enabled but idle at interval 0, the meter running at 100 ms.
   auto* monitor = window.findChild<IntervalTimer*>("tmrReadport");
   ASSERT_NE(monitor, nullptr);
-  EXPECT_TRUE(monitor->isEnabled());
+  EXPECT_TRUE(window.presenter().monitorEnabled());
   EXPECT_EQ(monitor->period(), 0);
   EXPECT_FALSE(monitor->isActive());
   auto* meter = window.findChild<QTimer*>("Timer1");
@@ -135,7 +139,7 @@ TEST_F(TestForm1Layout, EveryControlAsDesigned) {
   EXPECT_EQ(meter->interval(), 100);
 
   // Window loaded: no overrides and "No" chosen.
-  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{-1, -1, -1, -1}));
+  EXPECT_EQ(window.presenter().volumeSliders(), (std::array<int, 4>{-1, -1, -1, -1}));
   EXPECT_EQ(window.state().EchoClearMode, kEchoClearNo);
   EXPECT_EQ(window.state().strPrevSPCFile, "");
 }

@@ -124,14 +124,14 @@ TEST_F(TestForm1, EnablebuttonsTogglesExactlyTheLoadControlsAndTheMonitor) {
       if (!w->isEnabled()) names.insert(w->objectName());
     return names;
   };
-  window.enablebuttons(false);
+  window.presenter().enablebuttons(false);
   EXPECT_EQ(disabled(), (std::set<QString>{"txtIn0", "txtIn1", "txtIn2", "txtIn3", "cmdReset", "cmdLoadAPU",
                                            "cmdLoadPrev"}));
-  EXPECT_FALSE(monitor->isEnabled());
+  EXPECT_FALSE(window.presenter().monitorEnabled());
   EXPECT_FALSE(monitor->isActive());
   EXPECT_EQ(panel.calls, std::vector<std::string>{"stop poll"});
 
-  window.enablebuttons(true);
+  window.presenter().enablebuttons(true);
   EXPECT_EQ(disabled(), std::set<QString>{});
   EXPECT_TRUE(monitor->isActive());
   EXPECT_EQ(monitor->period(), 250);
@@ -258,7 +258,7 @@ TEST_F(TestForm1, LoadApuLoadsTheChosenFile) {
 TEST_F(TestForm1, GetVolSetsTheSlidersFromTheRegisters) {
   control<QSlider>("Slider4")->setValue(20);
   control<QPushButton>("Command1")->click();  // before any load: nothing to get, the overrides stay
-  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{-1, -1, -1, 20}));
+  EXPECT_EQ(window.presenter().volumeSliders(), (std::array<int, 4>{-1, -1, -1, 20}));
   EXPECT_EQ(control<QLineEdit>("txtUploadSpeed")->text(), "Get Vol: no file read yet");
 
   auto& regs = window.state().DSPRegs;
@@ -267,7 +267,7 @@ TEST_F(TestForm1, GetVolSetsTheSlidersFromTheRegisters) {
   regs[0x2C] = 0x80;
   regs[0x3C] = 0x7F;
   control<QPushButton>("Command1")->click();
-  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{0x40, 127, 128, 127}));
+  EXPECT_EQ(window.presenter().volumeSliders(), (std::array<int, 4>{0x40, 127, 128, 127}));
   EXPECT_EQ(control<QSlider>("Slider1")->toolTip(), "64");
   EXPECT_TRUE(control<QSlider>("Slider2")->toolTip().contains("$C0"));
   EXPECT_EQ(control<QSlider>("Slider3")->toolTip(), "128");
@@ -310,18 +310,18 @@ TEST_F(TestForm1, EchoOptionsSetTheMode) {
 }
 
 TEST_F(TestForm1, ResetApuResetsAndChangesNothingElse) {
-  window.setTagCaption(TagLabel::Game, "  Some Game  ");
+  window.presenter().setTag(TagLabel::Game, "Some Game");
   control<QPushButton>("cmdReset")->click();
   EXPECT_EQ(describe(port.calls()), "Reset\n");
-  EXPECT_EQ(window.gameCaption(), "  Some Game  ");
+  EXPECT_EQ(window.presenter().gameTag(), "Some Game");
 }
 
 TEST_F(TestForm1, TheLoadSeesTheWindow) {
-  window.setTagCaption(TagLabel::Song, "  A Song  ");
-  window.setTagCaption(TagLabel::Artist, "  Someone  ");
-  window.setProgress(65280);
-  window.setStatusText("Time to Upload: 1.5 seconds");
-  window.setPokeText(3, "FF");
+  window.presenter().setTag(TagLabel::Song, "A Song");
+  window.presenter().setTag(TagLabel::Artist, "Someone");
+  window.presenter().setProgress(65280);
+  window.presenter().setStatusText("Time to Upload: 1.5 seconds");
+  window.presenter().setPokeText(3, "FF");
   EXPECT_EQ(control<QLabel>("lblSong")->text(), "  A Song  ");
   EXPECT_EQ(control<QLabel>("lblArtist")->text(), "  Someone  ");
   EXPECT_EQ(control<QLabel>("lblArtist")->size(), control<QLabel>("lblArtist")->sizeHint());
@@ -417,8 +417,8 @@ TEST_F(TestForm1, ALoadGivesTheFocusBack) {
     auto* had = control(name);
     had->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), had) << name;
-    window.enablebuttons(false);
-    window.enablebuttons(true);
+    window.presenter().enablebuttons(false);
+    window.presenter().enablebuttons(true);
     EXPECT_EQ(QApplication::focusWidget(), had) << name;
   }
 }
@@ -515,7 +515,7 @@ TEST(TestForm1Sound, NoSoundDeviceIsShownOnceAfterTheFirstPortCall) {
   EXPECT_EQ(status->toolTip(), notice);
   EXPECT_EQ(window.findChild<QLabel*>("Image1")->toolTip(), notice);
 
-  window.setStatusText("Time to Upload: 0.16 seconds");
+  window.presenter().setStatusText("Time to Upload: 0.16 seconds");
   QTest::qWait(250);
   EXPECT_EQ(status->text(), "Time to Upload: 0.16 seconds");  // once only
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cstring>
@@ -238,6 +239,31 @@ TEST_F(VoiceViewExport, SaveStateWritesTheRunningApu) {
   // A folder that is not there: said, and nothing written.
   EXPECT_FALSE(view.saveState(QString::fromStdString((spc.parent_path() / "no" / "x.spc").string())));
   EXPECT_TRUE(view.statusText().startsWith("State not saved")) << qPrintable(view.statusText());
+}
+
+// Save as WAV... asks for a name only once a song is loaded, and a name typed without an extension
+// gets ".wav".
+TEST_F(VoiceViewExport, SaveAsWavAsksOnlyWithASongAndAddsTheExtension) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const fs::path dir = tempDir("typed");
+  int asked = 0;
+  view.setSaveDialog([&](QWidget*, const QString&, const QString&) {
+    ++asked;
+    return QString::fromStdString((dir / "forest").string());
+  });
+  auto* button = view.findChild<QPushButton*>("saveWav");
+  ASSERT_NE(button, nullptr);
+  const std::optional<MainCommands::Song> loaded = current;
+  current.reset();
+  button->click();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(view.statusText(), "No song loaded yet");
+
+  current = loaded;
+  button->click();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(fs::exists(dir / "forest.wav")) << qPrintable(view.statusText());
+  EXPECT_FALSE(fs::exists(dir / "forest"));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(ChronoTrigger, RunningDriverReturnsToTheBootRomForTheNextLoad) {
 
   loader.LoadAPU(ct.string());
   ASSERT_TRUE(host.messages.empty()) << host.messages[0].text;
-  ASSERT_EQ(host.gameCaption(), "  Chrono Trigger  ");
+  ASSERT_EQ(host.gameTag(), "Chrono Trigger");
   // Let the song play for half a second before the next file is dropped.
   apu.apu().run(emu::kSpc700ClockHz / 2);
   ASSERT_NE(apu.ReadSPC700(0), 0xAA) << "the driver should be running, not the boot ROM";

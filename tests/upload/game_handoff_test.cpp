@@ -18,13 +18,12 @@ TEST(GameIPLsequence, SendsTheRunningGamesCommandAndWaitsForTheBootRom) {
   };
   const Case cases[] = {
       {"", ""},  // nothing loaded since the start or the last Reset APU
-      {"Game:", ""},
-      {"  Bahamut Lagoon  ", "W0:CC\nR0=12\nR0=34\nR0=AA\n"},
-      {"  Seiken Densetsu 3  ", "W0:CC\nR0=12\nR0=34\nR0=AA\n"},
-      {"  Chrono Trigger  ", "W0:FF\nW1:F0\nR0=12\nR0=34\nR0=AA\n"},
-      {"Chrono Trigger", ""},
-      {"  chrono trigger  ", ""},
-      {"  Chrono Trigger   ", ""},
+      {"Bahamut Lagoon", "W0:CC\nR0=12\nR0=34\nR0=AA\n"},
+      {"Seiken Densetsu 3", "W0:CC\nR0=12\nR0=34\nR0=AA\n"},
+      {"Chrono Trigger", "W0:FF\nW1:F0\nR0=12\nR0=34\nR0=AA\n"},
+      {"  Chrono Trigger  ", ""},  // a caption is no tag
+      {"chrono trigger", ""},
+      {"Chrono Trigger ", ""},
   };
   for (const auto& c : cases) {
     FakePort port;
@@ -43,7 +42,7 @@ TEST(GameIPLsequence, ADriverThatNeverAnswersIsReportedAfterTheBoundAndStopsNoth
   FakePort port;
   port.setLevel(0, 0x40);
   MainState state;
-  state.runningGame = "  Chrono Trigger  ";
+  state.runningGame = "Chrono Trigger";
   FakeClock clock(0.0, 0.01);
   EXPECT_EQ(gameIPLsequence(port, state, clock),
             "The running sound driver of Chrono Trigger did not answer its hand-over within 2 s; the APU was "
@@ -58,7 +57,7 @@ TEST(GameIPLsequence, APortLibraryFailureStillEndsTheLoad) {
     if (c.fn == PortFn::Read) throw KanteloError(453, "Can't find DLL entry point ReadSPC700 in APU_DLL");
   };
   MainState state;
-  state.runningGame = "  Bahamut Lagoon  ";
+  state.runningGame = "Bahamut Lagoon";
   FakeClock clock;
   EXPECT_THROW(gameIPLsequence(port, state, clock), KanteloError);
 }
@@ -69,13 +68,13 @@ TEST(Hackgame, DriverGamesGetTheProbeAndThePanelAfterAQuarterSecond) {
     bool driverGame;
   };
   const Case cases[] = {
-      {"  Tales of Phantasia  ", true}, {"  Star Ocean  ", true}, {"  Star Ocean 2  ", false},
-      {"  Chrono Trigger  ", false},    {"Game:", false},
+      {"Tales of Phantasia", true}, {"Star Ocean", true}, {"Star Ocean 2", false},
+      {"Chrono Trigger", false},    {"", false},
   };
   for (const auto& c : cases) {
     std::vector<std::string> log;
     LoggingHost host(log);
-    host.captions[static_cast<std::size_t>(TagLabel::Game)] = c.caption;
+    host.tags[static_cast<std::size_t>(TagLabel::Game)] = c.caption;
     MainState state;
     state.SavedPorts = {0x00, 0x0A, 0xFF, 0x10};
     FakeClock clock(10.0, 0.01);

@@ -53,7 +53,7 @@ TEST(HandoverLockout, AFailedChronoTriggerLoadSendsNoHandoverBeforeTheNext) {
     c.arrange(port, apu);
     loader.LoadAPU(chronoTrigger().string());
     ASSERT_EQ(host.messages.size(), 1u);
-    ASSERT_EQ(host.gameCaption(), "  Chrono Trigger  ") << "the failed load has set the tags";
+    ASSERT_EQ(host.gameTag(), "Chrono Trigger") << "the failed load has set the tags";
 
     apu.heal();
     port.clearCalls();
@@ -76,7 +76,7 @@ TEST(HandoverLockout, ADriverThatDoesNotAnswerIsNamedAndTheLoadGoesOn) {
   Loader loader(port, host, host, state, clock);
   loader.LoadAPU(chronoTrigger().string());
   ASSERT_TRUE(host.messages.empty()) << host.messages[0].text;
-  EXPECT_EQ(state.runningGame, "  Chrono Trigger  ");
+  EXPECT_EQ(state.runningGame, "Chrono Trigger");
 
   port.clearCalls();
   loader.LoadAPU(chronoTrigger().string());

@@ -124,11 +124,23 @@ TEST(LoadFailures, EveryFailureIsReportedOnceAndTheNextLoadSucceeds) {
     EXPECT_EQ(f.state.strPrevSPCFile, "previous.spc");
     EXPECT_EQ(f.host.statusText, "Time to Upload: 1 seconds");
     EXPECT_FALSE(f.loader.busy());
+    // The caller reads the same failure from the outcome, not from the box's text.
+    const LoadOutcome& failed = f.loader.outcome();
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->number(), c.number);
+    EXPECT_EQ(prefix + failed.error->description(), text);
+    EXPECT_EQ(failed.stubAddress, -1);
 
     f.apu.heal();
     f.loader.LoadAPU(f.path("good.spc"));
     EXPECT_EQ(f.host.messages.size(), 1u) << f.host.messages.back().text;
     EXPECT_EQ(f.state.strPrevSPCFile, f.path("good.spc"));
+    const LoadOutcome& loaded = f.loader.outcome();
+    EXPECT_FALSE(loaded.error);
+    EXPECT_GE(loaded.stubAddress, 0);
+    EXPECT_GT(loaded.uploadSeconds, 0);
+    EXPECT_EQ(loaded.game, f.host.gameTag());
+    EXPECT_EQ(f.state.runningGame, loaded.game);
   }
 }
 
@@ -165,7 +177,7 @@ class LackingWp0i final : public testing::ForwardingPort {
 };
 
 TEST(LoadFailures, AMissingPortFunctionFailsTheLoadBeforeItsFirstPortCall) {
-  for (const char* runningGame : {"", "  Chrono Trigger  "}) {  // with and without a hand-over first
+  for (const char* runningGame : {"", "Chrono Trigger"}) {  // with and without a hand-over first
     SCOPED_TRACE(runningGame);
     Fixture f;
     LackingWp0i lacking(f.port);

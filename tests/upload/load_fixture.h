@@ -48,9 +48,9 @@ struct SpcFields {
 class LoggingHost : public HeadlessHost {
  public:
   explicit LoggingHost(std::vector<std::string>& log) : log_(log) {}
-  void setTagCaption(TagLabel label, const std::string& caption) override {
-    HeadlessHost::setTagCaption(label, caption);
-    log_.push_back("caption " + std::to_string(static_cast<int>(label)) + " [" + caption + "]");
+  void setTag(TagLabel label, const std::string& tag) override {
+    HeadlessHost::setTag(label, tag);
+    log_.push_back("caption " + std::to_string(static_cast<int>(label)) + " [" + tagCaption(tag) + "]");
   }
   void setProgress(int value) override {
     HeadlessHost::setProgress(value);

@@ -71,7 +71,7 @@ TEST(Win32EndToEnd, ADroppedCorpusFileLoadsOnTheVirtualApu) {
   for (const char* control :
        {"cmdReset", "cmdLoadAPU", "cmdLoadPrev", "txtIn0", "txtIn1", "txtIn2", "txtIn3"})
     EXPECT_TRUE(IsWindowEnabled(window.control(control))) << control;
-  EXPECT_TRUE(window.monitorEnabled());
+  EXPECT_TRUE(window.presenter().monitorEnabled());
   EXPECT_EQ(std::filesystem::path(win32::widen(window.state().strPrevSPCFile)), copy);
 
   // Get Vol shows the volumes the load sent.
@@ -80,15 +80,15 @@ TEST(Win32EndToEnd, ADroppedCorpusFileLoadsOnTheVirtualApu) {
   const int volumeRegisters[] = {0x0C, 0x1C, 0x2C, 0x3C};
   for (int i = 0; i < 4; ++i) {
     const int sent = std::stoi(regs.substr(static_cast<std::size_t>(volumeRegisters[i]) * 2, 2), nullptr, 16);
-    EXPECT_EQ(window.volumeSliders()[static_cast<std::size_t>(i)], sent) << "Slider" << i + 1;
+    EXPECT_EQ(window.presenter().volumeSliders()[static_cast<std::size_t>(i)], sent) << "Slider" << i + 1;
   }
 
   // Load Previous uploads the dropped file again.
-  window.setTagCaption(TagLabel::Song, "Game:");
+  window.presenter().setTag(TagLabel::Song, "");
   click(window.control("cmdLoadPrev"));
   EXPECT_EQ(messages, std::vector<std::string>{});
   EXPECT_EQ(text(window, "lblSong"), "  " + info["tags"]["song"].get<std::string>() + "  ");
-  EXPECT_EQ(window.driverPanel().window(), nullptr) << "no driver song: no panel";
+  EXPECT_EQ(window.driverPanelWindow(), nullptr) << "no driver song: no panel";
 }
 
 // What is not an SPC file is refused with the load's message, titled as every box of the program.
@@ -191,9 +191,9 @@ TEST_F(Win32PortTools, MonitorFollowsItsScrollBarAndTheLoadLock) {
   HWND bar = control("HScroll1");
   // A drag in progress changes nothing yet; its end sets the period.
   SendMessageW(window->window(), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40), reinterpret_cast<LPARAM>(bar));
-  EXPECT_EQ(window->monitorPeriod(), 0);
+  EXPECT_EQ(window->presenter().monitorPeriod(), 0);
   SendMessageW(window->window(), WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(bar));
-  EXPECT_EQ(window->monitorPeriod(), 1);
+  EXPECT_EQ(window->presenter().monitorPeriod(), 1);
   EXPECT_TRUE(window->monitorActive());
   EXPECT_EQ(window->toolTip(bar), "Monitor period: 1 ms");
 
@@ -202,12 +202,12 @@ TEST_F(Win32PortTools, MonitorFollowsItsScrollBarAndTheLoadLock) {
   EXPECT_EQ(win32::windowText(control("txtOut0")), "AA");
 
   // A load locks the monitor and keeps its period.
-  window->enablebuttons(false);
+  window->presenter().enablebuttons(false);
   EXPECT_FALSE(window->monitorActive());
   EXPECT_FALSE(IsWindowEnabled(control("txtIn0")));
-  window->enablebuttons(true);
+  window->presenter().enablebuttons(true);
   EXPECT_TRUE(window->monitorActive());
-  EXPECT_EQ(window->monitorPeriod(), 1);
+  EXPECT_EQ(window->presenter().monitorPeriod(), 1);
 }
 
 TEST_F(Win32PortTools, HideTakesTheSoakButtonsAway) {
@@ -240,9 +240,9 @@ TEST(Win32DriverPanel, DriverSongShowsThePanelWithALiveStatus) {
     ASSERT_TRUE(messages.empty()) << messages.front();
   };
 
-  EXPECT_EQ(window.driverPanel().window(), nullptr) << "created on first use";
+  EXPECT_EQ(window.driverPanelWindow(), nullptr) << "created on first use";
   loadPrevious({.game = "Star Ocean", .pattern = 7, .tact = 11, .loops = 3});
-  win32::FrmToPWindow* panel = window.driverPanel().window();
+  win32::FrmToPWindow* panel = window.driverPanelWindow();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(IsWindowVisible(panel->window()));
   EXPECT_TRUE(panel->pollTimerActive()) << "the load's unlock leaves the poll running";
@@ -264,13 +264,13 @@ TEST(Win32DriverPanel, DriverSongShowsThePanelWithALiveStatus) {
   EXPECT_EQ(messages, std::vector<std::string>{});
 
   loadPrevious({.game = "Some Other Game"});
-  EXPECT_EQ(window.driverPanel().window(), panel) << "hidden, not closed";
+  EXPECT_EQ(window.driverPanelWindow(), panel) << "hidden, not closed";
   EXPECT_FALSE(IsWindowVisible(panel->window()));
   EXPECT_FALSE(panel->pollTimerActive()) << "the next load stopped the poll";
 
   SendMessageW(window.window(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(window.window()));
-  EXPECT_EQ(window.driverPanel().window(), nullptr) << "unloaded with the main window";
+  EXPECT_EQ(window.driverPanelWindow(), nullptr) << "unloaded with the main window";
 }
 
 }  // namespace

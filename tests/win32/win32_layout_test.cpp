@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "control/window_layouts.h"
 #include "support/fake_port.h"
-#include "support/window_layouts.h"
 #include "win32/form1_window.h"
 #include "win32/frm_to_p_window.h"
 #include "win32_window.h"
@@ -35,11 +35,14 @@ Win32Kind win32Kind(ControlKind kind) {
   switch (kind) {
     case ControlKind::Picture:
     case ControlKind::Label:
+    case ControlKind::Tag:
       return {"Static"};
     case ControlKind::TextBox:
+    case ControlKind::PokeBox:
     case ControlKind::ScriptBox:
       return {"Edit"};
     case ControlKind::Button:
+    case ControlKind::Toggle:
       return {"Button", -1};
     case ControlKind::ScrollBar:
       return {"ScrollBar"};
@@ -96,7 +99,7 @@ void checkLayout(Window& window, std::span<const LayoutRow> rows, bool slidersDr
       EXPECT_EQ(buttonType, BS_GROUPBOX);
     } else if (kind.buttonType == -2) {
       EXPECT_TRUE(buttonType == BS_AUTORADIOBUTTON || buttonType == BS_RADIOBUTTON);
-    } else if (row.kind == ControlKind::Button) {
+    } else if (row.kind == ControlKind::Button || row.kind == ControlKind::Toggle) {
       EXPECT_TRUE(buttonType == BS_PUSHBUTTON || (styleOf(w) & BS_PUSHLIKE));
     }
     if (row.kind == ControlKind::ScriptBox) {
@@ -201,10 +204,10 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
   EXPECT_FALSE(styleOf(window.control("Label5")) & SS_SUNKEN);
 
   // The window loaded with no overrides and "No" chosen; the monitor is enabled but idle at period 0.
-  EXPECT_EQ(window.volumeSliders(), (std::array<int, 4>{-1, -1, -1, -1}));
+  EXPECT_EQ(window.presenter().volumeSliders(), (std::array<int, 4>{-1, -1, -1, -1}));
   EXPECT_EQ(window.state().EchoClearMode, kEchoClearNo);
-  EXPECT_TRUE(window.monitorEnabled());
-  EXPECT_EQ(window.monitorPeriod(), 0);
+  EXPECT_TRUE(window.presenter().monitorEnabled());
+  EXPECT_EQ(window.presenter().monitorPeriod(), 0);
   EXPECT_FALSE(window.monitorActive());
   EXPECT_EQ(window.toolTip(window.control("Slider1")), "-1: the file's own volume");
   EXPECT_EQ(window.toolTip(window.control("HScroll1")), "Monitor period: 0 (off)");
@@ -248,7 +251,7 @@ TEST_F(Win32Layout, StatusTextsFitWhole) {
 
 TEST_F(Win32Layout, DriverPanelAsDesigned) {
   win32::FrmToPWindow panel(
-      port, clock, [] { return std::string("  Star Ocean  "); }, nullptr);
+      port, clock, [] { return std::string("Star Ocean"); }, nullptr);
   HWND top = panel.window();
   EXPECT_EQ(win32::windowText(top), "Tales of Phantasia/Star Ocean Control Panel");
   EXPECT_EQ(GetWindow(top, GW_OWNER), nullptr) << "no owner window";

@@ -95,7 +95,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   form1.driverPanel().setDriverPanelVisible(true);
   settle(500);
   const bool ok =
-      saveWindow(form1.window(), argv[2]) && saveWindow(form1.driverPanel().window()->window(), argv[3]);
+      saveWindow(form1.window(), argv[2]) && saveWindow(form1.driverPanelWindow()->window(), argv[3]);
   LocalFree(argv);
   return ok ? 0 : 1;
 }

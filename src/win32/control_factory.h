@@ -1,0 +1,41 @@
+#pragma once
+// The native windows' controls made from their layout rows: one small factory per kind of control,
+// and the few reads and writes whose encoding differs by kind.
+
+#include <windows.h>
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "control/window_layouts.h"
+#include "win32/controls.h"
+
+namespace kantelo::win32 {
+
+// Makes every row's control on window, in the rows' order (which is the tab order), each under its
+// name in controls. A frame's controls are placed relative to it, and frames go beneath what they
+// hold. A trackbar keeps its minimum at the top: vertical sliders with their minimum at the bottom
+// hold their values negated. Option buttons of a frame form one group, reached by Tab at the
+// checked one.
+void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& controls,
+                   SliderMinimum sliders);
+
+// A label sized to its text (and to its border, for a tag) before the text goes in: it is then
+// drawn once, whole, at its new size.
+void setLabelText(HWND label, std::string_view text);
+
+// Where a scroll bar's notification (WM_HSCROLL's or WM_VSCROLL's code) moves it: the position,
+// within the bar's range, and whether the thumb is still being dragged; nothing for a code that
+// moves nothing.
+struct ScrollMove {
+  int position;
+  bool dragging;
+};
+std::optional<ScrollMove> scrollMove(HWND bar, WORD code, int pageStep);
+
+// A slider's or scroll bar's position and a progress bar's, in the row's range.
+int controlValue(HWND control);
+void setControlValue(HWND control, int value);
+
+}  // namespace kantelo::win32
