@@ -1,0 +1,70 @@
+#pragma once
+// Many songs at once: the songs of SPC files, folders and archives, each to a file of its own in
+// one folder, worked on by several threads. Each song's work is what it would be alone (a render
+// has its own APU), so a file is the same bytes whether the batch ran on one thread or many. A song
+// that fails is reported and the others go on.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/playlist.h"
+
+namespace kantelo::player {
+
+// One song of a batch and the file it becomes.
+struct BatchSong {
+  PlaylistEntry entry;          // its name and length; a path for a file's song, bytes for an archive's
+  std::string shown;            // in reports: the file, or "ARCHIVE: ENTRY"
+  std::filesystem::path from;   // the file or archive it came from
+  std::filesystem::path output;
+};
+
+struct BatchPlan {
+  std::vector<BatchSong> songs;
+  std::vector<PlaylistProblem> problems;  // what could not be listed, named as songs are shown
+};
+
+// The songs of inputs (SPC files, folders of them, archives) in the order given, the songs of a
+// folder or archive in the playlist's order. Each goes to outputDir / STEM + extension, STEM made
+// from the song's file name or its archive entry's by outputStem, then made unique in the batch
+// (case aside, as some systems compare names) with "-2", "-3"... in the order of the songs.
+BatchPlan planBatch(std::span<const std::filesystem::path> inputs, const std::filesystem::path& outputDir,
+                    std::string_view extension);
+
+// The name (UTF-8) a song's file of a batch takes, without its extension: the last part of name (a
+// file's name or an archive entry's path, which outside input sets) without its extension, safe
+// to put in a folder on any system: no folders, nothing that climbs out ("..") or that a system
+// reserves (controls, <>:"/\|?*, bytes that are no UTF-8, device names, a trailing dot or
+// space), at most kMaxStemBytes. "song" when nothing is left.
+inline constexpr std::size_t kMaxStemBytes = 200;
+std::string outputStem(std::string_view name);
+
+// The threads a batch uses unless told: one per core.
+unsigned defaultJobs();
+
+// One song's progress, the fraction of it done (0 to 1).
+using SongProgress = std::function<void(double fraction)>;
+// The work on song i: returns what the report says of it; what it throws is its failure.
+using SongWork = std::function<std::string(std::size_t i, const SongProgress& progress)>;
+
+// What a batch tells as it goes, always on the thread that runs it, one call at a time.
+struct BatchEvents {
+  std::function<void(std::size_t i, const std::string& said)> finished;
+  std::function<void(std::size_t i, const std::string& failure)> failed;  // the error's text
+  // The batch's fraction done, and the songs finished or failed: every tenth of a second or so
+  // while songs run, and once at the end.
+  std::function<void(double fraction, std::size_t songsDone)> progress;
+};
+
+// Works on songs 0 to weights.size() - 1, jobs at a time (at least one, at most one per song);
+// weights are their relative sizes (a render's frames), which the batch's fraction counts by.
+// Returns when all are done, with the number that failed.
+std::size_t runBatch(std::span<const double> weights, unsigned jobs, const SongWork& work,
+                     const BatchEvents& events);
+
+}  // namespace kantelo::player
