@@ -62,9 +62,8 @@ class NamesTaken {
 }  // namespace
 
 std::string outputStem(std::string_view name) {
-  std::string_view base = name.substr(name.find_last_of("/\\") == std::string_view::npos
-                                          ? 0
-                                          : name.find_last_of("/\\") + 1);
+  std::string_view base =
+      name.substr(name.find_last_of("/\\") == std::string_view::npos ? 0 : name.find_last_of("/\\") + 1);
   if (const auto dot = base.rfind('.'); dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
   std::string stem;
   for (std::size_t at = 0; at < base.size();) {
@@ -83,7 +82,8 @@ std::string outputStem(std::string_view name) {
   }
   // A leading dot hides a file; Windows drops trailing dots and spaces, so "a." would be "a".
   const auto first = stem.find_first_not_of(". ");
-  stem = first == std::string::npos ? std::string() : stem.substr(first, stem.find_last_not_of(". ") + 1 - first);
+  stem = first == std::string::npos ? std::string()
+                                    : stem.substr(first, stem.find_last_not_of(". ") + 1 - first);
   if (stem.empty()) return "song";
   if (isDeviceName(stem)) return "_" + stem;
   return stem;

@@ -18,9 +18,9 @@ namespace kantelo::player {
 
 // One song of a batch and the file it becomes.
 struct BatchSong {
-  PlaylistEntry entry;          // its name and length; a path for a file's song, bytes for an archive's
-  std::string shown;            // in reports: the file, or "ARCHIVE: ENTRY"
-  std::filesystem::path from;   // the file or archive it came from
+  PlaylistEntry entry;         // its name and length; a path for a file's song, bytes for an archive's
+  std::string shown;           // in reports: the file, or "ARCHIVE: ENTRY"
+  std::filesystem::path from;  // the file or archive it came from
   std::filesystem::path output;
 };
 

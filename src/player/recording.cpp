@@ -227,8 +227,8 @@ std::size_t renderWav(const std::filesystem::path& file, const RenderOptions& op
   return writeWav(recording, options, wav, progress);
 }
 
-std::size_t renderWav(const SongInMemory& song, const RenderOptions& options, const std::filesystem::path& wav,
-                      const RenderProgress& progress) {
+std::size_t renderWav(const SongInMemory& song, const RenderOptions& options,
+                      const std::filesystem::path& wav, const RenderProgress& progress) {
   Recording recording(song, options);
   return writeWav(recording, options, wav, progress);
 }

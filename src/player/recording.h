@@ -99,7 +99,7 @@ std::vector<std::int16_t> renderSong(const std::filesystem::path& file, const Re
 using RenderProgress = std::function<void(std::size_t done, std::size_t total)>;
 std::size_t renderWav(const std::filesystem::path& file, const RenderOptions& options,
                       const std::filesystem::path& wav, const RenderProgress& progress = {});
-std::size_t renderWav(const SongInMemory& song, const RenderOptions& options, const std::filesystem::path& wav,
-                      const RenderProgress& progress = {});
+std::size_t renderWav(const SongInMemory& song, const RenderOptions& options,
+                      const std::filesystem::path& wav, const RenderProgress& progress = {});
 
 }  // namespace kantelo::player
