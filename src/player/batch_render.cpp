@@ -134,9 +134,15 @@ std::size_t runBatch(std::span<const double> weights, unsigned jobs, const SongW
   std::mutex mutex;
   std::condition_variable arrived;
   std::deque<Outcome> outcomes;
+  // The heaviest first: a long song started last would leave the other threads idle at the end.
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return weights[a] > weights[b]; });
   std::atomic<std::size_t> next{0};
   const auto worker = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+    for (std::size_t n; (n = next.fetch_add(1)) < count;) {
+      const std::size_t i = order[n];
       Outcome outcome{i, true, {}};
       try {
         outcome.text = work(i, [&done, i](double fraction) {

@@ -62,7 +62,8 @@ struct BatchEvents {
 };
 
 // Works on songs 0 to weights.size() - 1, jobs at a time (at least one, at most one per song);
-// weights are their relative sizes (a render's frames), which the batch's fraction counts by.
+// weights are their relative sizes (a render's seconds): the batch's fraction counts by them, and
+// the heaviest start first.
 // Returns when all are done, with the number that failed.
 std::size_t runBatch(std::span<const double> weights, unsigned jobs, const SongWork& work,
                      const BatchEvents& events);
