@@ -1,5 +1,6 @@
 #include "render_batch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -34,20 +35,28 @@ bool endsWithSeparator(const std::string& name) {
 }
 
 // The one progress line of a batch, on a terminal: every other line goes out with it cleared
-// first, and it is drawn again below.
+// first (by spaces: not every console takes escape sequences), and it is drawn again below.
 class ProgressLine {
  public:
-  ProgressLine(std::size_t songs) : shown_(isTerminal(stderr)), songs_(songs) {}
+  explicit ProgressLine(std::size_t songs) : shown_(isTerminal(stderr)), songs_(songs) {}
 
   void draw(double fraction, std::size_t done) {
     fraction_ = fraction;
     done_ = done;
     if (!shown_) return;
-    std::fprintf(stderr, "\r\033[Krendering %5.1f%%, %zu of %zu songs done", 100.0 * fraction, done, songs_);
+    char text[96];
+    const int n = std::snprintf(text, sizeof text, "rendering %5.1f%%, %zu of %zu songs done",
+                                100.0 * fraction, done, songs_);
+    const int width = std::max(n, 0);
+    std::fprintf(stderr, "\r%s%*s", text, std::max(drawn_ - width, 0), "");
+    drawn_ = width;
     std::fflush(stderr);
   }
   void clear() {
-    if (shown_) std::fprintf(stderr, "\r\033[K");
+    if (!shown_ || drawn_ == 0) return;
+    std::fprintf(stderr, "\r%*s\r", drawn_, "");
+    std::fflush(stderr);
+    drawn_ = 0;
   }
   // A line on out, the progress line kept under it.
   void say(std::ostream& out, const std::string& line) {
@@ -61,6 +70,7 @@ class ProgressLine {
   std::size_t songs_;
   double fraction_ = 0.0;
   std::size_t done_ = 0;
+  int drawn_ = 0;  // the width of the line on the terminal now
 };
 
 }  // namespace
