@@ -227,6 +227,16 @@ TEST(BatchRender, CliRendersFilesFoldersAndArchivesAsSingleRenders) {
     EXPECT_NE(batch.err.find("  " + failure, first + 1), std::string::npos) << failure;
   }
 
+  // A song of an archive put straight into the APU is the same as its file put there.
+  const fs::path direct = dir / "direct";
+  const auto fromArchive = testing::runCli(
+      {"render", "--direct", "--seconds", "2", "-o", testing::utf8(direct), testing::utf8(archive)});
+  EXPECT_EQ(fromArchive.status, 1) << fromArchive.err;  // bad.spc
+  const auto fromFile = testing::runCli({"render", "--direct", "--seconds", "2", "-o",
+                                         testing::utf8(dir / "single.wav"), testing::utf8(corpus / smw)});
+  ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+  EXPECT_TRUE(testing::readText(direct / "escape.wav") == testing::readText(dir / "single.wav"));
+
   // Every song written: a success, said in one line.
   fs::remove(out / "blocked.wav");
   const auto clean = testing::runCli(
