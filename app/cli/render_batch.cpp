@@ -104,27 +104,36 @@ int renderBatch(const std::vector<std::string>& inputs, const std::string& outpu
   }
 
   std::vector<double> weights;
+  std::vector<std::size_t> groups;  // an archive's songs one after another, so it is read once for them
   std::vector<player::RenderOptions> options;
   for (const player::BatchSong& song : plan.songs) {
     options.push_back(optionsFor(song.entry));
     weights.push_back(options.back().seconds);
+    groups.push_back(song.input);
   }
+  player::ArchiveSongs archiveSongs(plan);
   // A short file's notice, made by the song's worker and said with its report.
   std::vector<std::optional<std::string>> notices(plan.songs.size());
   const auto work = [&](std::size_t i, const player::SongProgress& progress) {
     const player::BatchSong& song = plan.songs[i];
     const player::PlaylistEntry& entry = song.entry;
-    notices[i] =
-        entry.bytes ? shortFileNotice(song.shown, entry.bytes->size()) : shortFileNotice(utf8Of(entry.path));
     const player::RenderProgress frames = [&](std::size_t done, std::size_t total) {
       progress(total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
     };
     std::size_t written = 0;
-    if (entry.bytes) {
+    if (entry.path.empty()) {
+      // Given back however the song ends, so its archive is let go after its last song.
+      struct GiveBack {
+        player::ArchiveSongs& songs;
+        std::size_t i;
+        ~GiveBack() { songs.giveBack(i); }
+      } giveBack{archiveSongs, i};
+      const auto bytes = archiveSongs.take(i);
+      notices[i] = shortFileNotice(song.shown, bytes->size());
       player::refuseToOverwrite(song.from, song.output);
-      written =
-          player::renderWav(player::SongInMemory{*entry.bytes, entry.name}, options[i], song.output, frames);
+      written = player::renderWav(player::SongInMemory{*bytes, entry.name}, options[i], song.output, frames);
     } else {
+      notices[i] = shortFileNotice(utf8Of(entry.path));
       written = player::renderWav(entry.path, options[i], song.output, frames);
     }
     return "wrote " + std::to_string(written) + " frames to " + terminalText(utf8Of(song.output));
@@ -143,7 +152,7 @@ int renderBatch(const std::vector<std::string>& inputs, const std::string& outpu
     line.say(std::cerr, *songFailures[i]);
   };
   events.progress = [&](double fraction, std::size_t done) { line.draw(fraction, done); };
-  player::runBatch(weights, jobs ? jobs : player::defaultJobs(), work, events);
+  player::runBatch(weights, jobs ? jobs : player::defaultJobs(), work, events, groups);
   line.clear();
 
   for (const auto& f : songFailures)

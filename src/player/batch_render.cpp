@@ -8,11 +8,13 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
 
 #include "base/display_text.h"
+#include "base/error.h"
 #include "base/text_format.h"
 
 namespace kantelo::player {
@@ -92,7 +94,8 @@ std::string outputStem(std::string_view name) {
 BatchPlan planBatch(std::span<const fs::path> inputs, const fs::path& outputDir, std::string_view extension) {
   BatchPlan plan;
   NamesTaken names;
-  for (const fs::path& input : inputs) {
+  for (std::size_t n = 0; n < inputs.size(); ++n) {
+    const fs::path& input = inputs[n];
     const Playlist list = Playlist::open(input);
     std::error_code ec;
     const bool folder = fs::is_directory(input, ec);
@@ -104,9 +107,16 @@ BatchPlan planBatch(std::span<const fs::path> inputs, const fs::path& outputDir,
       if (name.empty() || name == own || name == given) return given;
       return folder ? utf8Of(input / pathFromText(name)) : given + ": " + name;
     };
-    for (const PlaylistEntry& entry : list.entries()) {
-      BatchSong song{entry, entry.bytes ? shown(entry.name) : utf8Of(entry.path), input, {}};
-      song.output = outputDir / pathFromText(names.unique(outputStem(entry.name), extension));
+    for (std::size_t place = 0; place < list.size(); ++place) {
+      const PlaylistEntry& entry = list[place];
+      BatchSong song;
+      song.entry = entry;
+      song.entry.bytes.reset();  // read again when the song's turn comes (ArchiveSongs)
+      song.shown = entry.bytes ? shown(entry.name) : utf8Of(entry.path);
+      song.from = input;
+      song.input = n;
+      song.place = place;
+      song.output = outputDir / pathFromText(names.unique(outputStem(song.entry.name), extension));
       plan.songs.push_back(std::move(song));
     }
     for (const PlaylistProblem& p : list.problems()) plan.problems.push_back({shown(p.name), p.message});
@@ -114,12 +124,45 @@ BatchPlan planBatch(std::span<const fs::path> inputs, const fs::path& outputDir,
   return plan;
 }
 
+struct ArchiveSongs::Held {
+  std::mutex mutex;
+  std::optional<Playlist> list;
+  std::size_t left = 0;  // its songs not yet given back
+};
+
+ArchiveSongs::ArchiveSongs(const BatchPlan& plan) : plan_(plan) {
+  for (const BatchSong& song : plan.songs) {
+    while (held_.size() <= song.input) held_.push_back(std::make_unique<Held>());
+    ++held_[song.input]->left;
+  }
+}
+
+ArchiveSongs::~ArchiveSongs() = default;
+
+std::shared_ptr<const std::vector<std::uint8_t>> ArchiveSongs::take(std::size_t i) {
+  const BatchSong& song = plan_.songs.at(i);
+  Held& held = *held_[song.input];
+  const std::lock_guard lock(held.mutex);
+  if (!held.list) held.list = Playlist::open(song.from);
+  if (song.place >= held.list->size() || (*held.list)[song.place].name != song.entry.name ||
+      !(*held.list)[song.place].bytes)
+    throw KanteloError(kErrPathFileAccess, "Path/File access error: " + utf8Of(song.from) +
+                                               ": the archive changed while the batch ran");
+  return (*held.list)[song.place].bytes;
+}
+
+void ArchiveSongs::giveBack(std::size_t i) {
+  Held& held = *held_[plan_.songs.at(i).input];
+  const std::lock_guard lock(held.mutex);
+  if (held.left > 0 && --held.left == 0) held.list.reset();
+}
+
 unsigned defaultJobs() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::size_t runBatch(std::span<const double> weights, unsigned jobs, const SongWork& work,
-                     const BatchEvents& events) {
+                     const BatchEvents& events, std::span<const std::size_t> groups) {
   const std::size_t count = weights.size();
   if (count == 0) return 0;
   double total = 0.0;
@@ -134,11 +177,21 @@ std::size_t runBatch(std::span<const double> weights, unsigned jobs, const SongW
   std::mutex mutex;
   std::condition_variable arrived;
   std::deque<Outcome> outcomes;
-  // The heaviest first: a long song started last would leave the other threads idle at the end.
+  // A group's place is its heaviest song's; its songs follow one another.
+  std::vector<double> groupWeight(count, 0.0);
+  const auto groupOf = [&](std::size_t i) { return groups.empty() ? i : groups[i]; };
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t g = groupOf(i);
+    if (g >= groupWeight.size()) groupWeight.resize(g + 1, 0.0);
+    groupWeight[g] = std::max(groupWeight[g], weights[i]);
+  }
   std::vector<std::size_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return weights[a] > weights[b]; });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const std::size_t ga = groupOf(a), gb = groupOf(b);
+    if (ga != gb) return groupWeight[ga] != groupWeight[gb] ? groupWeight[ga] > groupWeight[gb] : ga < gb;
+    return weights[a] > weights[b];
+  });
   std::atomic<std::size_t> next{0};
   const auto worker = [&] {
     for (std::size_t n; (n = next.fetch_add(1)) < count;) {

@@ -11,10 +11,13 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -136,6 +139,22 @@ TEST(BatchRender, RunnerReportsFailuresAndGoesOn) {
   EXPECT_EQ(fractions.back(), 1.0);
   EXPECT_EQ(lastDone, kSongs);
 
+  // The heaviest first; with groups, a group's songs together, the group of the heaviest first.
+  const std::vector<double> sizes = {1, 5, 2, 9, 3};
+  const std::vector<std::size_t> groups = {0, 0, 1, 1, 2};
+  for (const auto& [grouped, want] : {std::pair{false, std::vector<std::size_t>{3, 1, 4, 2, 0}},
+                                      std::pair{true, std::vector<std::size_t>{3, 2, 1, 0, 4}}}) {
+    std::vector<std::size_t> started;
+    runBatch(
+        sizes, 1,
+        [&](std::size_t i, const SongProgress&) {
+          started.push_back(i);
+          return std::string();
+        },
+        {}, grouped ? std::span<const std::size_t>(groups) : std::span<const std::size_t>());
+    EXPECT_EQ(started, want) << grouped;
+  }
+
   // No more threads than songs; none at all for none.
   workers.clear();
   EXPECT_EQ(runBatch(std::vector<double>(2, 0.0), 16,
@@ -157,6 +176,35 @@ std::set<std::string> filesUnder(const fs::path& dir) {
   for (const auto& e : fs::recursive_directory_iterator(dir))
     files.insert(testing::utf8(e.path().lexically_relative(dir)));
   return files;
+}
+
+TEST(BatchRender, AnArchiveIsReadAgainForItsSongsAndLetGoAfterTheLast) {
+  const testing::TempDir dir;
+  const fs::path archive = dir / "set.zip";
+  const std::vector<std::uint8_t> one(100, 1), two(200, 2);
+  testing::makeArchive(archive, testing::kWritableFormats[0], {{"one.spc", one}, {"two.spc", two}});
+  const std::vector<fs::path> inputs = {archive};
+  const BatchPlan plan = planBatch(inputs, dir / "out", ".wav");
+  ASSERT_EQ(plan.songs.size(), 2u);
+  EXPECT_FALSE(plan.songs[0].entry.bytes) << "the plan holds the archive's songs";
+  ArchiveSongs songs(plan);
+  std::weak_ptr<const std::vector<std::uint8_t>> held = songs.take(0);
+  EXPECT_EQ(*held.lock(), one);
+  EXPECT_EQ(*songs.take(1), two);
+  songs.giveBack(0);
+  EXPECT_FALSE(held.expired()) << "let go before its last song";
+  songs.giveBack(1);
+  EXPECT_TRUE(held.expired());
+
+  // Changed under the batch: the song is not found where it was, and says so.
+  testing::makeArchive(archive, testing::kWritableFormats[0], {{"other.spc", one}});
+  try {
+    songs.take(1);
+    ADD_FAILURE() << "no failure";
+  } catch (const KanteloError& e) {
+    EXPECT_EQ(e.number(), kErrPathFileAccess);
+    EXPECT_NE(e.description().find("the archive changed"), std::string::npos) << e.description();
+  }
 }
 
 TEST(BatchRender, CliRendersFilesFoldersAndArchivesAsSingleRenders) {
