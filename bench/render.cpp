@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <gme/gme.h>
 #include <sys/resource.h>
-#include <sys/time.h>
+#include <time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -49,12 +49,18 @@ void reportRate(benchmark::State& state, std::size_t files) {
                                                        benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_VirtualApu(benchmark::State& state) {
-  const auto files = audibleFiles();
+// kSeconds of a file as `kantelo-cli render --direct` makes them.
+kantelo::player::RenderOptions directOptions() {
   kantelo::player::RenderOptions options;
   options.seconds = kSeconds;
   options.echoClear = kantelo::kEchoClearAuto;
   options.direct = true;
+  return options;
+}
+
+void BM_VirtualApu(benchmark::State& state) {
+  const auto files = audibleFiles();
+  const auto options = directOptions();
   for (auto _ : state)
     for (const auto& f : files) benchmark::DoNotOptimize(kantelo::player::renderSong(f, options).data());
   reportRate(state, files.size());
@@ -106,12 +112,12 @@ void BM_GameMusicEmu(benchmark::State& state) {
 BENCHMARK(BM_GameMusicEmu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The CPU time this thread has used so far, in seconds: other processes on the machine do not add
-// to it, as they do to wall time.
+// to it, as they do to wall time. The thread's clock counts in nanoseconds; getrusage counts in the
+// kernel's ticks (4 ms here), too coarse for one file's render of a few tens of milliseconds.
 double threadCpuNow() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // The CPU time this thread spends in work(), in seconds.
@@ -122,32 +128,62 @@ double threadSeconds(Work work) {
   return threadCpuNow() - start;
 }
 
-// Ours against Game_Music_Emu: the two run by turns on each file, so that a change in the machine's
-// load or clock meets both alike, each timed in this thread's CPU time. An iteration is one round
-// over the files; ours_vs_gme is the median round's ratio of speeds (above 1: ours renders faster).
-// The two benchmarks above, timed separately in wall time on a busy machine, have given ratios from
-// 0.63 to 0.88 for the same code; three runs of this one gave 0.87, 0.87 and 0.90.
+// Game_Music_Emu's CPU time over ours for one file, the two run by turns so that a change in the
+// machine's load or clock meets both alike (above 1: ours renders faster).
+double pairedRatio(const std::filesystem::path& file, std::vector<short>& out) {
+  const auto options = directOptions();
+  const double ours =
+      threadSeconds([&] { benchmark::DoNotOptimize(kantelo::player::renderSong(file, options).data()); });
+  const double theirs = threadSeconds([&] { renderGme(file, out); });
+  return theirs / ours;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Ours against Game_Music_Emu, each timed in this thread's CPU time: an iteration is one round
+// over the files, each file paired as above. Every file's ratio is the median of its rounds,
+// reported by the file's name; ours_vs_gme is the median file's and worst the lowest. (The two
+// benchmarks above, timed separately in wall time on a busy machine, have given ratios from 0.63
+// to 0.88 for the same code.)
 void BM_OursAgainstGameMusicEmu(benchmark::State& state) {
   const auto files = audibleFiles();
-  kantelo::player::RenderOptions options;
-  options.seconds = kSeconds;
-  options.echoClear = kantelo::kEchoClearAuto;
-  options.direct = true;
   std::vector<short> out;
-  std::vector<double> ratios;
-  for (auto _ : state) {
-    double ours = 0.0, theirs = 0.0;
-    for (const auto& f : files) {
-      ours +=
-          threadSeconds([&] { benchmark::DoNotOptimize(kantelo::player::renderSong(f, options).data()); });
-      theirs += threadSeconds([&] { renderGme(f, out); });
-    }
-    ratios.push_back(theirs / ours);
+  std::vector<std::vector<double>> rounds(files.size());
+  for (auto _ : state)
+    for (std::size_t i = 0; i < files.size(); ++i) rounds[i].push_back(pairedRatio(files[i], out));
+  std::vector<double> perFile;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    perFile.push_back(median(rounds[i]));
+    state.counters[files[i].stem().string()] = perFile.back();
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["ours_vs_gme"] = ratios[ratios.size() / 2];
+  state.counters["worst"] = *std::min_element(perFile.begin(), perFile.end());
+  state.counters["ours_vs_gme"] = median(perFile);
 }
 BENCHMARK(BM_OursAgainstGameMusicEmu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+
+// The files where ours fares worst against Game_Music_Emu: songs whose driver keeps the SPC700
+// busy all the time, so that the CPU's cost per cycle decides. ours_vs_gme as above, for one file.
+void BM_OursAgainstGameMusicEmuOn(benchmark::State& state, const char* name) {
+  std::vector<short> out;
+  std::vector<double> ratios;
+  for (auto _ : state) ratios.push_back(pairedRatio(corpus() / name, out));
+  state.counters["ours_vs_gme"] = median(ratios);
+}
+BENCHMARK_CAPTURE(BM_OursAgainstGameMusicEmuOn, kdl3, "chipplayer__kdl3_mission_completed_xid6.spc")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(9);
+BENCHMARK_CAPTURE(BM_OursAgainstGameMusicEmuOn, super_bombliss, "libsfx__super_bombliss.spc")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(9);
+BENCHMARK_CAPTURE(BM_OursAgainstGameMusicEmuOn, satorivania, "aikiriao__satorivania_eyes_on_me_amk.spc")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(9);
 
 }  // namespace
 

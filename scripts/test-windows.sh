@@ -2,7 +2,8 @@
 # Cross-builds Kantelo for Windows with MinGW-w64 and runs the tests under Wine: first i686, the
 # build that can load the hardware's 32-bit APU_DLL.DLL, then x86_64 (whose tests also try that
 # 32-bit library). Each build has a Wine prefix of its own inside its folder. Without Qt, SDL2 and
-# libgme, which Debian has no MinGW builds of; GoogleTest is built from Debian's sources. Warnings
+# libgme, which Debian has no MinGW builds of; GoogleTest is built from Debian's sources, libarchive
+# and its decompressors too (scripts/mingw-archive-deps.sh, kept outside the checkout). Warnings
 # are errors here, as in scripts/test.sh. The desktop program's windows are tested on a virtual X
 # display.
 #
@@ -21,7 +22,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_update=1
 fi
 packages=(
-  cmake ninja-build
+  cmake ninja-build dpkg-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   googletest libcli11-dev nlohmann-json3-dev
   wine wine32:i386 wine64
@@ -65,7 +66,10 @@ trap stop_all EXIT
 run_suite() {
   local arch="$1" dir="$2"
   shift 2
+  local archive_prefix
+  archive_prefix="$(KANTELO_JOBS="$jobs" "$here/scripts/mingw-archive-deps.sh" "$arch")"
   cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DKANTELO_MINGW_ARCHIVE_PREFIX="$archive_prefix" \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw-$arch.cmake" \
     -DKANTELO_QT=OFF -DKANTELO_SDL=OFF -DKANTELO_ORACLE=OFF -DKANTELO_BENCHMARKS=OFF \
     -DKANTELO_GTEST_SOURCE_DIR=/usr/src/googletest -DKANTELO_WERROR=ON "$@" >/dev/null
@@ -80,3 +84,32 @@ run_suite() {
 }
 run_suite i686 "$base-i686"
 run_suite x86_64 "$base-x86_64" -DKANTELO_FOREIGN_APU_DLL="$base-i686/bin/APU_DLL.DLL"
+
+# The release zips (dist/), tried as a user gets them: unpacked into a fresh Wine prefix with
+# nothing of the build around, where kantelo-cli.exe reads a song and loads it through the
+# APU_DLL.DLL beside it.
+zip_list="$("$here/scripts/package-windows.sh" "$base")"
+mapfile -t zips <<<"$zip_list"
+song="$here/../shared/corpus/peterlemon__twinkle.spc"
+[ -f "$song" ] || { echo "no $song: the zips' check needs the shared corpus" >&2; exit 1; }
+export WINEPREFIX="$base-package-check"
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+wineserver -p
+servers+=("$WINEPREFIX")
+wineboot --init >/dev/null 2>&1 || { echo "wineboot failed in $WINEPREFIX" >&2; exit 1; }
+for zip in "${zips[@]}"; do
+  name="$(basename "$zip" .zip)"
+  folder="$WINEPREFIX/drive_c/$name"
+  (cd "$WINEPREFIX/drive_c" && cmake -E tar xf "$zip")
+  cp "$song" "$folder/song.spc"
+  info="$(cd "$folder" && wine kantelo-cli.exe info song.spc)" || true
+  load="$(cd "$folder" && wine kantelo-cli.exe load --json song.spc)" || true
+  if [[ "$info" != *"Boot stub:"* || "$load" != *'"ok": true'* ]]; then
+    printf '%s: kantelo-cli.exe failed in a fresh prefix:\n%s\n%s\n' "$name" "$info" "$load" >&2
+    exit 1
+  fi
+  echo "$name.zip: $(stat -c %s "$zip") bytes, info and load pass in a fresh prefix"
+done
+wineserver -k || true
+rm -rf "$WINEPREFIX"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/display_text.h"
+#include "base/text_format.h"
 #include "json_text.h"
 #include "short_file.h"
 #include "spc/free_run.h"
@@ -160,8 +161,8 @@ int runInfo(const InfoOptions& options) {
   std::optional<SpcInfo> info;
   std::optional<SongLength> length;
   try {
-    info.emplace(InspectSPCFile(options.file, volumes));
-    length = ReadSongLength(std::filesystem::path(options.file));
+    info.emplace(InspectSPCFile(pathFromText(options.file), volumes));
+    length = ReadSongLength(pathFromText(options.file));
   } catch (const KanteloError& e) {
     if (options.json) {
       nlohmann::ordered_json j;

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "base/display_text.h"
+#include "base/text_format.h"
 #include "json_text.h"
+#include "player/archive.h"
 #include "player/playlist.h"
 #include "subcommands.h"
 #include "terminal.h"
@@ -67,12 +69,16 @@ Runner addList(CLI::App& app) {
     bool json = false;
   };
   auto args = std::make_shared<Args>();
+  // The help names archives only where the build reads them.
+  const bool archives = player::archivesSupported();
   CLI::App* sub = app.add_subcommand(
-      "list", "List the songs of a folder, an archive (.rsn, .rar, .zip, .7z, tar) or an SPC file");
-  sub->add_option("PATH", args->path, "Folder, archive or SPC file")->required();
+      "list", archives ? "List the songs of a folder, an archive (.rsn, .rar, .zip, .7z, tar) or an SPC file"
+                       : "List the songs of a folder or an SPC file (this build reads no archives)");
+  sub->add_option("PATH", args->path, archives ? "Folder, archive or SPC file" : "Folder or SPC file")
+      ->required();
   sub->add_flag("--json", args->json, "Print one JSON object");
   return [args] {
-    const player::Playlist list = player::Playlist::open(std::filesystem::path(args->path));
+    const player::Playlist list = player::Playlist::open(pathFromText(args->path));
     if (args->json) {
       nlohmann::ordered_json j;
       putText(j, "path", args->path);

@@ -11,6 +11,7 @@
 
 #include "base/display_text.h"
 #include "base/error.h"
+#include "base/text_format.h"
 #include "json_text.h"
 #include "player/snapshot_file.h"
 #include "player/virtual_apu_port.h"
@@ -89,7 +90,7 @@ void resumeAndSave(emu::Apu& apu, std::uint16_t stubAddress, const std::string& 
       },
       kResumeCycleLimit);
   if (!inSong) throw KanteloError(kErrLoad, "Error Loading SPC: the boot stub did not return into the song");
-  player::saveSnapshot(apu, path);
+  player::saveSnapshot(apu, pathFromText(path));
 }
 
 std::string tagOf(const HeadlessHost& host, TagLabel label) {

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "base/display_text.h"
+#include "base/text_format.h"
+#include "player/archive.h"
 #include "player/playlist.h"
 #include "player/real_time_apu.h"
 #include "player/recording.h"
@@ -91,7 +93,7 @@ void printSong(const player::Playlist& list, std::size_t i, const player::Playli
 }
 
 int runPlay(const PlayArgs& args) {
-  const player::Playlist list = player::Playlist::open(std::filesystem::path(args.path));
+  const player::Playlist list = player::Playlist::open(pathFromText(args.path));
   for (const auto& p : list.problems())
     std::fprintf(stderr, "%s: %s\n", terminalText(p.name).c_str(), terminalText(p.message).c_str());
   if (list.empty()) return 1;
@@ -189,9 +191,13 @@ int runPlay(const PlayArgs& args) {
 
 Runner addPlay(CLI::App& app) {
   auto args = std::make_shared<PlayArgs>();
+  const bool archives = player::archivesSupported();
   CLI::App* sub = app.add_subcommand(
-      "play", "Play an SPC file, a folder or an archive on the virtual APU through the sound device");
-  sub->add_option("PATH", args->path, "SPC file, folder or archive")->required();
+      "play", archives
+                  ? "Play an SPC file, a folder or an archive on the virtual APU through the sound device"
+                  : "Play an SPC file or a folder on the virtual APU through the sound device");
+  sub->add_option("PATH", args->path, archives ? "SPC file, folder or archive" : "SPC file or folder")
+      ->required();
   sub->add_option("--seconds", args->seconds, "Play each song this long, with no fade (default: as tagged)")
       ->check(finiteRange(0.0, 3600.0));
   addEchoClearOption(*sub, args->echoClear);

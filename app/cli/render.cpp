@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/display_text.h"
+#include "base/text_format.h"
 #include "player/recording.h"
 #include "render_batch.h"
 #include "short_file.h"
@@ -72,8 +73,7 @@ Runner addRender(CLI::App& app) {
         return optionsFor([&] { return song.length; });
       });
     const std::string& file = args->files.front();
-    const player::RenderOptions options =
-        optionsFor([&] { return ReadSongLength(std::filesystem::path(file)); });
+    const player::RenderOptions options = optionsFor([&] { return ReadSongLength(pathFromText(file)); });
     player::RenderProgress progress;
     const bool showProgress = isTerminal(stderr);
     if (showProgress) {
@@ -84,7 +84,8 @@ Runner addRender(CLI::App& app) {
       };
     }
     if (const auto notice = shortFileNotice(file)) std::cerr << terminalText(*notice) << "\n";
-    const std::size_t frames = player::renderWav(file, options, args->output, progress);
+    const std::size_t frames =
+        player::renderWav(pathFromText(file), options, pathFromText(args->output), progress);
     if (showProgress) std::fprintf(stderr, "\n");
     std::cout << "wrote " << frames << " frames to " << terminalText(args->output) << "\n";
     return 0;

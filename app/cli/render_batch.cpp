@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string utf8Of(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 bool endsWithSeparator(const std::string& name) {
 #ifdef _WIN32
   return !name.empty() && (name.back() == '/' || name.back() == '\\');
@@ -100,7 +95,8 @@ int renderBatch(const std::vector<std::string>& inputs, const std::string& outpu
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec)
-      throw KanteloError(kErrPathFileAccess, "Path/File access error: " + utf8Of(dir) + ": " + ec.message());
+      throw KanteloError(kErrPathFileAccess,
+                         "Path/File access error: " + textFromPath(dir) + ": " + ec.message());
   }
 
   std::vector<double> weights;
@@ -133,10 +129,10 @@ int renderBatch(const std::vector<std::string>& inputs, const std::string& outpu
       player::refuseToOverwrite(song.from, song.output);
       written = player::renderWav(player::SongInMemory{*bytes, entry.name}, options[i], song.output, frames);
     } else {
-      notices[i] = shortFileNotice(utf8Of(entry.path));
+      notices[i] = shortFileNotice(textFromPath(entry.path));
       written = player::renderWav(entry.path, options[i], song.output, frames);
     }
-    return "wrote " + std::to_string(written) + " frames to " + terminalText(utf8Of(song.output));
+    return "wrote " + std::to_string(written) + " frames to " + terminalText(textFromPath(song.output));
   };
 
   ProgressLine line(plan.songs.size());
@@ -160,7 +156,7 @@ int renderBatch(const std::vector<std::string>& inputs, const std::string& outpu
   const std::size_t songs = plan.songs.size() + plan.problems.size();
   if (failures.empty()) {
     std::cout << "rendered " << songs << (songs == 1 ? " song" : " songs") << " into "
-              << terminalText(utf8Of(dir)) << "\n";
+              << terminalText(textFromPath(dir)) << "\n";
     return 0;
   }
   std::cerr << failures.size() << " of " << songs << (songs == 1 ? " song" : " songs") << " failed:\n";

@@ -17,5 +17,8 @@ std::string singleText(float value);
 // system's own narrow encoding, as a command line on Windows gives it. Where the narrow encoding is
 // UTF-8 (Linux) both are the same.
 std::filesystem::path pathFromText(const std::string& text);
+// The other way, for what is shown or written out: the path as UTF-8 (path.string() would give the
+// ANSI code page's rendering on Windows, with ? for every name outside it).
+std::string textFromPath(const std::filesystem::path& path);
 
 }  // namespace kantelo

@@ -3,8 +3,11 @@
 // header's high nibble is a shift, bits 2-3 choose one of four prediction filters, bit 1 is
 // "loop" and bit 0 "end".
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "emu/dsp_clamp.h"
 
@@ -14,13 +17,21 @@ inline constexpr int kBrrBlockSize = 9;
 
 // How a header scales its nibbles (-8..7): shifted left by its shift, then halved. Shifts 13-15
 // are invalid on the chip: they give 0, or -2048 for negative nibbles, which is the nibble's
-// sign alone shifted by 12. Worked out once per block, so each sample takes three shifts.
-struct BrrScale {
-  int signOnly, shift;
-  explicit BrrScale(int header)
-      : signOnly(header >> 4 > 12 ? 3 : 0), shift(header >> 4 > 12 ? 12 : header >> 4) {}
-  int operator()(int nibble) const { return (nibble >> signOnly << shift) >> 1; }
-};
+// sign alone shifted by 12. A table by shift and the nibble's four bits: one load a sample in
+// place of two shifts by a variable count, which x86 makes several steps of.
+inline constexpr auto kBrrScaled = [] {
+  std::array<std::array<std::int16_t, 16>, 16> table{};
+  for (int shift = 0; shift < 16; ++shift)
+    for (int bits = 0; bits < 16; ++bits) {
+      const int nibble = bits >= 8 ? bits - 16 : bits;
+      table[static_cast<std::size_t>(shift)][static_cast<std::size_t>(bits)] =
+          static_cast<std::int16_t>(shift > 12 ? (nibble >> 3) * 2048 : (nibble << shift) >> 1);
+    }
+  return table;
+}();
+inline int brrScaled(int header, int nibble) {
+  return kBrrScaled[static_cast<std::size_t>(header >> 4 & 15)][static_cast<std::size_t>(nibble & 15)];
+}
 
 // A scaled nibble plus the prediction of filter Filter (0-3) from the two samples decoded before
 // it as the voice's ring holds them (15-bit values, doubled). Returns the value to store the same way.
@@ -64,9 +75,29 @@ inline void withBrrFilter(int header, Decode&& decode) {
 inline int decodeBrrSample(int nibble, int header, int previous, int beforePrevious) {
   int s = 0;
   withBrrFilter(header, [&](auto filter) {
-    s = predictBrrSample<filter()>(BrrScale(header)(nibble), previous, beforePrevious);
+    s = predictBrrSample<filter()>(brrScaled(header, nibble), previous, beforePrevious);
   });
   return s;
+}
+
+// One decode: the four samples of a block's byte pair (nibbles, 16 bits, the first sample in the
+// top nibble) under its header, into a voice's ring (see Dsp::Voice::buffer) at ring[0..3] and the
+// copy 12 entries on, after the two samples before them at ring[11] and ring[10]. The samples are
+// one chain of dependent steps: the two before stay in registers from one step to the next rather
+// than going through the ring. (Two voices' decodes interleaved, so that their chains run side by
+// side, came out slower here: the CPU overlaps them on its own, and the list of decodes and the
+// second filter's dispatch cost more than they saved.)
+inline void decodeBrr(std::int32_t* ring, int nibbles, int header) {
+  const std::int16_t* scaled = kBrrScaled[static_cast<std::size_t>(header >> 4 & 15)].data();
+  withBrrFilter(header, [&](auto filter) {
+    int previous = ring[11], beforePrevious = ring[10];
+    for (int i = 0; i < 4; ++i) {
+      const int s =
+          predictBrrSample<filter()>(scaled[nibbles >> (12 - 4 * i) & 15], previous, beforePrevious);
+      ring[i] = ring[i + 12] = s;
+      beforePrevious = std::exchange(previous, s);
+    }
+  });
 }
 
 }  // namespace kantelo::emu

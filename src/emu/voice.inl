@@ -137,18 +137,9 @@ template <int V, bool Whole>
 KANTELO_DSP_STEP void Dsp::decodeBrr() {
   Voice& v = voices[V];
   const int first = v2ToV5Together<V, Whole> ? ram[(v.brrAddress + v.brrOffset) & 0xFFFF] : tBrrByte;
-  int nibbles = first << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF];
-  const int pos = v.bufferPos;
-  v.bufferPos = pos + 4 >= 12 ? 0 : pos + 4;
-  const BrrScale scale(tBrrHeader);
-  withBrrFilter(tBrrHeader, [&](auto filter) {
-    for (int i = pos; i < pos + 4; ++i, nibbles <<= 4) {
-      const int nibble = static_cast<std::int16_t>(nibbles & 0xFFFF) >> 12;
-      // The ring's second copy sits 12 entries on, so entries i+11 and i+10 are the two before.
-      const int s = predictBrrSample<filter()>(scale(nibble), v.buffer[i + 11], v.buffer[i + 10]);
-      v.buffer[i] = v.buffer[i + 12] = s;
-    }
-  });
+  emu::decodeBrr(&v.buffer[static_cast<std::size_t>(v.bufferPos)],
+                 first << 8 | ram[(v.brrAddress + v.brrOffset + 1) & 0xFFFF], tBrrHeader);
+  v.bufferPos = v.bufferPos + 4 >= 12 ? 0 : v.bufferPos + 4;
 }
 
 template <int V, bool Whole>

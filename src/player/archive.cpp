@@ -5,12 +5,18 @@
 #include <memory>
 #include <string_view>
 
+#include "base/text_format.h"
 #include "spc/song_length.h"
 
 #ifdef KANTELO_HAVE_ARCHIVE
 #include <archive.h>
 #include <archive_entry.h>
+#ifndef _WIN32
 #include <locale.h>
+#endif
+#ifdef KANTELO_ARCHIVE_ON_DEMAND
+#include "player/shared_library.h"
+#endif
 #endif
 
 namespace kantelo::player {
@@ -47,11 +53,65 @@ ArchiveContents readArchive(const std::filesystem::path&) {
 
 namespace {
 
+#ifdef KANTELO_ARCHIVE_ON_DEMAND
+// libarchive and the dozen compression libraries it links are opened when the first archive is.
+SharedLibrary libarchive{"libarchive.so.13"};
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_new);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_free);
+KANTELO_LAZY_FUNCTION(libarchive, archive_error_string);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_gzip);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_bzip2);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_xz);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_lzma);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_zstd);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_lz4);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_filter_compress);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_format_zip);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_format_7zip);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_format_rar);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_format_rar5);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_support_format_tar);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_open_memory);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_open_filename);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_next_header);
+KANTELO_LAZY_FUNCTION(libarchive, archive_read_data);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_pathname);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_pathname_utf8);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_hardlink);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_symlink);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_filetype);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_is_encrypted);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_size_is_set);
+KANTELO_LAZY_FUNCTION(libarchive, archive_entry_size);
+
+bool libraryOpens() {
+  return libarchive.open();
+}
+std::string libraryMissing() {
+  return "archives cannot be read: " + libarchive.error();
+}
+#else
+bool libraryOpens() {
+  return true;
+}
+std::string libraryMissing() {
+  return {};
+}
+#endif
+
 // An archive of a million empty entries must not keep a listing busy for long.
 constexpr std::size_t kMaxEntries = 65536;
 // Failed headers in a row after which the archive is taken as unreadable from there on.
 constexpr int kMaxFailedHeaders = 16;
 
+#ifdef _WIN32
+// On Windows libarchive turns entry names into UTF-8 through the system's code page functions,
+// whatever the locale.
+class Utf8NamesForThisThread {
+ public:
+  Utf8NamesForThisThread() {}
+};
+#else
 // libarchive turns entry names into UTF-8 through the current locale's character set: in the "C"
 // locale a name in RAR's Unicode form does not convert at all. A UTF-8 character type for this
 // thread alone, while an archive is read, leaves the program's own locale as it is.
@@ -76,6 +136,7 @@ class Utf8NamesForThisThread {
   locale_t utf8_ = static_cast<locale_t>(0);
   locale_t previous_ = static_cast<locale_t>(0);
 };
+#endif
 
 struct ArchiveFree {
   void operator()(archive* a) const { archive_read_free(a); }
@@ -115,6 +176,12 @@ std::string entryName(archive_entry* entry) {
   const char* utf8 = archive_entry_pathname_utf8(entry);
   const char* raw = utf8 ? utf8 : archive_entry_pathname(entry);
   std::string name = raw ? raw : "(no name)";
+#ifdef _WIN32
+  // A name that came as UTF-16 (RAR's Unicode names) is kept only in the wide form on Windows,
+  // which gives neither UTF-8 nor the code page's form when the code page cannot hold it.
+  const wchar_t* wide = utf8 ? nullptr : archive_entry_pathname_w(entry);
+  if (wide) name = textFromPath(std::filesystem::path(std::wstring(wide)));
+#endif
   while (name.size() > 1 && name.back() == '/') name.pop_back();
   return name;
 }
@@ -235,10 +302,11 @@ ArchiveContents readAll(archive* a) {
 }  // namespace
 
 bool archivesSupported() {
-  return true;
+  return libraryOpens();
 }
 
 ArchiveContents readArchive(std::span<const std::uint8_t> data) {
+  if (!libraryOpens()) return {{}, {{"", libraryMissing()}}};
   const Utf8NamesForThisThread names;
   ArchiveHandle a = newReader();
   if (!a) return {{}, {{"", "out of memory"}}};
@@ -248,10 +316,16 @@ ArchiveContents readArchive(std::span<const std::uint8_t> data) {
 }
 
 ArchiveContents readArchive(const std::filesystem::path& path) {
+  if (!libraryOpens()) return {{}, {{"", libraryMissing()}}};
   const Utf8NamesForThisThread names;
   ArchiveHandle a = newReader();
   if (!a) return {{}, {{"", "out of memory"}}};
-  if (archive_read_open_filename(a.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK)
+#ifdef _WIN32
+  const int opened = archive_read_open_filename_w(a.get(), path.c_str(), 64 * 1024);
+#else
+  const int opened = archive_read_open_filename(a.get(), path.c_str(), 64 * 1024);
+#endif
+  if (opened != ARCHIVE_OK)
     return {{}, {{"", "not an archive that can be read: " + errorText(a.get(), "unknown format")}}};
   return readAll(a.get());
 }

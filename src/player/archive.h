@@ -28,7 +28,7 @@ struct ArchiveContents {
   std::vector<ArchiveProblem> problems;
 };
 
-// Whether this build reads archives at all (the Windows build does not).
+// Whether this build reads archives at all (a Windows build made without libarchive does not).
 bool archivesSupported();
 // What a caller shows when it does not: "archives are not supported in this build".
 extern const char* const kArchivesUnsupported;

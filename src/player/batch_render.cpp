@@ -23,11 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string utf8Of(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 std::string lowerAscii(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -99,20 +94,20 @@ BatchPlan planBatch(std::span<const fs::path> inputs, const fs::path& outputDir,
     const Playlist list = Playlist::open(input);
     std::error_code ec;
     const bool folder = fs::is_directory(input, ec);
-    const std::string given = utf8Of(input);
-    const std::string own = utf8Of(input.filename());
+    const std::string given = textFromPath(input);
+    const std::string own = textFromPath(input.filename());
     // The input itself is shown as it was given (the playlist names it by its file name); a song
     // of a folder by its path, one of an archive by the archive and its entry.
     const auto shown = [&](const std::string& name) {
       if (name.empty() || name == own || name == given) return given;
-      return folder ? utf8Of(input / pathFromText(name)) : given + ": " + name;
+      return folder ? textFromPath(input / pathFromText(name)) : given + ": " + name;
     };
     for (std::size_t place = 0; place < list.size(); ++place) {
       const PlaylistEntry& entry = list[place];
       BatchSong song;
       song.entry = entry;
       song.entry.bytes.reset();  // read again when the song's turn comes (ArchiveSongs)
-      song.shown = entry.bytes ? shown(entry.name) : utf8Of(entry.path);
+      song.shown = entry.bytes ? shown(entry.name) : textFromPath(entry.path);
       song.from = input;
       song.input = n;
       song.place = place;
@@ -146,7 +141,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> ArchiveSongs::take(std::size_t 
   if (!held.list) held.list = Playlist::open(song.from);
   if (song.place >= held.list->size() || (*held.list)[song.place].name != song.entry.name ||
       !(*held.list)[song.place].bytes)
-    throw KanteloError(kErrPathFileAccess, "Path/File access error: " + utf8Of(song.from) +
+    throw KanteloError(kErrPathFileAccess, "Path/File access error: " + textFromPath(song.from) +
                                                ": the archive changed while the batch ran");
   return (*held.list)[song.place].bytes;
 }

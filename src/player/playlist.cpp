@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/error.h"
+#include "base/text_format.h"
 #include "spc/spc_file.h"
 #include "spc/spc_layout.h"
 #include "spc/tag_reader.h"
@@ -121,7 +122,7 @@ Playlist Playlist::fromArchive(std::span<const std::uint8_t> data, const std::st
 
 Playlist Playlist::open(const fs::path& path) {
   Playlist list;
-  const std::string shown = nameOf(path).empty() ? path.string() : nameOf(path);
+  const std::string shown = nameOf(path).empty() ? textFromPath(path) : nameOf(path);
   std::error_code ec;
   const auto status = fs::status(path, ec);
   if (status.type() == fs::file_type::not_found) {
@@ -169,7 +170,7 @@ void loadEntry(Loader& loader, const Playlist& list, std::size_t i) {
   if (e.bytes)
     loader.LoadAPU(*e.bytes, e.name);
   else
-    loader.LoadAPU(e.path.string());
+    loader.LoadAPU(textFromPath(e.path));
 }
 
 PlaylistPlayer::PlaylistPlayer(const Playlist& list, Clock& clock, std::function<void(std::size_t)> load,

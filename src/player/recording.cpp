@@ -9,6 +9,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/text_format.h"
 #include "player/fade.h"
 #include "player/snapshot_file.h"
 #include "player/virtual_apu_port.h"
@@ -87,7 +88,7 @@ Recording::Recording(const std::filesystem::path& file, const RenderOptions& opt
   if (options.direct)
     putDirect(readFile(file), options);
   else
-    upload(options, [&](Loader& loader) { loader.LoadAPU(file.string()); });
+    upload(options, [&](Loader& loader) { loader.LoadAPU(textFromPath(file)); });
 }
 
 Recording::Recording(const SongInMemory& song, const RenderOptions& options, std::size_t chunkFrames)

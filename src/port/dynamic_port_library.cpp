@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "base/error.h"
+#include "base/text_format.h"
 #include "port/apu_dll_abi.h"
 
 #ifdef _WIN32
@@ -53,6 +54,15 @@ std::string windowsError(DWORD code, const std::string& library) {
   return text;
 }
 
+// Error 193 is most often a library of the other word size: the hardware's library is 32-bit.
+#ifdef _WIN64
+constexpr const char* kWordSizeHint =
+    " (this is the 64-bit x86_64 build of Kantelo: a 32-bit port library, as the hardware's "
+    "APU_DLL.DLL is, needs the 32-bit i686 build)";
+#else
+constexpr const char* kWordSizeHint = " (this 32-bit i686 build of Kantelo needs a 32-bit port library)";
+#endif
+
 void* openNative(const std::filesystem::path& path, std::string& error) {
   // A missing or broken library is the caller's error to show, never a system dialog.
   DWORD oldMode = 0;
@@ -60,7 +70,8 @@ void* openNative(const std::filesystem::path& path, std::string& error) {
   HMODULE h = LoadLibraryW(path.c_str());
   const DWORD code = GetLastError();
   SetThreadErrorMode(oldMode, nullptr);
-  if (!h) error = windowsError(code, path.string());
+  if (!h) error = windowsError(code, textFromPath(path));
+  if (!h && code == ERROR_BAD_EXE_FORMAT) error += kWordSizeHint;
   return reinterpret_cast<void*>(h);
 }
 void* findNative(void* library, const std::string& name) {
@@ -158,11 +169,11 @@ __attribute__((naked)) std::int32_t callEitherConvention(void* /*fn*/, const std
 DynamicPortLibrary::DynamicPortLibrary(std::string libraryPath) : libraryPath_(std::move(libraryPath)) {}
 
 void DynamicPortLibrary::openLibrary() {
-  const std::filesystem::path path =
-      libraryPath_.empty() ? defaultLibraryPath() : std::filesystem::path(libraryPath_);
+  const std::filesystem::path path = libraryPath_.empty() ? defaultLibraryPath() : pathFromText(libraryPath_);
   std::string error;
   library_ = openNative(path, error);
-  if (!library_) throw KanteloError(kErrLoadingDll, "Error in loading DLL: " + path.string() + ": " + error);
+  if (!library_)
+    throw KanteloError(kErrLoadingDll, "Error in loading DLL: " + textFromPath(path) + ": " + error);
 }
 
 void* DynamicPortLibrary::bound(PortFn f) {

@@ -37,7 +37,10 @@ void Loader::sendFastRam(SpcImage& image, const PreparedImage& prepared) {
   for (std::size_t i = 0; i < loader.size(); ++i)
     if (!sendByte(port_, loader[i], static_cast<std::uint8_t>(i))) failLoad();
   // Ports 2 and 3 still hold $0002 from the opening.
-  if (!kickJump(port_)) failLoad();
+  if (verifying_)
+    startFastLoaderVerified(prepared, loader);
+  else if (!kickJump(port_))
+    failLoad();
   if (!waitInport(port_, 0, kReport, kWaitInportLimit)) failLoad();
 
   std::array<std::uint8_t, kBlockBytes> chained{};

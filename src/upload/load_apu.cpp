@@ -64,6 +64,7 @@ void Loader::runLoad(const Source& source) {
     // and not after the whole RAM was sent.
     // The option may change during the load's yields; the load goes on the way it began.
     const bool fast = state_.fastUpload;
+    verifying_ = state_.verifyUpload;
     port_.bindAll();
     port_.ResetAPU();
     InitSPC700(port_, clock_);
@@ -73,13 +74,15 @@ void Loader::runLoad(const Source& source) {
     if (fast) {
       sendFastRam(*image, prepared);
       sendLowRam(*image);
-      startStub(*image, prepared, kLowRamBytes);
     } else {
       sendLowRam(*image);
       sendBulk(*image, prepared);
       sendTop(*image, prepared);
-      startStub(*image, prepared, kBulkAndTopBytes);
     }
+    if (verifying_)
+      startVerified(*image, prepared);
+    else
+      startStub(*image, prepared, fast ? kLowRamBytes : kBulkAndTopBytes);
 
     hackgame(view_, driver_, state_, clock_);
     std::string status =

@@ -19,6 +19,7 @@ namespace kantelo {
 
 struct SpcImage;
 struct PreparedImage;
+struct ApuExpectation;
 
 class Loader {
  public:
@@ -71,6 +72,18 @@ class Loader {
   void sendFastRam(SpcImage& image, const PreparedImage& prepared);
   void sendFastBlock(int first, std::span<const std::uint8_t> chained, std::uint8_t check);
 
+  // Opt-in: the verified upload (verified_upload.cpp). Once the RAM is in, proves what the APU
+  // holds with our verifier, sends again what differs, then starts the stub and hands over.
+  void startVerified(SpcImage& image, const PreparedImage& prepared);
+  // The fast loader's bytes, just sent to $0002 through the boot ROM, proven before the jump that
+  // starts the loader.
+  void startFastLoaderVerified(const PreparedImage& prepared, std::span<const std::uint8_t> loader);
+  // Runs the verifier for want, from the boot ROM just after a block, until every report matches
+  // (resending what differs); the boot ROM is then ready again.
+  void proveApu(const ApuExpectation& want, const PreparedImage& prepared);
+  // The stub's hand-over once it runs: the snapshot's port bytes, and its hand-over mark awaited.
+  void handOverToSong(const SpcImage& image);
+
   // The byte the upload sends to address ($0100-$FFFF), zeroed in the image first where the echo
   // clearing applies. Both uploads send the same bytes.
   std::uint8_t sentByte(SpcImage& image, const PreparedImage& prepared, int address) const;
@@ -88,6 +101,7 @@ class Loader {
   MainState& state_;
   Clock& clock_;
   bool busy_ = false;
+  bool verifying_ = false;  // the verified upload, as the option was when the load began
   std::optional<Source> deferred_;
 };
 

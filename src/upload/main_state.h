@@ -18,6 +18,9 @@ struct MainState {
   // Opt-in: the RAM from $0100 goes through our fast loader, three bytes a handshake in checked and
   // resent blocks, instead of the boot ROM's byte handshake. Read once when a load begins.
   bool fastUpload = false;
+  // Opt-in: once the RAM is in, our verifier proves what the APU holds and what differs is sent
+  // again, before the song is started (in both uploads). Read once when a load begins.
+  bool verifyUpload = false;
   // The game label's caption of the song that may still be playing: set when a load succeeds,
   // cleared when the next load begins (it resets the APU) and by Reset APU. The next load's
   // hand-over to the boot ROM is keyed on it, never on a failed load's tags.

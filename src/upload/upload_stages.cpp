@@ -125,6 +125,10 @@ void Loader::sendTop(SpcImage& image, const PreparedImage& prepared) {
 
 void Loader::startStub(const SpcImage& image, const PreparedImage& prepared, std::int32_t lastBlockBytes) {
   fastPathJump(port_, static_cast<std::uint16_t>(prepared.StubAddress), lastBlockBytes);
+  handOverToSong(image);
+}
+
+void Loader::handOverToSong(const SpcImage& image) {
   if (!waitInport(port_, 0, kStubReady, kWaitInportLimit)) failLoad();
   for (std::int32_t p = 0; p < 4; ++p) port_.WriteSPC700(p, image.RAM[0xF4 + p]);
   // The stub shows its hand-over mark once it has seen all four; a port byte lost or changed on the

@@ -120,8 +120,27 @@ SIZE outerSize(DWORD style, DWORD exStyle, int width, int height) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+namespace {
+
+// Esc typed in an edit box. A multi-line edit under the dialog manager answers it by closing its
+// window, which would end the program from the script box.
+bool escapeInEditBox(const MSG& message) {
+  if ((message.message != WM_KEYDOWN && message.message != WM_CHAR) || message.wParam != VK_ESCAPE)
+    return false;
+  wchar_t name[8] = {};
+  return GetClassNameW(message.hwnd, name, 8) && lstrcmpiW(name, L"Edit") == 0;
+}
+
+}  // namespace
+
 void dispatch(MSG& message) {
   HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  if (root && escapeInEditBox(message)) {
+    // What the dialog manager makes of Esc in any other control: the window's cancel command.
+    // A script wait sees the key itself, as it polls the keyboard.
+    if (message.message == WM_KEYDOWN) SendMessageW(root, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return;
+  }
   if (root && IsDialogMessageW(root, &message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);

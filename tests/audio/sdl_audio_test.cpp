@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "base/clock.h"
+#include "support/platform.h"
 
 namespace kantelo::emu {
 namespace {
@@ -54,6 +57,19 @@ TEST(AudioOut, LeavesTheProgramsSignalsAlone) {
     ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
     EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << signal;
   }
+}
+
+// SDL and libarchive bring some fifty libraries along, whose mapping and linking was most of
+// kantelo-cli's start: the program opens them when it plays or reads an archive, so the loader
+// maps neither at its start. (glibc's loader lists what it would load and stops, as ldd has it.)
+TEST(AudioOut, TheCliStartsWithoutTheSoundOrTheArchiveLibrary) {
+  ASSERT_EQ(setenv("LD_TRACE_LOADED_OBJECTS", "1", 1), 0);
+  const auto r = testing::runCli({"--help"});
+  unsetenv("LD_TRACE_LOADED_OBJECTS");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_NE(r.out.find("libc.so"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("libSDL2"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("libarchive"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -58,7 +58,11 @@ inline void makeArchive(const std::filesystem::path& path, const ArchiveFormat& 
   if (f.filter) {
     ASSERT_EQ(f.filter(a), ARCHIVE_OK) << archive_error_string(a);
   }
+#ifdef _WIN32
+  ASSERT_EQ(archive_write_open_filename_w(a, path.c_str()), ARCHIVE_OK) << archive_error_string(a);
+#else
   ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK) << archive_error_string(a);
+#endif
   for (const MadeEntry& e : entries) {
     archive_entry* entry = archive_entry_new();
     archive_entry_set_pathname_utf8(entry, e.name.c_str());

@@ -166,6 +166,7 @@ TEST(CliLoad, A64BitProgramGivenThe32BitLibraryReportsError48) {
   const std::string description = j["error"]["description"];
   // ERROR_BAD_EXE_FORMAT
   EXPECT_EQ(description.rfind("Error in loading DLL: " + dll + ": Windows error 193", 0), 0u) << description;
+  EXPECT_NE(description.find("needs the 32-bit i686 build"), std::string::npos) << description;
 #endif
 }
 #endif

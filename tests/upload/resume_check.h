@@ -19,6 +19,7 @@
 #include "spc/spc_info.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
+#include "upload/verifier_program.h"
 
 namespace kantelo::testing {
 
@@ -74,9 +75,10 @@ struct VirtualLoad {
   FakeClock clock{0.0, 1e-5};
   Loader loader{port, host, host, state, clock};
 
-  explicit VirtualLoad(std::int32_t mode, bool fast = false) {
+  explicit VirtualLoad(std::int32_t mode, bool fast = false, bool verify = false) {
     state.EchoClearMode = mode;
     state.fastUpload = fast;
+    state.verifyUpload = verify;
   }
 
   // The report of the last load, or empty when it succeeded.
@@ -102,7 +104,8 @@ inline std::vector<std::string> unexplainedDifferences(const RecordedSnapshot& f
                                                        const PreparedImage& prepared,
                                                        const SpcImage& preparedImage,
                                                        const std::vector<AddressRange>& cleared, bool clears,
-                                                       const emu::ApuState& s) {
+                                                       const emu::ApuState& s,
+                                                       std::optional<int> verifierAt = std::nullopt) {
   std::vector<std::string> out;
   auto diff = [&](const std::string& what, unsigned got, unsigned want) {
     if (got == want) return;
@@ -132,6 +135,9 @@ inline std::vector<std::string> unexplainedDifferences(const RecordedSnapshot& f
       if (clears && a >= r.first && a <= r.last) want = 0;
     // Allowed: the boot stub itself, which the protocol must place somewhere in the song's RAM.
     if (a >= prepared.StubAddress && a < prepared.StubAddress + 77) want = preparedImage.RAM[a];
+    // Allowed: the verifier of a verified upload, left in a free run of its own like the stub's.
+    if (verifierAt && a >= *verifierAt && a < *verifierAt + kVerifierLength)
+      want = verifierProgram(0x0002, 0x00EF, 255)[static_cast<std::size_t>(a - *verifierAt)];
     // Allowed: the song's return frame, pushed onto its stack for the stub's RETI (and popped);
     // the clearing leaves it even inside the echo region.
     if (a == frame[0] || a == frame[1] || a == frame[2]) want = preparedImage.RAM[a];
@@ -166,14 +172,16 @@ inline std::vector<std::string> unexplainedDifferences(const RecordedSnapshot& f
 // After a successful load of path in mode into apu: runs on to the song's first instruction and
 // checks the state there against the file.
 inline void expectResumedAsRecorded(emu::Apu& apu, const std::filesystem::path& path, std::int32_t mode,
-                                    std::optional<std::vector<AddressRange>> cleared = std::nullopt) {
+                                    std::optional<std::vector<AddressRange>> cleared = std::nullopt,
+                                    bool verified = false) {
   const SpcInfo info = InspectSPCFile(path, kNoVolumeOverrides);
   ASSERT_TRUE(info.prepared);
   ASSERT_TRUE(runToSong(apu, info.prepared->StubAddress)) << "the stub did not return into the song";
   const RecordedSnapshot file(path);
-  const auto differences = unexplainedDifferences(file, *info.prepared, info.image,
-                                                  cleared.value_or(clearableBytes(*info.prepared)),
-                                                  optionClears(mode, file.dsp[0x6C]), emu::captureState(apu));
+  const auto differences = unexplainedDifferences(
+      file, *info.prepared, info.image, cleared.value_or(clearableBytes(*info.prepared)),
+      optionClears(mode, file.dsp[0x6C]), emu::captureState(apu),
+      verified ? verifierRunOf(info.image, *info.prepared) : std::nullopt);
   std::string shown;
   for (std::size_t i = 0; i < differences.size() && i < 20; ++i) shown += "\n  " + differences[i];
   EXPECT_TRUE(differences.empty()) << differences.size() << " unexplained differences:" << shown;
@@ -183,10 +191,10 @@ inline void expectResumedAsRecorded(emu::Apu& apu, const std::filesystem::path& 
 // instruction. Files the preparation refuses must be refused by the load in the same words.
 inline void expectExactResume(const std::filesystem::path& path, std::int32_t mode,
                               std::optional<std::vector<AddressRange>> cleared = std::nullopt,
-                              bool fast = false) {
+                              bool fast = false, bool verify = false) {
   SCOPED_TRACE(path.filename().string() + ", echo clear mode " + std::to_string(mode) +
-               (fast ? ", fast upload" : ""));
-  VirtualLoad load(mode, fast);
+               (fast ? ", fast upload" : "") + (verify ? ", verified" : ""));
+  VirtualLoad load(mode, fast, verify);
   load.loader.LoadAPU(path.string());
   const SpcInfo info = InspectSPCFile(path, kNoVolumeOverrides);
   if (!info.prepared) {
@@ -194,7 +202,7 @@ inline void expectExactResume(const std::filesystem::path& path, std::int32_t mo
     return;
   }
   ASSERT_EQ(load.report(), "");
-  expectResumedAsRecorded(load.port.apu(), path, mode, std::move(cleared));
+  expectResumedAsRecorded(load.port.apu(), path, mode, std::move(cleared), verify);
 }
 
 }  // namespace kantelo::testing

@@ -22,6 +22,12 @@ TEST_P(CorpusLoad, FastUploadResumesExactlyInEveryEchoClearMode) {
   for (std::int32_t mode : kModes) expectExactResume(GetParam(), mode, std::nullopt, true);
 }
 
+// The verified upload leaves its verifier in a free run and otherwise resumes the same, by
+// either upload.
+TEST_P(CorpusLoad, VerifiedUploadResumesExactlyByEitherUpload) {
+  for (bool fast : {false, true}) expectExactResume(GetParam(), kEchoClearAuto, std::nullopt, fast, true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusLoad, ::testing::ValuesIn(kantelo::testing::corpusFiles()),
                          [](const auto& info) {
                            std::string name = info.param.stem().string();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "base/error.h"
 #include "base/text_format.h"
 #include "driver/driver_rig.h"
 #include "player/virtual_apu_port.h"
@@ -160,6 +161,30 @@ TEST_F(Win32PortTools, PokeBoxesFilterTypingAndWriteOnEnter) {
   MSG enter{control("txtIn2"), WM_KEYDOWN, VK_RETURN, 1, 0, {}};
   EXPECT_TRUE(SendMessageW(control("txtIn2"), WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) &
               DLGC_WANTALLKEYS);
+}
+
+// Esc in an edit box, as the keyboard brings it through the message loop: a multi-line edit under
+// the dialog manager would close the window. It still stops a running soak check, here from inside
+// the check's own yields (past 10000 port calls the fake port fails, so a missed Esc fails the test).
+TEST_F(Win32PortTools, EscInAnEditBoxKeepsTheWindowAndStopsTheSoakCheck) {
+  window->show(SW_SHOWNOACTIVATE);
+  for (const char* name : {"Text1", "txtIn0"}) {
+    PostMessageW(control(name), WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageW(control(name), WM_CHAR, VK_ESCAPE, 1);
+    win32::pumpMessages();
+    ASSERT_TRUE(IsWindow(window->window())) << name;
+  }
+
+  port.setLevel(0, 0x55);  // never the boot ROM's $AA: the check would not end by itself
+  port.onCall = [left = 10000](const PortCall&) mutable {
+    if (--left < 0) throw KanteloError(48, "more port calls than the test allows");
+  };
+  PostMessageW(control("Text1"), WM_KEYDOWN, VK_ESCAPE, 1);
+  click(control("Initialize"));
+  ASSERT_TRUE(IsWindow(window->window()));
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_EQ(text(*window, "txtUploadSpeed"), "Parallel port check stopped.");
+  EXPECT_NE(SendMessageW(control("Initialize"), BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
 TEST_F(Win32PortTools, MonitorFollowsItsScrollBarAndTheLoadLock) {

@@ -6,16 +6,29 @@
 #include <type_traits>
 
 #include "player/audio/audio_out.h"
+#include "player/shared_library.h"
 
 namespace kantelo::player {
 namespace {
+
+// SDL and the sound, display and input libraries it links are opened when a device is.
+SharedLibrary sdl{"libSDL2-2.0.so.0"};
+KANTELO_LAZY_FUNCTION(sdl, SDL_GetError);
+KANTELO_LAZY_FUNCTION(sdl, SDL_SetHint);
+KANTELO_LAZY_FUNCTION(sdl, SDL_InitSubSystem);
+KANTELO_LAZY_FUNCTION(sdl, SDL_QuitSubSystem);
+KANTELO_LAZY_FUNCTION(sdl, SDL_AudioInit);
+KANTELO_LAZY_FUNCTION(sdl, SDL_AudioQuit);
+KANTELO_LAZY_FUNCTION(sdl, SDL_OpenAudioDevice);
+KANTELO_LAZY_FUNCTION(sdl, SDL_PauseAudioDevice);
+KANTELO_LAZY_FUNCTION(sdl, SDL_CloseAudioDevice);
 
 // The format record SDL_OpenAudioDevice takes (what we ask for) and fills in (what the device
 // gives), named after the call it belongs to.
 template <class R, class... Args>
 std::tuple<Args...> parametersOf(R (*)(Args...));
 using DeviceFormat = std::remove_cv_t<
-    std::remove_pointer_t<std::tuple_element_t<2, decltype(parametersOf(&SDL_OpenAudioDevice))>>>;
+    std::remove_pointer_t<std::tuple_element_t<2, decltype(parametersOf(&::SDL_OpenAudioDevice))>>>;
 
 }  // namespace
 
@@ -44,6 +57,10 @@ struct AudioOut::Device {
 
 AudioOut::AudioOut(RealTimeApu& apu, const std::string& device)
     : apu_(apu), device_(std::make_unique<Device>()) {
+  if (!sdl.open()) {
+    playSilently(sdl.error(), false);
+    return;
+  }
   // SDL would install its own SIGINT and SIGTERM handlers, which only post a quit event nobody
   // reads: the program (or the program that bound this library) could then no longer be ended from
   // a terminal or by kill. The signals stay the program's.
@@ -67,7 +84,7 @@ void AudioOut::stop() {
   if (!device_) return;
   if (device_->id != 0) SDL_CloseAudioDevice(device_->id);  // waits for a pull in progress
   device_.reset();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (sdl.open()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (pacing_) apu_.stopPacing();
 }
 

@@ -1,0 +1,21 @@
+# libarchive for the Windows build: the static libraries scripts/mingw-archive-deps.sh builds from
+# Debian's sources (Debian has no MinGW libarchive), in KANTELO_MINGW_ARCHIVE_PREFIX. Without them
+# the build reads no archives, only folders and single songs.
+set(KANTELO_MINGW_ARCHIVE_PREFIX "" CACHE PATH "Static MinGW libarchive and its decompressors (scripts/mingw-archive-deps.sh)")
+if(NOT KANTELO_MINGW_ARCHIVE_PREFIX)
+  message(STATUS "No KANTELO_MINGW_ARCHIVE_PREFIX: this Windows build reads no archives")
+  return()
+endif()
+set(prefix ${KANTELO_MINGW_ARCHIVE_PREFIX})
+set(decompressors)
+foreach(name lzma bz2 zstd lz4)
+  add_library(kantelo_mingw_${name} STATIC IMPORTED)
+  set_target_properties(kantelo_mingw_${name} PROPERTIES IMPORTED_LOCATION ${prefix}/lib/lib${name}.a)
+  list(APPEND decompressors kantelo_mingw_${name})
+endforeach()
+add_library(LibArchive::LibArchive STATIC IMPORTED)
+set_target_properties(LibArchive::LibArchive PROPERTIES
+  IMPORTED_LOCATION ${prefix}/lib/libarchive.a
+  INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include
+  INTERFACE_COMPILE_DEFINITIONS LIBARCHIVE_STATIC
+  INTERFACE_LINK_LIBRARIES "${decompressors};ZLIB::ZLIB")
