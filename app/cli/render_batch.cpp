@@ -1,6 +1,7 @@
 #include "render_batch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -84,6 +85,17 @@ int renderBatch(const std::vector<std::string>& inputs, const std::string& outpu
   std::vector<fs::path> paths;
   for (const std::string& input : inputs) paths.push_back(pathFromText(input));
   const fs::path dir = pathFromText(outputDir);
+  // A WAV file's name meant one song: making a folder of that name would only hide the mistake.
+  std::error_code ec;
+  std::string extension = textFromPath(dir.extension());
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".wav" && !fs::is_directory(dir, ec)) {
+    std::cerr
+        << "-o " << terminalText(outputDir)
+        << ": several files, a folder or an archive are rendered into a folder, not into one WAV file\n";
+    return 2;
+  }
   const player::BatchPlan plan = player::planBatch(paths, dir, ".wav");
   // Each failure as "NAME: what went wrong", in the order of the batch at the end.
   std::vector<std::string> failures;
@@ -92,7 +104,6 @@ int renderBatch(const std::vector<std::string>& inputs, const std::string& outpu
     std::cerr << failures.back() << "\n";
   }
   if (!plan.songs.empty()) {
-    std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec)
       throw KanteloError(kErrPathFileAccess,

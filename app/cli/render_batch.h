@@ -22,7 +22,7 @@ using SongOptions = std::function<player::RenderOptions(const player::PlaylistEn
 // Renders every song of inputs into the folder outputDir (made when missing), jobs songs at once
 // (0: one per core): each reported as it is written or fails, one progress line on a terminal,
 // and at the end the songs that failed. Returns the exit status: 0 when every song was written,
-// 1 when any failed or could not be listed.
+// 1 when any failed or could not be listed, 2 when outputDir names a WAV file (and no folder).
 int renderBatch(const std::vector<std::string>& inputs, const std::string& outputDir, unsigned jobs,
                 const SongOptions& optionsFor);
 
