@@ -69,6 +69,10 @@ std::string nameOf(const fs::path& path) {
 
 }  // namespace
 
+bool isSongFile(const fs::path& path) {
+  return isSongName(nameOf(path)) || hasSignature(path);
+}
+
 int trackFromName(const std::string& name) {
   std::string stem =
       name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
@@ -167,7 +171,7 @@ Playlist Playlist::open(const fs::path& path) {
     list.problems_.push_back({shown, "neither a folder nor a file that can be read"});
     return list;
   }
-  if (isSongName(shown) || hasSignature(path)) {
+  if (isSongFile(path)) {
     list.addFile(path);
     return list;
   }

@@ -70,6 +70,9 @@ class Playlist {
 // An entry of a song that is held in memory, as a playlist lists it.
 PlaylistEntry describeSong(std::string name, std::span<const std::uint8_t> bytes);
 
+// Whether path is an SPC file, as open tells one from an archive: by its name or by its contents.
+bool isSongFile(const std::filesystem::path& path);
+
 // The track number a file name gives: "07 Title.spc" and "ff6-07.spc" are track 7; 0 for none.
 int trackFromName(const std::string& name);
 

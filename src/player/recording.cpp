@@ -76,18 +76,37 @@ void putFileState(Apu& apu, std::span<const std::uint8_t> file, std::int32_t ech
   apu.restartClocksAt(now + (127 - now % 128 + 128) % 128);
 }
 
-Recording::Recording(const std::filesystem::path& file, const RenderOptions& options, std::size_t chunkFrames)
+Recording::Recording(const RenderOptions& options, std::size_t chunkFrames)
     : frames_(framesFor(options.seconds)),
       chunkFrames_(std::max<std::size_t>(chunkFrames, 1)),
-      buffer_((chunkFrames_ + kSpareFrames) * 2) {
-  if (options.direct) {
-    const std::vector<std::uint8_t> bytes = readFile(file);
-    ownApu_ = std::make_unique<Apu>();
-    apu_ = ownApu_.get();
-    putFileState(*apu_, bytes, options.echoClear);
-    attachOutput();
-    return;
-  }
+      buffer_((chunkFrames_ + kSpareFrames) * 2) {}
+
+Recording::Recording(const std::filesystem::path& file, const RenderOptions& options, std::size_t chunkFrames)
+    : Recording(options, chunkFrames) {
+  if (options.direct)
+    putDirect(readFile(file), options);
+  else
+    upload(options, [&](Loader& loader) { loader.LoadAPU(textFromPath(file)); });
+}
+
+Recording::Recording(const SongInMemory& song, const RenderOptions& options, std::size_t chunkFrames)
+    : Recording(options, chunkFrames) {
+  if (options.direct)
+    putDirect(song.bytes.first(std::min<std::size_t>(song.bytes.size(), spc_layout::kSnapshotSize)), options);
+  else
+    upload(options, [&](Loader& loader) {
+      loader.LoadAPU(std::vector<std::uint8_t>(song.bytes.begin(), song.bytes.end()), song.name);
+    });
+}
+
+void Recording::putDirect(std::span<const std::uint8_t> file, const RenderOptions& options) {
+  ownApu_ = std::make_unique<Apu>();
+  apu_ = ownApu_.get();
+  putFileState(*apu_, file, options.echoClear);
+  attachOutput();
+}
+
+void Recording::upload(const RenderOptions& options, const std::function<void(Loader&)>& upload) {
   port_ = std::make_unique<VirtualApuPort>();
   apu_ = &port_->apu();
   HeadlessHost host;
@@ -111,7 +130,7 @@ Recording::Recording(const std::filesystem::path& file, const RenderOptions& opt
     }
     retiNext = a.peek(a.regs().pc) == kReti;
   });
-  loader.LoadAPU(textFromPath(file));
+  upload(loader);
   if (loader.outcome().error) throw *loader.outcome().error;
   const std::uint64_t giveUp = apu_->cycles() + kResumeBoundCycles;
   while (!resumed && apu_->cycles() < giveUp) apu_->run(kCyclesPerSample);
@@ -182,10 +201,11 @@ std::vector<std::int16_t> renderSong(const std::filesystem::path& file, const Re
   return out;
 }
 
-std::size_t renderWav(const std::filesystem::path& file, const RenderOptions& options,
-                      const std::filesystem::path& wav, const RenderProgress& progress) {
-  refuseToOverwrite(file, wav);
-  Recording recording(file, options);  // a failed load throws before the WAV file exists
+namespace {
+
+// The recording into a WAV file; a failed load has thrown before the file exists.
+std::size_t writeWav(Recording& recording, const RenderOptions& options, const std::filesystem::path& wav,
+                     const RenderProgress& progress) {
   WavWriter out(wav, recording.frames());
   std::size_t done = 0;
   eachChunk(recording, options, [&](std::span<const std::int16_t> chunk) {
@@ -195,6 +215,21 @@ std::size_t renderWav(const std::filesystem::path& file, const RenderOptions& op
   });
   out.finish();
   return recording.frames();
+}
+
+}  // namespace
+
+std::size_t renderWav(const std::filesystem::path& file, const RenderOptions& options,
+                      const std::filesystem::path& wav, const RenderProgress& progress) {
+  refuseToOverwrite(file, wav);
+  Recording recording(file, options);
+  return writeWav(recording, options, wav, progress);
+}
+
+std::size_t renderWav(const SongInMemory& song, const RenderOptions& options,
+                      const std::filesystem::path& wav, const RenderProgress& progress) {
+  Recording recording(song, options);
+  return writeWav(recording, options, wav, progress);
 }
 
 }  // namespace kantelo::player

@@ -8,10 +8,15 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "emu/apu.h"
 #include "spc/echo_clear.h"
+
+namespace kantelo {
+class Loader;
+}
 
 namespace kantelo::player {
 
@@ -31,6 +36,12 @@ struct RenderOptions {
 // its inner state cleared, at the first clock of a sample, as the song's next instruction runs.
 void putFileState(emu::Apu& apu, std::span<const std::uint8_t> file, std::int32_t echoClear);
 
+// A song held in memory (an archive's entry): its bytes, and the name its messages give.
+struct SongInMemory {
+  std::span<const std::uint8_t> bytes;
+  std::string name;
+};
+
 // The most frames Recording::next gives at a time unless told otherwise: 16 KiB of samples.
 inline constexpr std::size_t kRecordingChunkFrames = 4096;
 
@@ -42,6 +53,9 @@ class Recording {
   // Loads the song: a failed load throws its KanteloError. Nothing is recorded yet.
   Recording(const std::filesystem::path& file, const RenderOptions& options,
             std::size_t chunkFrames = kRecordingChunkFrames);
+  // The same recording of a song in memory: the same frames as of a file with those bytes.
+  Recording(const SongInMemory& song, const RenderOptions& options,
+            std::size_t chunkFrames = kRecordingChunkFrames);
   ~Recording();
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
@@ -52,6 +66,11 @@ class Recording {
   std::span<const std::int16_t> next();
 
  private:
+  Recording(const RenderOptions& options, std::size_t chunkFrames);
+  // The state put straight into an APU of its own.
+  void putDirect(std::span<const std::uint8_t> file, const RenderOptions& options);
+  // An upload by the load operation, which upload(loader) starts.
+  void upload(const RenderOptions& options, const std::function<void(Loader&)>& upload);
   std::size_t held() const { return held_ + apu_->outputFrames(); }  // frames in buffer_
   // Sends the S-DSP's next frames to buffer_, after the held_ ones.
   void attachOutput();
@@ -79,6 +98,8 @@ std::vector<std::int16_t> renderSong(const std::filesystem::path& file, const Re
 // progress(done, total) follows each chunk, in frames.
 using RenderProgress = std::function<void(std::size_t done, std::size_t total)>;
 std::size_t renderWav(const std::filesystem::path& file, const RenderOptions& options,
+                      const std::filesystem::path& wav, const RenderProgress& progress = {});
+std::size_t renderWav(const SongInMemory& song, const RenderOptions& options,
                       const std::filesystem::path& wav, const RenderProgress& progress = {});
 
 }  // namespace kantelo::player

@@ -37,7 +37,8 @@ struct PartSlot {
   std::atomic<int> state{kFree};
   fs::path::value_type path[kPathRoom] = {};
 };
-std::array<PartSlot, 16> gParts;
+// As many as a batch render writes at once (its --jobs is held to this).
+std::array<PartSlot, 64> gParts;
 
 int takeSlot(const fs::path& path) {
   const auto& text = path.native();

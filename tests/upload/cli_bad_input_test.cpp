@@ -59,8 +59,11 @@ TEST(CliBadInput, WhatIsNotARegularFileIsRefusedAtOnceByEveryCommand) {
                                                     {"render", "--direct", "-o", wav, in.path}}) {
       SCOPED_TRACE(::testing::PrintToString(command));
       const CliResult r = runCli(command);
-      EXPECT_EQ(r.status, 1) << r.output;
-      EXPECT_NE(r.output.find(in.path + ": " + in.error), std::string::npos) << r.output;
+      // render takes a folder's songs into a folder, so -o naming a WAV file is a usage error.
+      const bool batch = command.front() == "render" && in.path == inputs.front().path;
+      EXPECT_EQ(r.status, batch ? 2 : 1) << r.output;
+      EXPECT_NE(r.output.find(batch ? "not into one WAV file" : in.path + ": " + in.error), std::string::npos)
+          << r.output;
       EXPECT_LT(r.seconds, 5.0);
     }
   }
