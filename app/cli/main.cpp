@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   app.allow_windows_style_options(false);
   std::vector<std::pair<CLI::App*, kantelo::cli::Runner>> runners;
   for (auto add : {kantelo::cli::addInfo, kantelo::cli::addLoad, kantelo::cli::addRender,
-                   kantelo::cli::addList, kantelo::cli::addPlay}) {
+                   kantelo::cli::addList, kantelo::cli::addPlay, kantelo::cli::addLength}) {
     std::size_t before = app.get_subcommands({}).size();
     auto run = add(app);
     auto subs = app.get_subcommands({});

@@ -17,6 +17,7 @@ Runner addLoad(CLI::App& app);
 Runner addRender(CLI::App& app);
 Runner addList(CLI::App& app);
 Runner addPlay(CLI::App& app);
+Runner addLength(CLI::App& app);
 
 // --echo-clear no|yes|auto into mode (one of kEchoClearNames); mode's value is the default.
 void addEchoClearOption(CLI::App& sub, std::int32_t& mode);

@@ -88,6 +88,8 @@ class Apu {
   void syncDsp() { bus_.syncDsp(); }
   // Voices left out of the S-DSP's main mix, the chip's state untouched (see Dsp::setOutputMute).
   void setOutputMute(std::uint8_t voices) { bus_.setOutputMute(voices); }
+  // The S-DSP register writes that change something, appended to log (see ApuBus::setDspWriteLog).
+  void setDspWriteLog(std::vector<DspWrite>* log) { bus_.setDspWriteLog(log); }
 
  private:
   // apu.cpp: the reference path, one instruction a call with every fetch checked: the hook's
