@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "player/song_loop.h"
+#include "player/wav_export.h"
 #include "spc/free_run.h"
 #include "spc/song_length.h"
 #include "spc/spc_info.h"
@@ -22,6 +24,7 @@ namespace {
 
 struct InfoOptions {
   bool json = false;
+  bool lengths = false;
   std::string volumes;
   std::string file;
 };
@@ -144,6 +147,39 @@ void printHuman(const std::string& file, const SpcInfo& info, const SongLength& 
   }
 }
 
+// The length found by running the song, beside the tagged one.
+std::string detectedText(const player::DetectedLength& d, const SongLength& tagged) {
+  char text[160];
+  const std::string agrees(player::tagAgreementName(player::compareWithTags(d, tagged)));
+  switch (d.kind) {
+    case player::LengthKind::Loop:
+      std::snprintf(text, sizeof text, "intro %.3f s, loop %.3f s (%s); tags: %s", d.introSeconds,
+                    d.loopSeconds, std::string(d.method).c_str(), agrees.c_str());
+      break;
+    case player::LengthKind::End:
+      std::snprintf(text, sizeof text, "ends at %.3f s (%s); tags: %s", d.endSeconds,
+                    std::string(d.method).c_str(), agrees.c_str());
+      break;
+    case player::LengthKind::Unknown:
+      std::snprintf(text, sizeof text, "no loop or end in %.0f s", d.searchedSeconds);
+      break;
+  }
+  return text;
+}
+
+nlohmann::ordered_json detectedJson(const player::DetectedLength& d, const SongLength& tagged) {
+  nlohmann::ordered_json j;
+  const bool loop = d.kind == player::LengthKind::Loop;
+  j["kind"] = player::lengthKindName(d.kind);
+  j["intro_seconds"] = loop ? nlohmann::ordered_json(roundedSeconds(d.introSeconds)) : nullptr;
+  j["loop_seconds"] = loop ? nlohmann::ordered_json(roundedSeconds(d.loopSeconds)) : nullptr;
+  j["end_seconds"] =
+      d.kind == player::LengthKind::End ? nlohmann::ordered_json(roundedSeconds(d.endSeconds)) : nullptr;
+  j["method"] = d.method;
+  j["tags"] = player::tagAgreementName(player::compareWithTags(d, tagged));
+  return j;
+}
+
 int runInfo(const InfoOptions& options) {
   const VolumeSliders volumes = options.volumes.empty() ? kNoVolumeOverrides : *parseVolumes(options.volumes);
   std::optional<SpcInfo> info;
@@ -165,10 +201,15 @@ int runInfo(const InfoOptions& options) {
     std::cerr << e.number() << " - " << e.description() << "\n";
     return 1;
   }
+  std::optional<player::DetectedLength> detected;
+  if (options.lengths) detected = player::findSongLength(player::readSongBytes(options.file));
   if (options.json) {
-    std::cout << infoJson(options.file, *info, *length).dump() << "\n";
+    nlohmann::ordered_json j = infoJson(options.file, *info, *length);
+    if (detected) j["detected"] = detectedJson(*detected, *length);
+    std::cout << j.dump() << "\n";
   } else {
     printHuman(options.file, *info, *length);
+    if (detected) std::cout << "Detected:    " << detectedText(*detected, *length) << "\n";
   }
   if (info->error) {
     std::cerr << info->error->number() << " - " << info->error->description() << "\n";
@@ -183,6 +224,9 @@ Runner addInfo(CLI::App& app) {
   auto options = std::make_shared<InfoOptions>();
   auto* info = app.add_subcommand("info", "Read and prepare an SPC file as a load would (no port traffic)");
   info->add_flag("--json", options->json, "Print one JSON object");
+  info->add_flag(
+      "--lengths", options->lengths,
+      "Also find the song's loop or end by running it on the virtual APU (takes up to a few seconds)");
   info->add_option("--volumes", options->volumes,
                    "Volume overrides L,R,EL,ER as the main window's sliders: -1 keeps the file's value, "
                    "else 0-127 (echo left 0-128)")

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "base/error.h"
 #include "player/playlist.h"
 #include "player/real_time_apu.h"
 #include "player/recording.h"
@@ -31,6 +32,7 @@ struct PlayArgs {
   std::string path;
   std::optional<double> seconds;
   std::int32_t echoClear = kEchoClearNo;
+  player::LoopPlay loopPlay;
 };
 
 // The sound: the device pulls the APU along, or (without one) a pacing thread keeps its time. A
@@ -85,7 +87,7 @@ void printSong(const player::Playlist& list, std::size_t i, const player::Playli
 }
 
 int runPlay(const PlayArgs& args) {
-  const player::Playlist list = player::Playlist::open(std::filesystem::path(args.path));
+  player::Playlist list = player::Playlist::open(std::filesystem::path(args.path));
   for (const auto& p : list.problems()) std::fprintf(stderr, "%s: %s\n", p.name.c_str(), p.message.c_str());
   if (list.empty()) return 1;
 
@@ -97,12 +99,23 @@ int runPlay(const PlayArgs& args) {
   Loader loader(apu, host, host, state, clock);
   player::PlayTimes times;
   times.forcedSeconds = args.seconds;
+  times.detected = args.loopPlay;
   bool loadFailed = false;
   std::unique_ptr<player::PlaylistPlayer> playing;
   playing = std::make_unique<player::PlaylistPlayer>(
       list, clock,
       [&](std::size_t i) {
         host.messages.clear();
+        // An untagged song is run ahead once, faster than real time, to find its loop or end.
+        if (!args.seconds && !list[i].length.known() && !list[i].detected) {
+          player::LoopSearchOptions search;
+          search.echoClear = args.echoClear;
+          try {
+            list.setDetected(i, player::findSongLength(list.bytesOf(i), search));
+          } catch (const KanteloError&) {
+            // The load below reports the file that has gone.
+          }
+        }
         loadEntry(loader, list, i);
         if (auto failure = host.loadFailure()) {
           std::fprintf(stderr, "%s: %d - %s\n", list[i].name.c_str(), failure->number(),
@@ -181,6 +194,9 @@ Runner addPlay(CLI::App& app) {
   sub->add_option("PATH", args->path, "SPC file, folder or archive")->required();
   sub->add_option("--seconds", args->seconds, "Play each song this long, with no fade (default: as tagged)")
       ->check(CLI::Range(0.0, 3600.0));
+  sub->add_option("--loops", args->loopPlay.loops,
+                  "Loops to play of a song with no tagged length whose loop was detected (default 2)")
+      ->check(CLI::Range(1, 100));
   addEchoClearOption(*sub, args->echoClear);
   return [args] { return runPlay(*args); };
 }

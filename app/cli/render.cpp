@@ -8,6 +8,8 @@
 #include <string>
 
 #include "player/recording.h"
+#include "player/song_loop.h"
+#include "player/wav_export.h"
 #include "spc/song_length.h"
 #include "subcommands.h"
 #include "terminal.h"
@@ -25,6 +27,14 @@ Runner addRender(CLI::App& app) {
     double seconds = 10.0;
     std::int32_t echoClear = kEchoClearNo;
     bool direct = false;
+    player::LoopPlay loopPlay;
+  };
+  // The loop rule's length of an untagged song, found by running it from the file's state.
+  static constexpr auto detectedLength = [](const std::string& file, const Args& a) {
+    player::LoopSearchOptions search;
+    search.echoClear = a.echoClear;
+    const player::DetectedLength found = player::findSongLength(player::readSongBytes(file), search);
+    return player::playLength(found, a.loopPlay);
   };
   auto args = std::make_shared<Args>();
   CLI::App* sub = app.add_subcommand(
@@ -34,8 +44,10 @@ Runner addRender(CLI::App& app) {
   CLI::Option* seconds =
       sub->add_option(
              "--seconds", args->seconds,
-             "Seconds to record, with no fade (default: the tagged length and fade, the fade applied; 10 s "
-             "for a song with no tagged length)")
+             "Seconds to record, with no fade (default: the tagged length and fade, the fade applied; for a "
+             "song with no tagged length its detected intro and loops and a fade, or up to its end; 10 s "
+             "when "
+             "neither is found)")
           ->check(CLI::Validator(
               [](const std::string& text) {
                 // The range check lets NaN through (every comparison with it is false).
@@ -45,6 +57,9 @@ Runner addRender(CLI::App& app) {
                 return std::string();
               },
               "NUMBER in [0 - 3600]"));
+  sub->add_option("--loops", args->loopPlay.loops,
+                  "Loops to play of a song with no tagged length whose loop was detected (default 2)")
+      ->check(CLI::Range(1, 100));
   addEchoClearOption(*sub, args->echoClear);
   sub->add_flag("--direct", args->direct,
                 "Put the file's state straight into the APU instead of uploading it");
@@ -56,9 +71,10 @@ Runner addRender(CLI::App& app) {
     if (seconds->count() == 0) {
       const SongLength length = ReadSongLength(std::filesystem::path(args->file));
       // Held to what --seconds allows: a tag's loop count can claim days.
-      if (length.known()) {
-        options.seconds = std::min(length.totalSeconds(), kMaxSeconds);
-        options.fadeSeconds = std::min(length.fadeSeconds, options.seconds);
+      const SongLength played = length.known() ? length : detectedLength(args->file, *args);
+      if (played.known()) {
+        options.seconds = std::min(played.totalSeconds(), kMaxSeconds);
+        options.fadeSeconds = std::min(played.fadeSeconds, options.seconds);
       }
     }
     player::RenderProgress progress;

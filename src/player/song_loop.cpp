@@ -29,8 +29,8 @@ constexpr std::int64_t kTolerance = cyclesOf(kMatchToleranceMs / 1000.0);
 constexpr std::int64_t kFew = cyclesOf(kFewMs / 1000.0);
 // Shorter repeats are a trill or a drum pattern, not a song's loop.
 constexpr std::int64_t kMinLoop = cyclesOf(1.0);
-// A loop needs this many key-ons in it to be told from a held drone.
-constexpr int kMinKeyOnsPerLoop = 2;
+// A loop needs a key-on in it to be told from a held drone.
+constexpr int kMinKeyOnsPerLoop = 1;
 // A song has ended once its output has stayed silent this long.
 constexpr double kEndSilenceSeconds = 20.0;
 // The search looks at the song at these points and stops at the first that settles it: most
@@ -344,7 +344,8 @@ SongTrace traceSong(std::span<const std::uint8_t> file, double seconds, std::int
   return run.takeTrace();
 }
 
-DetectedLength findSongLength(std::span<const std::uint8_t> file, const LoopSearchOptions& options) {
+DetectedLength findSongLength(std::span<const std::uint8_t> file, const LoopSearchOptions& options,
+                              SongTrace* trace) {
   SongRun run(file, options.echoClear);
   DetectedLength out;
   for (double stage : kStages) {
@@ -356,9 +357,11 @@ DetectedLength findSongLength(std::span<const std::uint8_t> file, const LoopSear
     if (!found) found = findLoop(run.trace());
     if (found) {
       found->searchedSeconds = stage;
-      return *found;
+      out = *found;
+      break;
     }
   }
+  if (trace) *trace = run.takeTrace();
   return out;
 }
 

@@ -61,8 +61,11 @@ struct DetectedLength {
 // How closely "within a few milliseconds" is taken for withinFewMs.
 inline constexpr double kFewMs = 3.0;
 
-// Runs the song of an SPC file (its bytes) from the recorded state and finds its length.
-DetectedLength findSongLength(std::span<const std::uint8_t> file, const LoopSearchOptions& options = {});
+// Runs the song of an SPC file (its bytes) from the recorded state and finds its length; the trace
+// it looked at goes to *trace when given (for tests).
+struct SongTrace;
+DetectedLength findSongLength(std::span<const std::uint8_t> file, const LoopSearchOptions& options = {},
+                              SongTrace* trace = nullptr);
 
 // How a song with no tagged length is played from its detected one: intro and loops loops, then
 // fadeSeconds of fade; an ended song to its end with no fade.
