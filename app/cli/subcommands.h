@@ -18,6 +18,7 @@ Runner addRender(CLI::App& app);
 Runner addList(CLI::App& app);
 Runner addPlay(CLI::App& app);
 Runner addLength(CLI::App& app);
+Runner addTag(CLI::App& app);
 
 // --echo-clear no|yes|auto into mode (one of kEchoClearNames); mode's value is the default.
 void addEchoClearOption(CLI::App& sub, std::int32_t& mode);
