@@ -9,6 +9,7 @@
 
 #include "player/recording.h"
 #include "player/song_loop.h"
+#include "player/stems.h"
 #include "player/wav_export.h"
 #include "spc/song_length.h"
 #include "subcommands.h"
@@ -24,6 +25,7 @@ Runner addRender(CLI::App& app) {
   struct Args {
     std::string file;
     std::string output;
+    std::string stems;
     double seconds = 10.0;
     std::int32_t echoClear = kEchoClearNo;
     bool direct = false;
@@ -40,7 +42,14 @@ Runner addRender(CLI::App& app) {
   CLI::App* sub = app.add_subcommand(
       "render", "Record the song of an SPC file from the virtual APU, from the moment it resumes, as a WAV");
   sub->add_option("FILE", args->file, "SPC file")->required();
-  sub->add_option("-o,--output", args->output, "WAV file to write (32 kHz, stereo, 16-bit)")->required();
+  CLI::Option* output =
+      sub->add_option("-o,--output", args->output, "WAV file to write (32 kHz, stereo, 16-bit)");
+  CLI::Option* stems =
+      sub->add_option("--stems", args->stems,
+                      "Folder to write the eight voices' dry sound and the echo return into, as voice1.wav "
+                      "... voice8.wav and "
+                      "echo.wav, from one run of the file's state put straight into the APU");
+  output->excludes(stems);
   CLI::Option* seconds =
       sub->add_option(
              "--seconds", args->seconds,
@@ -63,7 +72,11 @@ Runner addRender(CLI::App& app) {
   addEchoClearOption(*sub, args->echoClear);
   sub->add_flag("--direct", args->direct,
                 "Put the file's state straight into the APU instead of uploading it");
-  return [args, seconds] {
+  return [args, seconds, output, stems] {
+    if (output->count() == 0 && stems->count() == 0) {
+      std::cerr << "render: give -o FILE.wav or --stems FOLDER\n";
+      return 2;
+    }
     player::RenderOptions options;
     options.seconds = args->seconds;
     options.echoClear = args->echoClear;
@@ -86,9 +99,11 @@ Runner addRender(CLI::App& app) {
         std::fflush(stderr);
       };
     }
-    const std::size_t frames = player::renderWav(args->file, options, args->output, progress);
+    const bool toStems = stems->count() > 0;
+    const std::size_t frames = toStems ? player::renderStems(args->file, options, args->stems, progress)
+                                       : player::renderWav(args->file, options, args->output, progress);
     if (showProgress) std::fprintf(stderr, "\n");
-    std::cout << "wrote " << frames << " frames to " << args->output << "\n";
+    std::cout << "wrote " << frames << " frames to " << (toStems ? args->stems : args->output) << "\n";
     return 0;
   };
 }

@@ -90,6 +90,8 @@ class Apu {
   void setOutputMute(std::uint8_t voices) { bus_.setOutputMute(voices); }
   // The S-DSP register writes that change something, appended to log (see ApuBus::setDspWriteLog).
   void setDspWriteLog(std::vector<DspWrite>* log) { bus_.setDspWriteLog(log); }
+  // Each voice's dry sound and the echo return, a frame per sample (see Dsp::setStemOutput).
+  void setStemOutput(std::vector<Dsp::StemFrame>* frames) { bus_.setStemOutput(frames); }
 
  private:
   // apu.cpp: the reference path, one instruction a call with every fetch checked: the hook's

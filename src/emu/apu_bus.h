@@ -121,6 +121,7 @@ class ApuBus {
   // stops it. Writes that change something are few (a song's notes and volumes), and already
   // leave the fast path to bring the S-DSP up to date.
   void setDspWriteLog(std::vector<DspWrite>* log) { dspWriteLog_ = log; }
+  void setStemOutput(std::vector<Dsp::StemFrame>* frames) { dsp_.setStemOutput(frames); }
 
  private:
   // The bus of a run works on the fields themselves: it is this bus with the clock in a register.
