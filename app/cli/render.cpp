@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "player/audio_export.h"
 #include "player/recording.h"
 #include "player/song_loop.h"
 #include "player/stems.h"
@@ -26,6 +27,7 @@ Runner addRender(CLI::App& app) {
     std::string file;
     std::string output;
     std::string stems;
+    std::uint32_t rate = player::kOutputRate;
     double seconds = 10.0;
     std::int32_t echoClear = kEchoClearNo;
     bool direct = false;
@@ -42,8 +44,12 @@ Runner addRender(CLI::App& app) {
   CLI::App* sub = app.add_subcommand(
       "render", "Record the song of an SPC file from the virtual APU, from the moment it resumes, as a WAV");
   sub->add_option("FILE", args->file, "SPC file")->required();
-  CLI::Option* output =
-      sub->add_option("-o,--output", args->output, "WAV file to write (32 kHz, stereo, 16-bit)");
+  CLI::Option* output = sub->add_option(
+      "-o,--output", args->output,
+      "WAV file to write (stereo, 16-bit), or FLAC by the extension .flac (with the song's tags)");
+  sub->add_option("--rate", args->rate,
+                  "Sample rate of the file: 32000 (the chip's, default), 44100 or 48000")
+      ->check(CLI::IsMember({32000, 44100, 48000}));
   CLI::Option* stems =
       sub->add_option("--stems", args->stems,
                       "Folder to write the eight voices' dry sound and the echo return into, as voice1.wav "
@@ -100,8 +106,12 @@ Runner addRender(CLI::App& app) {
       };
     }
     const bool toStems = stems->count() > 0;
-    const std::size_t frames = toStems ? player::renderStems(args->file, options, args->stems, progress)
-                                       : player::renderWav(args->file, options, args->output, progress);
+    const bool plainWav =
+        player::formatForPath(args->output) == player::AudioFormat::Wav && args->rate == player::kOutputRate;
+    const std::size_t frames =
+        toStems    ? player::renderStems(args->file, options, args->stems, progress)
+        : plainWav ? player::renderWav(args->file, options, args->output, progress)
+                   : player::renderAudio(args->file, options, args->output, args->rate, progress);
     if (showProgress) std::fprintf(stderr, "\n");
     std::cout << "wrote " << frames << " frames to " << (toStems ? args->stems : args->output) << "\n";
     return 0;

@@ -1,6 +1,6 @@
 #pragma once
-// A 16-bit stereo WAV at 32 kHz, written as the samples come: the header first, its sizes from the
-// frame count given up front, then the samples, low byte first.
+// A 16-bit stereo WAV (at 32 kHz unless told otherwise), written as the samples come: the header first, its
+// sizes from the frame count given up front, then the samples, low byte first.
 
 #include <array>
 #include <cstddef>
@@ -13,13 +13,13 @@
 namespace kantelo::player {
 
 // The 44 bytes before the samples of a WAV of frames stereo frames.
-std::array<std::uint8_t, 44> wavHeader(std::size_t frames);
+std::array<std::uint8_t, 44> wavHeader(std::size_t frames, std::uint32_t rate = 32000);
 
 class WavWriter {
  public:
   // Creates path (replacing a file there) and writes the header. Throws KanteloError 75 when the
   // file cannot be created, std::length_error for more frames than a WAV's sizes can count.
-  WavWriter(const std::filesystem::path& path, std::size_t frames);
+  WavWriter(const std::filesystem::path& path, std::size_t frames, std::uint32_t rate = 32000);
   // A file not finished, after a failed write or an exception on the way, is removed.
   ~WavWriter();
   WavWriter(const WavWriter&) = delete;
