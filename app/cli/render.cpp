@@ -5,10 +5,12 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "player/audio_export.h"
 #include "player/recording.h"
+#include "player/seek.h"
 #include "player/song_loop.h"
 #include "player/stems.h"
 #include "player/wav_export.h"
@@ -28,6 +30,7 @@ Runner addRender(CLI::App& app) {
     std::string output;
     std::string stems;
     std::uint32_t rate = player::kOutputRate;
+    std::optional<double> start;
     double seconds = 10.0;
     std::int32_t echoClear = kEchoClearNo;
     bool direct = false;
@@ -75,6 +78,13 @@ Runner addRender(CLI::App& app) {
   sub->add_option("--loops", args->loopPlay.loops,
                   "Loops to play of a song with no tagged length whose loop was detected (default 2)")
       ->check(CLI::Range(1, 100));
+  sub->add_option(
+         "--start", args->start,
+         "Write from this many seconds in: exactly the frames a render from the start has there (the file's "
+         "state put straight in; WAV at 32 kHz)")
+      ->check(CLI::Range(0.0, kMaxSeconds))
+      ->excludes(stems)
+      ->excludes("--rate");
   addEchoClearOption(*sub, args->echoClear);
   sub->add_flag("--direct", args->direct,
                 "Put the file's state straight into the APU instead of uploading it");
@@ -109,9 +119,10 @@ Runner addRender(CLI::App& app) {
     const bool plainWav =
         player::formatForPath(args->output) == player::AudioFormat::Wav && args->rate == player::kOutputRate;
     const std::size_t frames =
-        toStems    ? player::renderStems(args->file, options, args->stems, progress)
-        : plainWav ? player::renderWav(args->file, options, args->output, progress)
-                   : player::renderAudio(args->file, options, args->output, args->rate, progress);
+        args->start ? player::renderWavFrom(args->file, options, *args->start, args->output, progress)
+        : toStems   ? player::renderStems(args->file, options, args->stems, progress)
+        : plainWav  ? player::renderWav(args->file, options, args->output, progress)
+                    : player::renderAudio(args->file, options, args->output, args->rate, progress);
     if (showProgress) std::fprintf(stderr, "\n");
     std::cout << "wrote " << frames << " frames to " << (toStems ? args->stems : args->output) << "\n";
     return 0;

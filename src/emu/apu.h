@@ -92,6 +92,21 @@ class Apu {
   void setDspWriteLog(std::vector<DspWrite>* log) { bus_.setDspWriteLog(log); }
   // Each voice's dry sound and the echo return, a frame per sample (see Dsp::setStemOutput).
   void setStemOutput(std::vector<Dsp::StemFrame>* frames) { bus_.setStemOutput(frames); }
+  // The whole machine as other has it between two run calls, down to the S-DSP's inner state and
+  // the run loop's own (what the last run paid ahead, where it looks for wait loops next): from here
+  // on this APU runs exactly as other would. Output, mute, stems, write log and hook stay this one's.
+  void copyStateFrom(const Apu& other) {
+    bus_.copyStateFrom(other.bus_);
+    regs_ = other.regs_;
+    halted_ = other.halted_;
+    overshoot_ = other.overshoot_;
+    waitCheckAt_ = other.waitCheckAt_;
+    waitCheckInterval_ = other.waitCheckInterval_;
+    waitFoundAt_ = other.waitFoundAt_;
+    waitLoopPc_ = other.waitLoopPc_;
+    waitLoopFrom_ = other.waitLoopFrom_;
+    waitLoopMisses_ = other.waitLoopMisses_;
+  }
 
  private:
   // apu.cpp: the reference path, one instruction a call with every fetch checked: the hook's

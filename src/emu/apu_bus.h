@@ -122,6 +122,18 @@ class ApuBus {
   // leave the fast path to bring the S-DSP up to date.
   void setDspWriteLog(std::vector<DspWrite>* log) { dspWriteLog_ = log; }
   void setStemOutput(std::vector<Dsp::StemFrame>* frames) { dsp_.setStemOutput(frames); }
+  // Every field of other's (the S-DSP as Dsp::copyStateFrom, the write log kept): see Apu::copyStateFrom.
+  void copyStateFrom(const ApuBus& other) {
+    ram_ = other.ram_;
+    io_ = other.io_;
+    timers_ = other.timers_;
+    dsp_.copyStateFrom(other.dsp_);
+    cycles_ = other.cycles_;
+    sampleAt_ = other.sampleAt_;
+    dspCycles_ = other.dspCycles_;
+    runDeadline_ = other.runDeadline_;
+    stepRequested_ = other.stepRequested_;
+  }
 
  private:
   // The bus of a run works on the fields themselves: it is this bus with the clock in a register.

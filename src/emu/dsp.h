@@ -101,6 +101,18 @@ class Dsp {
   // nothing of it, as of setOutputMute.
   using StemFrame = std::array<std::array<std::int16_t, 2>, 9>;  // voices 0-7, then the echo return
   void setStemOutput(std::vector<StemFrame>* frames) { stemOut = frames; }
+  // Every inner field of other's, on this one's RAM, keeping this one's output, mute and stems (the
+  // listener's): a checkpoint's S-DSP put back exactly.
+  void copyStateFrom(const Dsp& other) {
+    Dsp kept(*this);
+    *this = other;
+    ram = kept.ram;
+    out = kept.out;
+    outCapacity = kept.outCapacity;
+    outCount = kept.outCount;
+    outputMute = kept.outputMute;
+    stemOut = kept.stemOut;
+  }
 
   // The lazy catch-up's queries: what the bus asks to run the DSP no further than it must (see
   // the invariant in apu_bus.h).

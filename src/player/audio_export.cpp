@@ -50,6 +50,11 @@ class WavSink : public Sink {
 };
 
 #ifdef KANTELO_HAVE_FLAC
+SongTags tagsOf(const fs::path& file) {
+  const SpcFile f(file);
+  return {GetTag(f, 1), GetTag(f, 2), GetTag(f, 3)};
+}
+
 class FlacSink : public Sink {
  public:
   FlacSink(const fs::path& path, std::size_t frames, std::uint32_t rate, const SongTags& tags) : path_(path) {
@@ -142,11 +147,6 @@ class Resampler {
   std::vector<std::int16_t> out_;
 };
 #endif
-
-SongTags tagsOf(const fs::path& file) {
-  const SpcFile f(file);
-  return {GetTag(f, 1), GetTag(f, 2), GetTag(f, 3)};
-}
 
 }  // namespace
 
