@@ -9,8 +9,8 @@
 //   L earlier, each within one sequencer tick (kMatchToleranceMs), with two whole loops run.
 //
 // The waveform after one musical loop is often not the same (BRR and interpolation phases drift by
-// a few samples), and some songs repeat bit for bit only after several loops; when the whole chip
-// state recurs at a whole number of loops, that exact period is found too.
+// a few samples), and some songs repeat bit for bit only after several loops: the musical loop is
+// the length.
 
 #include <cstdint>
 #include <optional>
@@ -35,8 +35,6 @@ std::string_view lengthKindName(LengthKind kind);  // "unknown", "loop", "end"
 struct LoopSearchOptions {
   double maxSeconds = 600.0;  // the most music run
   std::int32_t echoClear = kEchoClearNo;
-  // Also look for the period of the whole chip state (a second run of the song).
-  bool exactPeriod = false;
 };
 
 struct DetectedLength {
@@ -44,9 +42,6 @@ struct DetectedLength {
   double introSeconds = 0.0;  // Loop: where the loop starts
   double loopSeconds = 0.0;   // Loop: its length
   double endSeconds = 0.0;    // End: where the sound stops for good
-  // Loop: the period after which the whole chip state recurs bit for bit, from exactPeriodFrom on.
-  std::optional<double> exactPeriodSeconds;
-  double exactPeriodFrom = 0.0;
   std::string_view method;       // "note events", "silence", or "" when nothing was found
   int eventsPerLoop = 0;         // Loop: note events in one loop
   double withinFewMs = 0.0;      // Loop: the share of them that came back within kFewMs
