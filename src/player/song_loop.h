@@ -39,9 +39,9 @@ struct LoopSearchOptions {
 
 struct DetectedLength {
   LengthKind kind = LengthKind::Unknown;
-  double introSeconds = 0.0;  // Loop: where the loop starts
-  double loopSeconds = 0.0;   // Loop: its length
-  double endSeconds = 0.0;    // End: where the sound stops for good
+  double introSeconds = 0.0;     // Loop: where the loop starts
+  double loopSeconds = 0.0;      // Loop: its length
+  double endSeconds = 0.0;       // End: where the sound stops for good
   std::string_view method;       // "note events", "silence", or "" when nothing was found
   int eventsPerLoop = 0;         // Loop: note events in one loop
   double withinFewMs = 0.0;      // Loop: the share of them that came back within kFewMs
