@@ -33,6 +33,8 @@ nlohmann::ordered_json detectedJson(const player::DetectedLength& d) {
   j["intro_seconds"] = d.kind == LengthKind::Loop ? seconds(d.introSeconds) : nullptr;
   j["loop_seconds"] = d.kind == LengthKind::Loop ? seconds(d.loopSeconds) : nullptr;
   j["end_seconds"] = d.kind == LengthKind::End ? seconds(d.endSeconds) : nullptr;
+  j["exact_period_seconds"] = d.exactPeriodSeconds ? seconds(*d.exactPeriodSeconds) : nullptr;
+  j["exact_from_seconds"] = d.exactPeriodSeconds ? seconds(d.exactFrom) : nullptr;
   j["method"] = d.method;
   j["events_per_loop"] = d.kind == LengthKind::Loop ? nlohmann::ordered_json(d.eventsPerLoop) : nullptr;
   j["within_3ms"] =
@@ -50,6 +52,9 @@ void printDetected(const player::PlaylistEntry& e, const player::DetectedLength&
       std::printf("intro %.3f s, loop %.3f s (%s, %d events a loop, %.0f%% within %.0f ms)", d.introSeconds,
                   d.loopSeconds, std::string(d.method).c_str(), d.eventsPerLoop, d.withinFewMs * 100,
                   player::kFewMs);
+      if (d.exactPeriodSeconds)
+        std::printf(", the whole machine recurs every %.3f s from %.3f s", *d.exactPeriodSeconds,
+                    d.exactFrom);
       break;
     case LengthKind::End:
       std::printf("ends at %.3f s (%s)", d.endSeconds, std::string(d.method).c_str());
@@ -78,6 +83,7 @@ Runner addLength(CLI::App& app) {
   struct Args {
     std::string path;
     bool json = false;
+    bool exact = false;
     double maxSeconds = 600.0;
     std::int32_t echoClear = kEchoClearNo;
   };
@@ -86,6 +92,10 @@ Runner addLength(CLI::App& app) {
       "length", "Find each song's loop (intro and loop length) or end by running it, beside its tags");
   sub->add_option("PATH", args->path, "SPC file, folder or archive")->required();
   sub->add_flag("--json", args->json, "Print one JSON object");
+  sub->add_flag(
+      "--exact", args->exact,
+      "For a loop, also find the period after which the whole machine recurs bit for bit (runs the song "
+      "a second time)");
   sub->add_option("--max-seconds", args->maxSeconds, "The most of each song to run (default 600)")
       ->check(CLI::Range(1.0, 3600.0));
   addEchoClearOption(*sub, args->echoClear);
@@ -100,6 +110,7 @@ Runner addLength(CLI::App& app) {
         player::LoopSearchOptions options;
         options.maxSeconds = args->maxSeconds;
         options.echoClear = args->echoClear;
+        options.exactPeriod = args->exact;
         const player::DetectedLength d = player::findSongLength(list.bytesOf(i), options);
         const double cpu = cpuSeconds() - before;
         const player::TagAgreement agrees = player::compareWithTags(d, e.length);

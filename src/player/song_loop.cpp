@@ -8,6 +8,7 @@
 
 #include "base/dsp_registers.h"
 #include "emu/apu.h"
+#include "player/exact_period.h"
 #include "player/recording.h"
 #include "spc/spc_layout.h"
 
@@ -362,6 +363,13 @@ DetectedLength findSongLength(std::span<const std::uint8_t> file, const LoopSear
     }
   }
   if (trace) *trace = run.takeTrace();
+  if (options.exactPeriod && out.kind == LengthKind::Loop) {
+    if (const auto exact =
+            findExactPeriod(file, options.echoClear, out.introSeconds, out.loopSeconds, options.maxSeconds)) {
+      out.exactPeriodSeconds = exact->seconds;
+      out.exactFrom = exact->from;
+    }
+  }
   return out;
 }
 

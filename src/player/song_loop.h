@@ -35,12 +35,18 @@ std::string_view lengthKindName(LengthKind kind);  // "unknown", "loop", "end"
 struct LoopSearchOptions {
   double maxSeconds = 600.0;  // the most music run
   std::int32_t echoClear = kEchoClearNo;
+  // For a loop, also look for the period after which the whole machine recurs (findExactPeriod: a
+  // second run of the song, up to maxSeconds).
+  bool exactPeriod = false;
 };
 
 struct DetectedLength {
   LengthKind kind = LengthKind::Unknown;
-  double introSeconds = 0.0;     // Loop: where the loop starts
-  double loopSeconds = 0.0;      // Loop: its length
+  double introSeconds = 0.0;  // Loop: where the loop starts
+  double loopSeconds = 0.0;   // Loop: its length
+  // Loop, when asked for: the whole machine's state at exactFrom recurs exactPeriodSeconds later.
+  std::optional<double> exactPeriodSeconds;
+  double exactFrom = 0.0;
   double endSeconds = 0.0;       // End: where the sound stops for good
   std::string_view method;       // "note events", "silence", or "" when nothing was found
   int eventsPerLoop = 0;         // Loop: note events in one loop

@@ -134,6 +134,33 @@ TEST(SongLoop, EveryCorpusSongLoopsOrEndsAsItsTraceShows) {
   }
 }
 
+// Where the search finds the whole machine recurring, a straight render repeats bit for bit with
+// that period, which is a whole number of musical loops.
+TEST(SongLoop, AnExactPeriodRepeatsTheRenderBitForBit) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  for (const char* name : {"peterlemon__speech_synth.spc", "snestracker__derp_pc1000.spc"}) {
+    SCOPED_TRACE(name);
+    const auto file = testing::corpusDir() / name;
+    LoopSearchOptions options;
+    options.exactPeriod = true;
+    const DetectedLength d = findSongLength(readSongBytes(file), options);
+    ASSERT_EQ(d.kind, LengthKind::Loop);
+    ASSERT_TRUE(d.exactPeriodSeconds.has_value());
+    const double loops = *d.exactPeriodSeconds / d.loopSeconds;
+    EXPECT_NEAR(loops, std::round(loops), 0.01);
+    const auto from = static_cast<std::size_t>(d.exactFrom * kOutputRate);
+    const auto period = static_cast<std::size_t>(std::llround(*d.exactPeriodSeconds * kOutputRate));
+    constexpr std::size_t kCompare = 5 * kOutputRate;
+    RenderOptions render;
+    render.direct = true;
+    render.seconds = static_cast<double>(from + period + kCompare + 1) / kOutputRate;
+    const std::vector<std::int16_t> all = renderSong(file, render);
+    EXPECT_TRUE(std::equal(all.begin() + static_cast<std::ptrdiff_t>(2 * from),
+                           all.begin() + static_cast<std::ptrdiff_t>(2 * (from + kCompare)),
+                           all.begin() + static_cast<std::ptrdiff_t>(2 * (from + period))));
+  }
+}
+
 TEST(SongLoop, TagsAgreeWithWholeLoopsOrTheEnd) {
   DetectedLength loop;
   loop.kind = LengthKind::Loop;
