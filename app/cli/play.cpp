@@ -1,7 +1,9 @@
 // kantelo-cli play: the songs of a file, folder or archive through the sound device, each for its
 // tagged length and fade (the fade applied to the sound), on the virtual APU in real time as the
 // port library does it. On a terminal: the time so far, and keys for pause, next, previous, quit.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "player/playlist.h"
 #include "player/real_time_apu.h"
 #include "player/recording.h"
+#include "player/seek.h"
 #include "subcommands.h"
 #include "terminal.h"
 #include "upload/headless_host.h"
@@ -27,6 +30,35 @@ namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(40);
 constexpr auto kPacing = std::chrono::milliseconds(10);
+constexpr double kSeekSeconds = 5.0;  // a left or right arrow
+
+// The arrow keys come as escape sequences: ESC [ C and ESC [ D on a terminal, a prefix byte and
+// M or K from the Windows console. Feeds one key; gives -1 or +1 when an arrow is complete.
+class ArrowKeys {
+ public:
+  int feed(char key) {
+    const auto k = static_cast<unsigned char>(key);
+    switch (state_) {
+      case 1:
+        state_ = k == '[' ? 2 : 0;
+        return 0;
+      case 2:
+      case 3:
+        state_ = 0;
+        if (k == 'C' || k == 'M') return +1;
+        if (k == 'D' || k == 'K') return -1;
+        return 0;
+      default:
+        if (k == 0x1B) state_ = 1;
+        if (k == 0xE0 || k == 0x00) state_ = 3;
+        return 0;
+    }
+  }
+  bool inSequence() const { return state_ != 0; }
+
+ private:
+  int state_ = 0;
+};
 
 struct PlayArgs {
   std::string path;
@@ -129,9 +161,32 @@ int runPlay(const PlayArgs& args) {
       },
       times);
 
+  // Seeking: the song's own timeline from its file's state, with checkpoints made as seeks need them;
+  // the machine at the target goes into the playing APU, its clock kept going.
+  std::unique_ptr<player::SeekableSong> timeline;
+  std::optional<std::size_t> timelineOf;
+  const auto seekBy = [&](double delta) {
+    if (!playing->current()) return;
+    const std::size_t i = *playing->current();
+    if (timelineOf != i) {
+      timeline = std::make_unique<player::SeekableSong>(list.bytesOf(i), args.echoClear);
+      timelineOf = i;
+    }
+    const auto [length, fade] = playing->timesOf(i);
+    const double target = std::clamp(playing->elapsed() + delta, 0.0, std::max(0.0, length + fade - 0.5));
+    const auto frame = static_cast<std::size_t>(std::llround(target * player::kOutputRate));
+    timeline->seek(frame);
+    apu.withApu([&](emu::Apu& a) { a.copyStateFrom(timeline->machine(), a.cycles()); });
+    player::FadeOut fading = player::FadeOut::forSeconds(length, fade, player::kOutputRate);
+    fading.seek(frame);
+    apu.setFade(fading);
+    playing->setElapsed(target);
+  };
+
   const bool status = isTerminal(stdout);
   Sound sound(apu);
   RawKeys keys;
+  ArrowKeys arrows;
   bool paused = false;
   playing->play(0);
   while (playing->current() && !RawKeys::stopRequested()) {
@@ -142,6 +197,12 @@ int runPlay(const PlayArgs& args) {
     }
     bool quit = false;
     while (auto key = keys.key()) {
+      const bool inArrow = arrows.inSequence();
+      if (const int arrow = arrows.feed(*key)) {
+        seekBy(arrow * kSeekSeconds);
+        continue;
+      }
+      if (inArrow || arrows.inSequence()) continue;
       switch (*key) {
         case ' ':
           paused = !paused;
@@ -174,7 +235,7 @@ int runPlay(const PlayArgs& args) {
       std::printf(" / ");
       printTime(stdout, playing->totalSeconds());
       std::printf("%s   ", paused ? "  [paused]" : "          ");
-      if (keys.active()) std::printf(" space pause, n next, p previous, q quit");
+      if (keys.active()) std::printf(" space pause, n next, p previous, left/right seek, q quit");
       std::printf("\r");
       std::fflush(stdout);
     }

@@ -107,6 +107,19 @@ class Apu {
     waitLoopFrom_ = other.waitLoopFrom_;
     waitLoopMisses_ = other.waitLoopMisses_;
   }
+  // As copyStateFrom, with the cycle count then moved on to at least atLeast by a whole number of 128
+  // cycles (every clock keeps its phase), for a host that keeps time by this APU's count.
+  static constexpr std::uint64_t kClockShiftUnit = 128;
+  void copyStateFrom(const Apu& other, std::uint64_t atLeast) {
+    copyStateFrom(other);
+    const std::uint64_t now = bus_.cycles();
+    if (atLeast <= now) return;
+    const std::uint64_t delta = (atLeast - now + kClockShiftUnit - 1) / kClockShiftUnit * kClockShiftUnit;
+    bus_.shiftClock(delta);
+    waitCheckAt_ += delta;
+    waitFoundAt_ += delta;
+    waitLoopFrom_ += delta;
+  }
 
  private:
   // apu.cpp: the reference path, one instruction a call with every fetch checked: the hook's

@@ -134,6 +134,15 @@ class ApuBus {
     runDeadline_ = other.runDeadline_;
     stepRequested_ = other.stepRequested_;
   }
+  // Moves every count of cycles on by delta, a whole number of the slowest divider's 128 cycles so
+  // that no clock's phase changes: the same machine, later on the cycle count.
+  void shiftClock(std::uint64_t delta) {
+    cycles_ += delta;
+    sampleAt_ += delta;
+    dspCycles_ += delta;
+    runDeadline_ += delta;
+    for (Timer& t : timers_) t.ticksSeen += delta >> t.divider;
+  }
 
  private:
   // The bus of a run works on the fields themselves: it is this bus with the clock in a register.

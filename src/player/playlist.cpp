@@ -219,6 +219,11 @@ double PlaylistPlayer::elapsed() {
   return (paused_ ? pausedAt_ : clock_.now()) - startedAt_;
 }
 
+void PlaylistPlayer::setElapsed(double seconds) {
+  if (!current_) return;
+  startedAt_ = (paused_ ? pausedAt_ : clock_.now()) - seconds;
+}
+
 std::pair<double, double> PlaylistPlayer::timesOf(std::size_t i) const {
   if (times_.forcedSeconds) return {*times_.forcedSeconds, 0.0};
   const SongLength& l = list_[i].length;

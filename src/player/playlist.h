@@ -117,6 +117,8 @@ class PlaylistPlayer {
 
   std::optional<std::size_t> current() const { return current_; }
   double elapsed();
+  // After a seek within the current song: its time is seconds from now on (paused or not).
+  void setElapsed(double seconds);
   // Length and fade of the current entry as it is played: the tags, else the detected length played
   // by the loop rule, else the defaults.
   double lengthSeconds() const;

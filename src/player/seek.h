@@ -35,6 +35,9 @@ class SeekableSong {
   // What next() gives from now on starts at frame (checkpoints made up to it as needed).
   void seek(std::size_t frame);
   std::size_t position() const { return position_; }
+  // The machine as it stands after a seek, a few frames on from position() at most (what the last
+  // run made past it is held): for a player that goes on from there on an APU of its own.
+  const emu::Apu& machine() const { return apu_; }
   // The next count frames, interleaved stereo; valid until the next call.
   std::span<const std::int16_t> next(std::size_t count);
 
