@@ -50,6 +50,30 @@ TEST(Seek, AfterASeekComesTheStraightRunsSound) {
   }
 }
 
+// A player puts the machine after a seek into an APU that has its own cycle count: moved on to it
+// by whole 128-cycle steps, it plays exactly what it would have played where it was.
+TEST(Seek, TheMachineGoesOnAlikeOnALaterClock) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const std::vector<std::uint8_t> song =
+      readSongBytes(testing::corpusDir() / "libsfx__chrono_trigger_robo.spc");
+  SeekableSong s(song, kEchoClearNo);
+  s.seek(7 * 32000 + 5);
+  emu::Apu same, later;
+  same.copyStateFrom(s.machine());
+  later.run(1'234'567);  // a clock far on, not on the machine's phase
+  later.copyStateFrom(s.machine(), later.cycles());
+  EXPECT_GE(later.cycles(), 1'234'567u);
+  EXPECT_EQ((later.cycles() - same.cycles()) % emu::Apu::kClockShiftUnit, 0u);
+  const auto render = [](emu::Apu& apu) {
+    std::vector<std::int16_t> out(2 * (32000 + 16));
+    apu.setOutput(out.data(), 32000 + 16);
+    apu.run(32000 * emu::kCyclesPerSample);
+    out.resize(2 * apu.outputFrames());
+    return out;
+  };
+  EXPECT_TRUE(render(same) == render(later));
+}
+
 std::vector<char> fileBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
