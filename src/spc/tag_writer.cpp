@@ -94,26 +94,27 @@ struct Chunk {
                                                 file.begin() + static_cast<std::ptrdiff_t>(first + next))});
       i = next;
     }
-    // A last item that overruns the chunk is kept as it stands, with the rest of the chunk.
-    if (i < size)
-      c.items.push_back({0, Bytes(file.begin() + static_cast<std::ptrdiff_t>(first + i),
-                                  file.begin() + static_cast<std::ptrdiff_t>(first + size))});
+    // A last item that overruns the chunk is dropped when the chunk is written again: items added
+    // behind it would lie inside the data it claims, where no reader looks.
     c.after.assign(file.begin() + static_cast<std::ptrdiff_t>(first + size), file.end());
     return c;
   }
 
   bool has(std::uint8_t id) const {
-    return std::any_of(items.begin(), items.end(),
-                       [&](const Item& it) { return it.id == id && it.bytes.size() >= 4; });
+    return std::any_of(items.begin(), items.end(), [&](const Item& it) { return it.id == id; });
   }
-  // Replaces the item of that id in its place, or adds it at the end.
+  // Replaces the item of that id in its place, or adds it at the end. Further items of the same id
+  // go: readers differ in which of several they take (the first text, the last length).
   void put(Item item) {
-    for (Item& it : items)
-      if (it.id == item.id && it.bytes.size() >= 4) {
-        it = std::move(item);
-        return;
-      }
-    items.push_back(std::move(item));
+    const auto first =
+        std::find_if(items.begin(), items.end(), [&](const Item& it) { return it.id == item.id; });
+    if (first == items.end()) {
+      items.push_back(std::move(item));
+      return;
+    }
+    *first = std::move(item);
+    items.erase(std::remove_if(first + 1, items.end(), [&](const Item& it) { return it.id == first->id; }),
+                items.end());
   }
 
   void writeInto(Bytes& file) const {

@@ -1,7 +1,8 @@
 #pragma once
 // Writing an SPC file's tags: the fixed ID666 fields in the form (text or binary) the file already
 // uses, and the extended (xid6) chunk's items. Every byte that no edit names stays as it was; the
-// chunk keeps its other items, in their order, byte for byte.
+// chunk keeps its other items, in their order, byte for byte (but for a last item that overruns the
+// chunk, which is dropped when the chunk is rewritten), and whatever follows the chunk follows it.
 
 #include <cstdint>
 #include <optional>

@@ -225,6 +225,25 @@ TEST(TagWriter, APlainLengthEditTimesTheChunkToo) {
   EXPECT_EQ(readIndependently(after, false).seconds, 95u);
 }
 
+// Readers take the first text item of an id but the last length item: an edit leaves one of each.
+TEST(TagWriter, ItemsGivenTwiceAreWrittenOnce) {
+  Bytes b = textTagged();
+  testing::appendChunk(b, 32,
+                       {testing::xid6Item(0x30, 4, 4, std::string_view("\x00\xFA\x00\x00", 4)),
+                        testing::xid6Item(0x01, 1, 4, std::string_view("One\0", 4)),
+                        testing::xid6Item(0x30, 4, 4, std::string_view("\x00\xE8\x03\x00", 4)),
+                        testing::xid6Item(0x01, 1, 4, std::string_view("Two\0", 4))});
+  TagEdits edits;
+  edits.title = "Three";
+  edits.timing = Xid6Timing{.intro = 128000, .loop = 0, .fade = 0, .end = 0, .loopCount = 1};
+  const Bytes after = applyTagEdits(b, edits);
+  EXPECT_EQ(GetTag(SpcFile(after), 1), "Three");
+  EXPECT_DOUBLE_EQ(ReadSongLength(after).lengthSeconds, 2.0);
+  const Reading r = readIndependently(after, false);
+  EXPECT_EQ(r.title, "Three");
+  EXPECT_EQ(itemWord(r, 0x30), 128000u);
+}
+
 TEST(TagWriter, EditsThatCannotBeMadeAreRefused) {
   const struct {
     const char* why;
