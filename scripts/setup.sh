@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev zlib1g-dev libarchive-dev
+  libcli11-dev nlohmann-json3-dev zlib1g-dev libarchive-dev libflac-dev libsoxr-dev
   qt6-base-dev libgl-dev libxcb1-dev libsdl2-dev libgme-dev
   xvfb xauth
   clang libclang-rt-14-dev

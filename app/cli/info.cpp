@@ -13,6 +13,8 @@
 #include "base/display_text.h"
 #include "base/text_format.h"
 #include "json_text.h"
+#include "player/song_loop.h"
+#include "player/wav_export.h"
 #include "short_file.h"
 #include "spc/free_run.h"
 #include "spc/song_length.h"
@@ -25,6 +27,7 @@ namespace {
 
 struct InfoOptions {
   bool json = false;
+  bool lengths = false;
   VolumeSliders volumes = kNoVolumeOverrides;
   std::string file;
 };
@@ -132,6 +135,39 @@ void printHuman(const std::string& file, const SpcInfo& info, const SongLength& 
   }
 }
 
+// The length found by running the song, beside the tagged one.
+std::string detectedText(const player::DetectedLength& d, const SongLength& tagged) {
+  char text[160];
+  const std::string agrees(player::tagAgreementName(player::compareWithTags(d, tagged)));
+  switch (d.kind) {
+    case player::LengthKind::Loop:
+      std::snprintf(text, sizeof text, "intro %.3f s, loop %.3f s (%s); tags: %s", d.introSeconds,
+                    d.loopSeconds, std::string(d.method).c_str(), agrees.c_str());
+      break;
+    case player::LengthKind::End:
+      std::snprintf(text, sizeof text, "ends at %.3f s (%s); tags: %s", d.endSeconds,
+                    std::string(d.method).c_str(), agrees.c_str());
+      break;
+    case player::LengthKind::Unknown:
+      std::snprintf(text, sizeof text, "no loop or end in %.0f s", d.searchedSeconds);
+      break;
+  }
+  return text;
+}
+
+nlohmann::ordered_json detectedJson(const player::DetectedLength& d, const SongLength& tagged) {
+  nlohmann::ordered_json j;
+  const bool loop = d.kind == player::LengthKind::Loop;
+  j["kind"] = player::lengthKindName(d.kind);
+  j["intro_seconds"] = loop ? nlohmann::ordered_json(roundedSeconds(d.introSeconds)) : nullptr;
+  j["loop_seconds"] = loop ? nlohmann::ordered_json(roundedSeconds(d.loopSeconds)) : nullptr;
+  j["end_seconds"] =
+      d.kind == player::LengthKind::End ? nlohmann::ordered_json(roundedSeconds(d.endSeconds)) : nullptr;
+  j["method"] = d.method;
+  j["tags"] = player::tagAgreementName(player::compareWithTags(d, tagged));
+  return j;
+}
+
 int runInfo(const InfoOptions& options) {
   std::optional<SpcInfo> info;
   std::optional<SongLength> length;
@@ -153,10 +189,15 @@ int runInfo(const InfoOptions& options) {
     return 1;
   }
   const std::optional<std::string> notice = shortFileNotice(options.file);
+  std::optional<player::DetectedLength> detected;
+  if (options.lengths) detected = player::findSongLength(player::readSongBytes(pathFromText(options.file)));
   if (options.json) {
-    std::cout << dumpJson(infoJson(options.file, *info, *length, notice)) << "\n";
+    nlohmann::ordered_json j = infoJson(options.file, *info, *length, notice);
+    if (detected) j["detected"] = detectedJson(*detected, *length);
+    std::cout << dumpJson(j) << "\n";
   } else {
     printHuman(options.file, *info, *length);
+    if (detected) std::cout << "Detected:    " << detectedText(*detected, *length) << "\n";
   }
   if (notice) std::cerr << terminalText(*notice) << "\n";
   if (info->error) {
@@ -172,6 +213,9 @@ Runner addInfo(CLI::App& app) {
   auto options = std::make_shared<InfoOptions>();
   auto* info = app.add_subcommand("info", "Read and prepare an SPC file as a load would (no port traffic)");
   info->add_flag("--json", options->json, "Print one JSON object");
+  info->add_flag(
+      "--lengths", options->lengths,
+      "Also find the song's loop or end by running it on the virtual APU (takes up to a few seconds)");
   addVolumesOption(*info, options->volumes);
   info->add_option("FILE", options->file, "The SPC file")->required();
   return [options] { return runInfo(*options); };

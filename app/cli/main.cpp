@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
   // before the subcommands are added: they take it from here.
   app.allow_windows_style_options(false);
   std::vector<std::pair<CLI::App*, kantelo::cli::Runner>> runners;
-  for (auto add : {kantelo::cli::addInfo, kantelo::cli::addLoad, kantelo::cli::addRender,
-                   kantelo::cli::addList, kantelo::cli::addPlay}) {
+  for (auto add :
+       {kantelo::cli::addInfo, kantelo::cli::addLoad, kantelo::cli::addRender, kantelo::cli::addList,
+        kantelo::cli::addPlay, kantelo::cli::addLength, kantelo::cli::addTag}) {
     std::size_t before = app.get_subcommands({}).size();
     auto run = add(app);
     auto subs = app.get_subcommands({});

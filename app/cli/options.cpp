@@ -76,14 +76,15 @@ void addVolumesOption(CLI::App& sub, VolumeSliders& sliders) {
           ""));
 }
 
-CLI::Validator secondsValidator(double maximum) {
+CLI::Validator secondsValidator(double maximum, double minimum) {
   return CLI::Validator(
-      [maximum](const std::string& text) {
+      [minimum, maximum](const std::string& text) {
         double value = 0;
         if (!CLI::detail::lexical_cast(text, value)) return "\"" + text + "\" is not a number of seconds";
         // Written so that NaN fails too: every comparison with it is false.
-        if (!(value >= 0.0 && value <= maximum))
-          return text + " is outside 0 to " + std::to_string(static_cast<int>(maximum)) + " seconds";
+        if (!(value >= minimum && value <= maximum))
+          return text + " is outside " + std::to_string(static_cast<int>(minimum)) + " to " +
+                 std::to_string(static_cast<int>(maximum)) + " seconds";
         return std::string();
       },
       "");

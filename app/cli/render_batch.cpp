@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "base/text_format.h"
 #include "player/batch_render.h"
+#include "player/wav_export.h"
 #include "player/whole_file.h"
 #include "short_file.h"
 #include "terminal.h"
@@ -114,7 +115,7 @@ int renderBatch(const std::vector<std::string>& inputs, const std::string& outpu
   std::vector<std::size_t> groups;  // an archive's songs one after another, so it is read once for them
   std::vector<player::RenderOptions> options;
   for (const player::BatchSong& song : plan.songs) {
-    options.push_back(optionsFor(song.entry));
+    options.push_back(optionsFor(song.entry, {}));
     weights.push_back(options.back().seconds);
     groups.push_back(song.input);
   }
@@ -138,10 +139,13 @@ int renderBatch(const std::vector<std::string>& inputs, const std::string& outpu
       const auto bytes = archiveSongs.take(i);
       notices[i] = shortFileNotice(song.shown, bytes->size());
       player::refuseToOverwrite(song.from, song.output);
-      written = player::renderWav(player::SongInMemory{*bytes, entry.name}, options[i], song.output, frames);
+      written = player::renderWav(player::SongInMemory{*bytes, entry.name}, optionsFor(entry, *bytes),
+                                  song.output, frames);
     } else {
       notices[i] = shortFileNotice(textFromPath(entry.path));
-      written = player::renderWav(entry.path, options[i], song.output, frames);
+      const player::RenderOptions final =
+          entry.length.known() ? options[i] : optionsFor(entry, player::readSongBytes(entry.path));
+      written = player::renderWav(entry.path, final, song.output, frames);
     }
     return "wrote " + std::to_string(written) + " frames to " + terminalText(textFromPath(song.output));
   };

@@ -3,6 +3,7 @@
 // file for each song, several songs at a time.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,11 @@ namespace kantelo::cli {
 // SPC file to one WAV file is rendered as it always was.
 bool isRenderBatch(const std::vector<std::string>& inputs, const std::string& output);
 
-// The options of one song's render, as the single render makes them (its tagged length, say).
-using SongOptions = std::function<player::RenderOptions(const player::PlaylistEntry& song)>;
+// The options of one song's render, as the single render makes them (its tagged length, say). Asked
+// once while planning, with no bytes (the length then only weighs the song in the progress), and
+// again by the song's worker with the song's bytes, from which an untagged song's length is found.
+using SongOptions = std::function<player::RenderOptions(const player::PlaylistEntry& song,
+                                                        std::span<const std::uint8_t> bytes)>;
 
 // Renders every song of inputs into the folder outputDir (made when missing), jobs songs at once
 // (0: one per core): each reported as it is written or fails, one progress line on a terminal,

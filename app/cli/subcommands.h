@@ -21,13 +21,15 @@ Runner addLoad(CLI::App& app);
 Runner addRender(CLI::App& app);
 Runner addList(CLI::App& app);
 Runner addPlay(CLI::App& app);
+Runner addLength(CLI::App& app);
+Runner addTag(CLI::App& app);
 
 // --echo-clear no|yes|auto into mode (one of kEchoClearNames); mode's value is the default.
 void addEchoClearOption(CLI::App& sub, std::int32_t& mode);
 // --volumes L,R,EL,ER into sliders, in the ranges of the main window's volume sliders.
 void addVolumesOption(CLI::App& sub, VolumeSliders& sliders);
-// Checks a --seconds value: a number from 0 to maximum.
-CLI::Validator secondsValidator(double maximum);
+// Checks a --seconds value: a number from minimum (0) to maximum; NaN and infinities are refused.
+CLI::Validator secondsValidator(double maximum, double minimum = 0.0);
 
 // "FILE: 53 - File not found" on standard error.
 void printError(const std::string& file, const KanteloError& e);

@@ -10,6 +10,8 @@ namespace kantelo {
 
 // The load's own failures.
 inline constexpr std::int32_t kErrLoad = -2000000;
+// An argument the operation cannot take ("Invalid procedure call or argument").
+inline constexpr std::int32_t kErrInvalidArgument = 5;
 // Conversion to a byte that overflows.
 inline constexpr std::int32_t kErrOverflow = 6;
 // A file that cannot be opened.

@@ -88,6 +88,38 @@ class Apu {
   void syncDsp() { bus_.syncDsp(); }
   // Voices left out of the S-DSP's main mix, the chip's state untouched (see Dsp::setOutputMute).
   void setOutputMute(std::uint8_t voices) { bus_.setOutputMute(voices); }
+  // The S-DSP register writes that change something, appended to log (see ApuBus::setDspWriteLog).
+  void setDspWriteLog(std::vector<DspWrite>* log) { bus_.setDspWriteLog(log); }
+  // Each voice's dry sound and the echo return, a frame per sample (see Dsp::setStemOutput).
+  void setStemOutput(std::vector<Dsp::StemFrame>* frames) { bus_.setStemOutput(frames); }
+  // The whole machine as other has it between two run calls, down to the S-DSP's inner state and
+  // the run loop's own (what the last run paid ahead, where it looks for wait loops next): from here
+  // on this APU runs exactly as other would. Output, mute, stems, write log and hook stay this one's.
+  void copyStateFrom(const Apu& other) {
+    bus_.copyStateFrom(other.bus_);
+    regs_ = other.regs_;
+    halted_ = other.halted_;
+    overshoot_ = other.overshoot_;
+    waitCheckAt_ = other.waitCheckAt_;
+    waitCheckInterval_ = other.waitCheckInterval_;
+    waitFoundAt_ = other.waitFoundAt_;
+    waitLoopPc_ = other.waitLoopPc_;
+    waitLoopFrom_ = other.waitLoopFrom_;
+    waitLoopMisses_ = other.waitLoopMisses_;
+  }
+  // As copyStateFrom, with the cycle count then moved on to at least atLeast by a whole number of 128
+  // cycles (every clock keeps its phase), for a host that keeps time by this APU's count.
+  static constexpr std::uint64_t kClockShiftUnit = 128;
+  void copyStateFrom(const Apu& other, std::uint64_t atLeast) {
+    copyStateFrom(other);
+    const std::uint64_t now = bus_.cycles();
+    if (atLeast <= now) return;
+    const std::uint64_t delta = (atLeast - now + kClockShiftUnit - 1) / kClockShiftUnit * kClockShiftUnit;
+    bus_.shiftClock(delta);
+    waitCheckAt_ += delta;
+    waitFoundAt_ += delta;
+    waitLoopFrom_ += delta;
+  }
 
  private:
   // apu.cpp: the reference path, one instruction a call with every fetch checked: the hook's

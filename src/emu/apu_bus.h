@@ -26,6 +26,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "emu/boot_rom.h"
 #include "emu/dsp.h"
@@ -52,6 +53,13 @@ struct IoRegisters {
   std::array<std::uint8_t, 4> input{};     // $F4-$F7 as the CPU reads them: the host writes them
   std::array<std::uint8_t, 4> output{};    // $F4-$F7 as the host reads them: the CPU writes them
   std::array<std::uint8_t, 2> aux{};       // $F8/$F9: two plain registers
+};
+
+// A write of the CPU to an S-DSP register that changes something (see Dsp::writeChangesNothing), at
+// the cycle it was made: the stream a loop search reads the song's notes from.
+struct DspWrite {
+  std::uint64_t cycle;
+  std::uint8_t address, value;
 };
 
 // A recorded state of the bus, in the bus's own terms: what ApuBus::load puts in place
@@ -109,6 +117,32 @@ class ApuBus {
   Timer timer(int index) const { return timers_[static_cast<std::size_t>(index)].at(cycles_); }
   const Dsp& dsp() const { return dsp_; }  // as far as it has been run (see syncDsp)
   void setOutputMute(std::uint8_t voices) { dsp_.setOutputMute(voices); }
+  // Every DSP register write that changes something from now on is appended to log; nullptr
+  // stops it. Writes that change something are few (a song's notes and volumes), and already
+  // leave the fast path to bring the S-DSP up to date.
+  void setDspWriteLog(std::vector<DspWrite>* log) { dspWriteLog_ = log; }
+  void setStemOutput(std::vector<Dsp::StemFrame>* frames) { dsp_.setStemOutput(frames); }
+  // Every field of other's (the S-DSP as Dsp::copyStateFrom, the write log kept): see Apu::copyStateFrom.
+  void copyStateFrom(const ApuBus& other) {
+    ram_ = other.ram_;
+    io_ = other.io_;
+    timers_ = other.timers_;
+    dsp_.copyStateFrom(other.dsp_);
+    cycles_ = other.cycles_;
+    sampleAt_ = other.sampleAt_;
+    dspCycles_ = other.dspCycles_;
+    runDeadline_ = other.runDeadline_;
+    stepRequested_ = other.stepRequested_;
+  }
+  // Moves every count of cycles on by delta, a whole number of the slowest divider's 128 cycles so
+  // that no clock's phase changes: the same machine, later on the cycle count.
+  void shiftClock(std::uint64_t delta) {
+    cycles_ += delta;
+    sampleAt_ += delta;
+    dspCycles_ += delta;
+    runDeadline_ += delta;
+    for (Timer& t : timers_) t.ticksSeen += delta >> t.divider;
+  }
 
  private:
   // The bus of a run works on the fields themselves: it is this bus with the clock in a register.
@@ -156,6 +190,7 @@ class ApuBus {
   std::uint64_t dspCycles_ = 0;                // the cycle count the S-DSP has been run up to
   std::uint64_t runDeadline_ = 0;  // in a run (ApuBusRun): where it stops next, for a sample or its end
   bool stepRequested_ = false;     // by ApuBusRun::continueRunTo, for Spc700::run to return
+  std::vector<DspWrite>* dspWriteLog_ = nullptr;  // setDspWriteLog
 };
 
 // The SPC700's bus for the length of a run: the fast path of the bus, beside ApuBus's one cycle

@@ -215,6 +215,7 @@ void Dsp::load(const std::array<std::uint8_t, 128>& registerImage) {
   fresh.outCapacity = outCapacity;
   fresh.outCount = outCount;
   fresh.outputMute = outputMute;
+  fresh.stemOut = stemOut;
   fresh.regs = registerImage;
   fresh.newKon = registerImage[dspreg::kKon];
   fresh.endxBuf = registerImage[dspreg::kEndx];

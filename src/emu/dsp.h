@@ -49,6 +49,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "base/dsp_registers.h"
 #include "emu/envelope.h"
@@ -103,6 +104,25 @@ class Dsp {
   // goes on taking every voice and what is heard of the echo still carries a muted voice. Kept
   // through reset and load, as it is the listener's, not the song's.
   void setOutputMute(std::uint8_t voices) { outputMute = voices; }
+  // Stems: with frames set, every sample also appends each voice's dry sound and the echo return,
+  // as the output stage scales them (master or echo volume) and before they are summed and clamped:
+  // what the output would be with only that voice in the main mix and the echo return left out
+  // (or only the echo return). FLG's mute silences them too. nullptr stops it. The chip knows
+  // nothing of it, as of setOutputMute.
+  using StemFrame = std::array<std::array<std::int16_t, 2>, 9>;  // voices 0-7, then the echo return
+  void setStemOutput(std::vector<StemFrame>* frames) { stemOut = frames; }
+  // Every inner field of other's, on this one's RAM, keeping this one's output, mute and stems (the
+  // listener's): a checkpoint's S-DSP put back exactly.
+  void copyStateFrom(const Dsp& other) {
+    Dsp kept(*this);
+    *this = other;
+    ram = kept.ram;
+    out = kept.out;
+    outCapacity = kept.outCapacity;
+    outCount = kept.outCount;
+    outputMute = kept.outputMute;
+    stemOut = kept.stemOut;
+  }
 
   // The lazy catch-up's queries: what the bus asks to run the DSP no further than it must (see
   // the invariant in apu_bus.h).
@@ -266,6 +286,11 @@ class Dsp {
   std::size_t outCapacity = 0;  // frames out has room for
   std::size_t outCount = 0;     // frames stored since setOutput
   std::uint8_t outputMute = 0;  // setOutputMute
+  // setStemOutput: the frames, and this sample's part of each voice before the output stage.
+  std::vector<StemFrame>* stemOut = nullptr;
+  std::array<std::array<std::int32_t, 2>, 8> stemAmp{};
+  StemFrame stemFrame{};
+  void stemChannel(int channel);  // echo.inl: one channel's stems, where the output stage takes it
 };
 
 }  // namespace kantelo::emu

@@ -83,7 +83,20 @@ KANTELO_DSP_STEP void Dsp::echo25() {
   }
 }
 
+[[gnu::noinline]] inline void Dsp::stemChannel(int channel) {
+  const auto ch = static_cast<std::size_t>(channel);
+  const int mvol = static_cast<std::int8_t>(regs[dspreg::kMvolL + channel * 0x10]);
+  for (std::size_t v = 0; v < 8; ++v) {
+    stemFrame[v][ch] = static_cast<std::int16_t>((clamp16(stemAmp[v][ch]) * mvol) >> 7);
+    stemAmp[v][ch] = 0;
+  }
+  stemFrame[8][ch] = static_cast<std::int16_t>(
+      (tEchoIn[ch] * static_cast<std::int8_t>(regs[dspreg::kEvolL + channel * 0x10])) >> 7);
+}
+
 KANTELO_DSP_STEP void Dsp::echo26() {
+  if (stemOut) [[unlikely]]
+    stemChannel(0);
   tMainOut[0] = echoOutput(0);  // held one clock so both channels leave together
   for (int ch = 0; ch < 2; ++ch) {
     const int feedback =
@@ -96,6 +109,11 @@ KANTELO_DSP_STEP void Dsp::echo27() {
   int left = tMainOut[0];
   int right = echoOutput(1);
   tMainOut = {0, 0};
+  if (stemOut) [[unlikely]] {
+    stemChannel(1);
+    if (regs[dspreg::kFlg] & dspreg::kFlgMute) stemFrame = {};
+    stemOut->push_back(stemFrame);
+  }
   if (regs[dspreg::kFlg] & dspreg::kFlgMute) left = right = 0;
   emitSample(left, right);
 }

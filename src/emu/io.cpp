@@ -46,6 +46,8 @@ void ApuBus::writeIo(std::uint8_t reg, std::uint8_t value) {
       if (!dsp_.writeChangesNothing(io_.dspAddress, value)) {
         syncDsp();
         dsp_.write(io_.dspAddress, value);
+        if (dspWriteLog_) [[unlikely]]
+          dspWriteLog_->push_back({cycles_, io_.dspAddress, value});
       }
       break;
     case 0x04:

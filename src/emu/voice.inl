@@ -224,6 +224,8 @@ KANTELO_DSP_STEP void Dsp::voiceOutput(int first, int last) {
   for (int channel = first; channel <= last; ++channel) {
     const int amp = (tOutput * static_cast<std::int8_t>(regs[V * 0x10 + dspreg::kVolL + channel])) >> 7;
     if (!(outputMute & (1 << V))) tMainOut[channel] = clamp16(tMainOut[channel] + amp);
+    if (stemOut) [[unlikely]]
+      stemAmp[V][static_cast<std::size_t>(channel)] = amp;
     if (tEon & (1 << V)) tEchoOut[channel] = clamp16(tEchoOut[channel] + amp);
   }
 }

@@ -31,6 +31,8 @@ class FadeOut {
 
   // Scales the song's next frames (interleaved stereo) and moves on by them.
   void apply(std::span<std::int16_t> stereo);
+  // Goes on from frame of the song, as after a seek.
+  void seek(std::size_t frame) { position_ = frame; }
   // Frames of the song passed through so far.
   std::size_t position() const { return position_; }
 

@@ -247,10 +247,19 @@ double PlaylistPlayer::elapsed() {
   return (paused_ ? pausedAt_ : clock_.now()) - startedAt_;
 }
 
+void PlaylistPlayer::setElapsed(double seconds) {
+  if (!current_) return;
+  startedAt_ = (paused_ ? pausedAt_ : clock_.now()) - seconds;
+}
+
 std::pair<double, double> PlaylistPlayer::timesOf(std::size_t i) const {
   if (times_.forcedSeconds) return {*times_.forcedSeconds, 0.0};
   const SongLength& l = list_[i].length;
   if (l.known()) return {l.lengthSeconds, l.fadeSeconds};
+  if (const auto& detected = list_[i].detected) {
+    const SongLength played = playLength(*detected, times_.detected);
+    if (played.known()) return {played.lengthSeconds, played.fadeSeconds};
+  }
   return {times_.untaggedSeconds, times_.untaggedFadeSeconds};
 }
 

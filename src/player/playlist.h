@@ -16,6 +16,7 @@
 
 #include "base/clock.h"
 #include "player/archive.h"
+#include "player/song_loop.h"
 #include "spc/song_length.h"
 
 namespace kantelo {
@@ -29,6 +30,8 @@ struct PlaylistEntry {
   int track = 0;     // from the extended tag, else from the name's number; 0 = none
   std::string game, song, artist;
   SongLength length;
+  // The length found by running the song (setDetected), which plays an untagged song.
+  std::optional<DetectedLength> detected;
   // A song of a folder or a single file is read from its path when loaded, so Load Previous and
   // the hardware see a file; an archive's song keeps its bytes (path empty).
   std::filesystem::path path;
@@ -57,6 +60,8 @@ class Playlist {
   // The entry's bytes: held ones, or its file read again (at most what a load uses). Throws the
   // file reader's KanteloError when the file has gone.
   std::vector<std::uint8_t> bytesOf(std::size_t i) const;
+  // Records entry i's detected length (findSongLength of its bytes).
+  void setDetected(std::size_t i, const DetectedLength& detected) { entries_.at(i).detected = detected; }
 
  private:
   void addSong(std::string name, std::filesystem::path path, std::vector<std::uint8_t> bytes);
@@ -84,6 +89,8 @@ struct PlayTimes {
   double untaggedSeconds = 180.0;  // what software players give a song with no tagged length
   double untaggedFadeSeconds = 10.0;
   std::optional<double> forcedSeconds;  // every song this long, with no fade
+  // An untagged song whose length was detected: intro, this many loops and a fade, or to its end.
+  LoopPlay detected;
 };
 
 // Where a song is on its way to the next one: elapsed time runs from its load (not while paused),
@@ -113,7 +120,10 @@ class PlaylistPlayer {
 
   std::optional<std::size_t> current() const { return current_; }
   double elapsed();
-  // Length and fade of the current entry as it is played (tags, else the defaults).
+  // After a seek within the current song: its time is seconds from now on (paused or not).
+  void setElapsed(double seconds);
+  // Length and fade of the current entry as it is played: the tags, else the detected length played
+  // by the loop rule, else the defaults.
   double lengthSeconds() const;
   double fadeSeconds() const;
   double totalSeconds() const { return lengthSeconds() + fadeSeconds(); }

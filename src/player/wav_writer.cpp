@@ -16,7 +16,7 @@ constexpr std::size_t kMaxFrames = (std::numeric_limits<std::uint32_t>::max() - 
 
 }  // namespace
 
-std::array<std::uint8_t, 44> wavHeader(std::size_t frames) {
+std::array<std::uint8_t, 44> wavHeader(std::size_t frames, std::uint32_t rate) {
   if (frames > kMaxFrames) throw std::length_error("too many frames for a WAV file");
   const auto dataBytes = static_cast<std::uint32_t>(frames * kBytesPerFrame);
   std::array<std::uint8_t, kHeaderBytes> h{};
@@ -30,20 +30,21 @@ std::array<std::uint8_t, 44> wavHeader(std::size_t frames) {
   text("RIFF");
   le(36 + dataBytes, 4);
   text("WAVEfmt ");
-  le(16, 4);               // format chunk size
-  le(1, 2);                // PCM
-  le(2, 2);                // channels
-  le(kOutputRate, 4);      // frames per second
-  le(kOutputRate * 4, 4);  // bytes per second
-  le(4, 2);                // bytes per frame
-  le(16, 2);               // bits per sample
+  le(16, 4);        // format chunk size
+  le(1, 2);         // PCM
+  le(2, 2);         // channels
+  le(rate, 4);      // frames per second
+  le(rate * 4, 4);  // bytes per second
+  le(4, 2);         // bytes per frame
+  le(16, 2);        // bits per sample
   text("data");
   le(dataBytes, 4);
   return h;
 }
 
-WavWriter::WavWriter(const std::filesystem::path& path, std::size_t frames) : frames_(frames) {
-  const auto header = wavHeader(frames);  // before the file exists: it may throw
+WavWriter::WavWriter(const std::filesystem::path& path, std::size_t frames, std::uint32_t rate)
+    : frames_(frames) {
+  const auto header = wavHeader(frames, rate);  // before the file exists: it may throw
   file_.emplace(path);
   file_->write(header);
 }

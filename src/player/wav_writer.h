@@ -1,7 +1,7 @@
 #pragma once
-// A 16-bit stereo WAV at 32 kHz, written as the samples come: the header first, its sizes from the
-// frame count given up front, then the samples, low byte first. The file is written whole or not
-// at all (WholeFile): it has its name only once finished.
+// A 16-bit stereo WAV (at 32 kHz unless told otherwise), written as the samples come: the header
+// first, its sizes from the frame count given up front, then the samples, low byte first. The file
+// is written whole or not at all (WholeFile): it has its name only once finished.
 
 #include <array>
 #include <cstddef>
@@ -16,13 +16,13 @@
 namespace kantelo::player {
 
 // The 44 bytes before the samples of a WAV of frames stereo frames.
-std::array<std::uint8_t, 44> wavHeader(std::size_t frames);
+std::array<std::uint8_t, 44> wavHeader(std::size_t frames, std::uint32_t rate = 32000);
 
 class WavWriter {
  public:
   // Starts the file that is to replace path and writes the header. Throws KanteloError 75 when
   // it cannot be created, std::length_error for more frames than a WAV's sizes can count.
-  WavWriter(const std::filesystem::path& path, std::size_t frames);
+  WavWriter(const std::filesystem::path& path, std::size_t frames, std::uint32_t rate = 32000);
   // A file not finished, after a failed write or an exception on the way, is removed; a file that
   // path named stays as it was.
   ~WavWriter();

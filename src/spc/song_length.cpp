@@ -210,6 +210,8 @@ std::string_view lengthSourceName(LengthSource source) {
       return "id666 binary";
     case LengthSource::Xid6:
       return "xid6";
+    case LengthSource::Detected:
+      return "detected";
     case LengthSource::None:
       break;
   }

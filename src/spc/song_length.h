@@ -11,9 +11,10 @@
 
 namespace kantelo {
 
-enum class LengthSource { None, Id666Text, Id666Binary, Xid6 };
+// Detected: not from the tags but found by running the song (the player's loop search).
+enum class LengthSource { None, Id666Text, Id666Binary, Xid6, Detected };
 
-// "none", "id666 text", "id666 binary", "xid6".
+// "none", "id666 text", "id666 binary", "xid6", "detected".
 std::string_view lengthSourceName(LengthSource source);
 
 struct SongLength {

@@ -30,4 +30,28 @@ void appendWindows1252(std::string& utf8, std::uint8_t byte) {
   }
 }
 
+std::optional<std::string> toWindows1252(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<std::uint8_t>(utf8[i]);
+    const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : -1;
+    if (extra < 0 || utf8.size() - i <= static_cast<std::size_t>(extra)) return std::nullopt;
+    char32_t code = extra == 0 ? lead : extra == 1 ? (lead & 0x1F) : (lead & 0x0F);
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<std::uint8_t>(utf8[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      code = code << 6 | (next & 0x3F);
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    if (code == 0) return std::nullopt;
+    int byte = -1;
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) byte = static_cast<int>(code);
+    for (std::size_t b = 0; byte < 0 && b < kHighControls.size(); ++b)
+      if (kHighControls[b] == code) byte = static_cast<int>(0x80 + b);
+    if (byte < 0) return std::nullopt;
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
 }  // namespace kantelo

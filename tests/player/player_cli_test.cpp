@@ -14,6 +14,8 @@
 
 #include "player/fade.h"
 #include "player/recording.h"
+#include "player/song_loop.h"
+#include "player/wav_export.h"
 #include "spc/song_length.h"
 #include "support/platform.h"
 #include "support/shared_data.h"
@@ -75,11 +77,20 @@ TEST(RenderCommand, DefaultsToTheTaggedLengthWithTheFade) {
   // Before the fade, the samples are the plain render's.
   EXPECT_TRUE(std::equal(got.begin(), got.begin() + 2 * fadeStart, wavSamples(dir / "plain.wav").begin()));
 
-  // A song whose tag gives no length: the old ten seconds, unfaded.
+  // A song whose tag gives no length: its detected intro, the loops asked for and the fade.
   const fs::path untagged = testing::corpusDir() / "legacyspc__dkc2_roller_coaster.spc";
   ASSERT_FALSE(ReadSongLength(untagged).known());
-  const auto ten =
-      testing::runCli({"render", "--direct", "-o", (dir / "ten.wav").string(), untagged.string()});
+  const SongLength detected = playLength(findSongLength(readSongBytes(untagged)), {.loops = 1});
+  ASSERT_TRUE(detected.known());
+  const auto once = testing::runCli(
+      {"render", "--direct", "--loops", "1", "-o", (dir / "once.wav").string(), untagged.string()});
+  ASSERT_EQ(once.status, 0) << once.err;
+  EXPECT_EQ(wavSamples(dir / "once.wav").size(),
+            2u * static_cast<std::size_t>(std::llround(detected.totalSeconds() * kOutputRate)));
+  // One with neither tags nor anything detected: the old ten seconds, unfaded.
+  const fs::path silent = testing::corpusDir() / "snestracker__derp_pc2000.spc";
+  ASSERT_FALSE(ReadSongLength(silent).known());
+  const auto ten = testing::runCli({"render", "--direct", "-o", (dir / "ten.wav").string(), silent.string()});
   ASSERT_EQ(ten.status, 0) << ten.err;
   EXPECT_EQ(wavSamples(dir / "ten.wav").size(), 2u * 10 * kOutputRate);
 }

@@ -138,12 +138,32 @@ TEST(PlaylistPlayer, TimesOfUntaggedAndForcedSongs) {
   const testing::TempDir dir;
   fs::copy_file(testing::corpusDir() / "libsfx__chrono_trigger_robo.spc", dir / "1.spc");
   fs::copy_file(testing::corpusDir() / "legacyspc__dkc2_roller_coaster.spc", dir / "2.spc");
-  const Playlist list = Playlist::open(dir.path());
+  Playlist list = Playlist::open(dir.path());
   ASSERT_EQ(list.size(), 2u);
   FakeClock clock;
   const auto noLoad = [](std::size_t) {};
   const PlaylistPlayer tagged(list, clock, noLoad);
   EXPECT_EQ(tagged.timesOf(0), (std::pair<double, double>{92.0, 1.0}));
+  EXPECT_EQ(tagged.timesOf(1), (std::pair<double, double>{180.0, 10.0}));
+  // A detected length plays an untagged song by the loop rule; the tags still win over one.
+  DetectedLength loop;
+  loop.kind = LengthKind::Loop;
+  loop.introSeconds = 5.0;
+  loop.loopSeconds = 20.0;
+  list.setDetected(0, loop);
+  list.setDetected(1, loop);
+  EXPECT_EQ(tagged.timesOf(0), (std::pair<double, double>{92.0, 1.0}));
+  EXPECT_EQ(tagged.timesOf(1), (std::pair<double, double>{45.0, 10.0}));
+  PlayTimes threeLoops;
+  threeLoops.detected = {.loops = 3, .fadeSeconds = 4.0};
+  EXPECT_EQ(PlaylistPlayer(list, clock, noLoad, threeLoops).timesOf(1),
+            (std::pair<double, double>{65.0, 4.0}));
+  DetectedLength end;
+  end.kind = LengthKind::End;
+  end.endSeconds = 12.5;
+  list.setDetected(1, end);
+  EXPECT_EQ(tagged.timesOf(1), (std::pair<double, double>{12.5, 0.0}));
+  list.setDetected(1, DetectedLength{});  // nothing found: the defaults
   EXPECT_EQ(tagged.timesOf(1), (std::pair<double, double>{180.0, 10.0}));
   PlayTimes forced;
   forced.forcedSeconds = 2.5;

@@ -48,7 +48,7 @@ TEST(CliUsage, RefusedValuesAreNamedInPlainWords) {
 }
 
 TEST(CliUsage, HelpShowsTheChoicesNotTheirNumbers) {
-  for (const char* sub : {"info", "load", "render", "list", "play"}) {
+  for (const char* sub : {"info", "load", "render", "list", "play", "length", "tag"}) {
     SCOPED_TRACE(sub);
     const auto r = testing::runCli({sub, "--help"});
     EXPECT_EQ(r.status, 0) << r.err;
