@@ -26,7 +26,12 @@ constexpr int kProofRuns = 4;
 constexpr int kLoaderProofAt = 0x0200;
 
 std::string range(int first, int last) {
-  return "$" + hexText(static_cast<unsigned>(first)) + "-$" + hexText(static_cast<unsigned>(last));
+  // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on a literal + std::string here.
+  std::string text = "$";
+  text += hexText(static_cast<unsigned>(first));
+  text += "-$";
+  text += hexText(static_cast<unsigned>(last));
+  return text;
 }
 
 [[noreturn]] void fail(const std::string& what) {
