@@ -43,10 +43,14 @@ Item inlineItem(std::uint8_t id, std::uint16_t value) {
           {id, kInlineType, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8)}};
 }
 Item dataItem(std::uint8_t id, std::uint8_t type, const Bytes& data) {
-  Item item{
-      id,
-      {id, type, static_cast<std::uint8_t>(data.size() & 0xFF), static_cast<std::uint8_t>(data.size() >> 8)}};
-  item.bytes.insert(item.bytes.end(), data.begin(), data.end());
+  // Sized first and filled in place: GCC 12 warns (-Warray-bounds, wrongly) on a range insert after
+  // a vector made from a list.
+  Item item{id, Bytes(4 + data.size())};
+  item.bytes[0] = id;
+  item.bytes[1] = type;
+  item.bytes[2] = static_cast<std::uint8_t>(data.size() & 0xFF);
+  item.bytes[3] = static_cast<std::uint8_t>(data.size() >> 8);
+  std::copy(data.begin(), data.end(), item.bytes.begin() + 4);
   while (item.bytes.size() % 4 != 0) item.bytes.push_back(0);
   return item;
 }
