@@ -52,8 +52,13 @@ void Apu::runTo(std::uint64_t end, std::uint32_t stopPc) {
   const auto more = [end, stopPc](ApuBusRun& bus, std::uint16_t pc) {
     return bus.continueRunTo(end, pc, stopPc);
   };
-  while (Spc700<ApuBusRun>::run(regs_, halted_, more, bus_))
+  for (;;) {
+    const Spc700RunEnd ran = Spc700<ApuBusRun>::run(regs_, halted_, more, bus_);
+    regs_ = ran.regs;
+    halted_ = ran.halted;
+    if (!ran.leftToStep) return;
     withCpu([](Spc700<ApuBusRun>& cpu, ApuBusRun&) { cpu.step(); });
+  }
 }
 
 namespace {

@@ -31,6 +31,13 @@ struct Spc700Regs {
   std::uint8_t a, x, y, sp, psw;
 };
 
+// Where Spc700::run leaves the CPU, and whether it stopped for a step (see PlainFetchBus).
+struct Spc700RunEnd {
+  Spc700Regs regs;
+  bool halted;
+  bool leftToStep;
+};
+
 // Bits of PSW.
 enum Spc700Flag : std::uint8_t {
   kFlagC = 0x01,  // carry
@@ -91,10 +98,10 @@ class Spc700 {
   template <class More>
   KANTELO_FLATTEN void runWhile(More more);
   // spc700.inl: as runWhile, for the longest runs, with more(bus, pc) asked before each step. The CPU
-  // is taken from and given back to regs and halted; the Bus is made from busArgs for the length of
-  // the call. Both are locals of this one function, so that their state stays in machine registers,
-  // and each opcode ends in a jump of its own to the next, which the branch predictor foresees
-  // better than the one jump of a switch: the CPU alone takes about a quarter less time.
+  // is taken from regs and halted and given back in the result; the Bus is made from busArgs for the length
+  // of the call. Both are locals of this one function, so that their state stays in machine registers, and
+  // each opcode ends in a jump of its own to the next, which the branch predictor foresees better than the
+  // one jump of a switch: the CPU alone takes about a quarter less time.
   //
   // On a bus with plain fetches (PlainFetchBus), the run reads each instruction's opcode and
   // operands straight from RAM, and stops where the code may come to fetch elsewhere (in page 0,
@@ -106,8 +113,12 @@ class Spc700 {
   //   Contract: tests/cpu/single_step_test.cpp, SingleStep/Opcode.ByStepAndByThreadedRun: every
   //   case of the single-step suite by step and by run. The plain fetches on the APU's bus are
   //   held to RunLoopContract (see ApuBusRun in apu_bus.h).
+  //
+  //   The CPU goes in and comes out by value (Spc700RunEnd), so that no pointer to the caller's copy
+  //   stays live through the run, holding a machine register the loop's state could use.
   template <class More, class... BusArgs>
-  KANTELO_FLATTEN static bool run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs);
+  KANTELO_FLATTEN static Spc700RunEnd run(const Spc700Regs& regs, bool halted, More more,
+                                          BusArgs&&... busArgs);
   // spc700.inl: loads PC from the reset vector at $FFFE/$FFFF (two bus reads) and sets the other
   // registers to their power-on values: A = X = Y = 0, SP = $EF, PSW = $02 (only Z: direct page 0,
   // interrupts off). Software cannot rely on A, X, Y or SP; the boot ROM sets SP itself.

@@ -55,7 +55,7 @@ void Spc700<Bus, BusRef>::runWhile(More more) {
 // inlined, hence the CPU and the bus made here rather than passed in.
 template <class Bus, class BusRef>
 template <class More, class... BusArgs>
-bool Spc700<Bus, BusRef>::run(Spc700Regs& regs, bool& halted, More more, BusArgs&&... busArgs) {
+Spc700RunEnd Spc700<Bus, BusRef>::run(const Spc700Regs& regs, bool halted, More more, BusArgs&&... busArgs) {
   // The bus is a part of the CPU object rather than a local it refers to: a local whose address is
   // held elsewhere stays in memory, clock and all, where a load and a store would go with every cycle.
   Spc700<Bus, Bus> cpu(regs, halted, std::in_place, std::forward<BusArgs>(busArgs)...);
@@ -117,9 +117,7 @@ bool Spc700<Bus, BusRef>::run(Spc700Regs& regs, bool& halted, More more, BusArgs
       while (more(bus, cpu.r.pc)) bus.idle();
     } while (stepRequested());
   }
-  regs = cpu.r;
-  halted = cpu.halted_;
-  return leftToStep;
+  return {cpu.r, cpu.halted_, leftToStep};
 }
 
 // The opcode map, by groups of like instructions; spc700_table.cpp lists the same opcodes for the

@@ -117,8 +117,10 @@ std::string runCase(const nlohmann::json& test, int opcode, Runner runner) {
     halted = cpu.halted();
   } else {
     int instructions = 0;
-    Spc700<FlatBusRef>::run(
-        got, halted, [&instructions](FlatBusRef&, std::uint16_t) { return instructions++ == 0; }, bus);
+    const Spc700RunEnd ran = Spc700<FlatBusRef>::run(
+        start, false, [&instructions](FlatBusRef&, std::uint16_t) { return instructions++ == 0; }, bus);
+    got = ran.regs;
+    halted = ran.halted;
   }
 
   std::ostringstream out;
