@@ -1,7 +1,7 @@
 // Clean fast loads by the thousand on the board model of the real-time port library, counting those
 // that fail: every wait of the fast loader must hold whatever the host's timing, so "failed" must
-// read 0. Not a speed figure, and too long for the test run (about 4 minutes in all): run it by
-// hand.
+// read 0. Not a speed figure, and too long for the test run (8 minutes on a busy machine, where a
+// load in wall time took 1.8 s instead of 1): run it by hand.
 //  - in_real_time: the wall clock and the parallel-port board's costs, four loads at once, so the
 //    hosts are descheduled by each other and by whatever else the machine runs;
 //  - with_a_stall: a test's clock, each load's host held up once for up to a tenth of a second at
