@@ -9,10 +9,18 @@ namespace kantelo {
 namespace {
 
 // Port 0 := the echoed index + 2, then that value awaited.
-bool kick(ApuPortLibrary& port) {
-  std::int32_t value = port.ReadSPC700(0) + 2;
+KickEcho kick(ApuPortLibrary& port) {
+  const std::int32_t value = (port.ReadSPC700(0) + 2) & 0xFF;
   port.WriteSPC700(0, value);
-  return waitInport(port, 0, static_cast<std::int16_t>(value), kWaitInportLimit);
+  return {value, waitInport(port, 0, static_cast<std::int16_t>(value), kWaitInportLimit)};
+}
+
+// "Error Loading SPC: <what> did not answer: port <n> never read $<value> <how long>".
+[[noreturn]] void failWaiting(std::int32_t InPort, std::int32_t InData, const std::string& what,
+                              const std::string& howLong) {
+  throw KanteloError(kErrLoad, "Error Loading SPC: " + what + " did not answer: port " +
+                                   std::to_string(InPort) + " never read $" +
+                                   hexText(static_cast<unsigned>(InData)) + " " + howLong);
 }
 
 void writeIndexedByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index) {
@@ -42,11 +50,12 @@ bool awaitPortFor(ApuPortLibrary& port, Clock& clock, std::int32_t InPort, std::
   return true;
 }
 
+void failInport(std::int32_t InPort, std::int32_t InData, const std::string& what) {
+  failWaiting(InPort, InData, what, "in " + std::to_string(kWaitInportLimit + 1) + " reads");
+}
+
 void failAwait(std::int32_t InPort, std::int32_t InData, const std::string& what, double seconds) {
-  throw KanteloError(kErrLoad, "Error Loading SPC: " + what + " did not answer: port " +
-                                   std::to_string(InPort) + " never read $" +
-                                   hexText(static_cast<unsigned>(InData)) + " within " +
-                                   singleText(static_cast<float>(seconds)) + " s");
+  failWaiting(InPort, InData, what, "within " + singleText(static_cast<float>(seconds)) + " s");
 }
 
 void awaitPort(ApuPortLibrary& port, Clock& clock, std::int32_t InPort, std::int32_t InData,
@@ -73,12 +82,12 @@ void sendByteAwaitingEcho(ApuPortLibrary& port, Clock& clock, std::uint8_t value
   awaitPort(port, clock, 0, index, "the boot ROM's echo of byte " + std::to_string(index));
 }
 
-bool kickJump(ApuPortLibrary& port) {
+KickEcho kickJump(ApuPortLibrary& port) {
   port.WriteSPC700(1, 0);
   return kick(port);
 }
 
-bool kickFurtherBlock(ApuPortLibrary& port, std::uint16_t address) {
+KickEcho kickFurtherBlock(ApuPortLibrary& port, std::uint16_t address) {
   port.WriteSPC700(1, 1);
   port.WriteSPC700(2, address & 0xFF);
   port.WriteSPC700(3, address >> 8);

@@ -24,6 +24,10 @@ inline constexpr std::int16_t kWaitInportLimit = 512;
 // read matched. The whole value read is compared, so an InData outside 0-255 never matches.
 bool waitInport(ApuPortLibrary& port, std::int16_t InPort, std::int16_t InData, std::int16_t timeoutvalue);
 
+// The failure of a waitInport wait with kWaitInportLimit: kErrLoad naming `what` as the part that
+// did not answer, and the value port InPort never read in those reads.
+[[noreturn]] void failInport(std::int32_t InPort, std::int32_t InData, const std::string& what);
+
 // Reads InPort until it reads InData, for at most `seconds` of clock time; true when it came.
 bool awaitPortFor(ApuPortLibrary& port, Clock& clock, std::int32_t InPort, std::int32_t InData,
                   double seconds);
@@ -47,11 +51,19 @@ bool sendByte(ApuPortLibrary& port, std::uint8_t value, std::uint8_t index);
 // The handshake with its echo awaited by the open-ended (time-bounded) wait.
 void sendByteAwaitingEcho(ApuPortLibrary& port, Clock& clock, std::uint8_t value, std::uint8_t index);
 
+// A kick and its echo: the value written to port 0 and awaited there, and whether it came.
+struct KickEcho {
+  std::int32_t value = 0;
+  bool came = false;
+  explicit operator bool() const { return came; }
+};
+
 // Block kicks: port 1 := 0 (jump to the address already in ports 2 and 3), or port 1 := 1 and the
-// next block's address into ports 2 and 3; then port 0 := the echoed index + 2, and that value
-// awaited by waitInport(0, value, 512). False when the echo did not come.
-bool kickJump(ApuPortLibrary& port);
-bool kickFurtherBlock(ApuPortLibrary& port, std::uint16_t address);
+// next block's address into ports 2 and 3; then port 0 := the echoed index + 2 modulo 256 (a block
+// may end on index $FE or $FF, and the port holds a byte), and that value awaited by
+// waitInport(0, value, 512).
+KickEcho kickJump(ApuPortLibrary& port);
+KickEcho kickFurtherBlock(ApuPortLibrary& port, std::uint16_t address);
 
 // The kick value after a block of byteCount bytes sent from index 0 by the fast path, where the
 // system keeps no index of its own: the last index is (byteCount - 1) mod 256.

@@ -1,6 +1,7 @@
 #include "spc/prepare_image.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "base/dsp_registers.h"
@@ -56,7 +57,9 @@ constexpr std::array<HeldBack, 2> kHeldBack = {
 template <std::size_t N>
 std::array<std::uint8_t, N> freshTemplate(std::string_view name) {
   const auto bytes = resource(name);
-  if (bytes.size() != N) throw KanteloError(kErrLoad, "Error Loading SPC");
+  if (bytes.size() != N)
+    throw KanteloError(kErrLoad, "Error Loading SPC: the program " + std::string(name) + " holds " +
+                                     std::to_string(bytes.size()) + " bytes, not " + std::to_string(N));
   std::array<std::uint8_t, N> copy{};
   std::copy(bytes.begin(), bytes.end(), copy.begin());
   return copy;

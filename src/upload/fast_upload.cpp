@@ -67,7 +67,9 @@ void Loader::sendFastRam(SpcImage& image, const PreparedImage& prepared) {
   InitSPC700(port_, clock_);
   const auto loader = resource("FAST");
   for (std::size_t i = 0; i < loader.size(); ++i)
-    if (!sendByte(port_, loader[i], static_cast<std::uint8_t>(i))) failLoad();
+    if (!sendByte(port_, loader[i], static_cast<std::uint8_t>(i)))
+      failInport(0, static_cast<std::uint8_t>(i),
+                 "the boot ROM's echo of fast loader byte " + std::to_string(i));
   // The jump kick (ports 2 and 3 still hold $0002 from the opening), or, verifying, the loader's
   // bytes proven first and then the jump. The boot ROM's echo of the kick lasts only until the
   // loader's first report, which then stays: that is what is awaited.

@@ -104,9 +104,6 @@ class Loader {
   // clearing applies. Both uploads send the same bytes.
   std::uint8_t sentByte(SpcImage& image, const PreparedImage& prepared, int address) const;
 
-  // The load's failure when the APU does not answer the handshake.
-  [[noreturn]] static void failLoad();
-
   // Whether a byte of the echo region is zeroed, from the option as it stands now and the file's
   // FLG: the option can change during the bulk's yields.
   bool clearsEchoByte(std::uint8_t fileFlg) const;

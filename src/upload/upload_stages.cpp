@@ -1,5 +1,6 @@
 // The stages of a load that talk to the APU through the boot ROM, the DSP loader and the stub.
 #include <cstddef>
+#include <string>
 
 #include "base/error.h"
 #include "base/text_format.h"
@@ -38,10 +39,6 @@ bool inReturnFrame(const SpcImage& image, int address) {
 
 }  // namespace
 
-void Loader::failLoad() {
-  throw KanteloError(kErrLoad, "Error Loading SPC");
-}
-
 bool Loader::clearsEchoByte(std::uint8_t fileFlg) const {
   return echoClearApplies(state_.EchoClearMode, fileFlg);
 }
@@ -49,13 +46,18 @@ bool Loader::clearsEchoByte(std::uint8_t fileFlg) const {
 void Loader::sendDspRegisters(const PreparedImage& prepared) {
   for (std::size_t i = 0; i < prepared.DspLoader.size(); ++i)
     sendByteAwaitingEcho(port_, clock_, prepared.DspLoader[i], static_cast<std::uint8_t>(i));
-  if (!kickJump(port_)) failLoad();
+  if (const KickEcho kick = kickJump(port_); !kick)
+    failInport(0, kick.value, "the boot ROM's echo of the kick that starts the DSP loader");
   for (std::size_t r = 0; r < state_.DSPRegs.size(); ++r) {
     // A missed echo is harmless once the loader has gone back to the boot ROM's ready loop.
-    if (!sendByte(port_, state_.DSPRegs[r], static_cast<std::uint8_t>(r)) && port_.ReadSPC700(0) != kIplReady)
-      failLoad();
+    const auto index = static_cast<std::uint8_t>(r);
+    if (!sendByte(port_, state_.DSPRegs[r], index) && port_.ReadSPC700(0) != kIplReady)
+      failInport(0, index,
+                 "the DSP loader (its echo of register $" + hexText(static_cast<unsigned>(index)) +
+                     ", or the boot ROM's $AA)");
   }
-  if (!waitInport(port_, 0, kIplReady, kWaitInportLimit)) failLoad();
+  if (!waitInport(port_, 0, kIplReady, kWaitInportLimit))
+    failInport(0, kIplReady, "the boot ROM, after the DSP loader");
 }
 
 std::uint8_t Loader::sentByte(SpcImage& image, const PreparedImage& prepared, int address) const {
@@ -73,19 +75,26 @@ std::uint8_t Loader::sentByte(SpcImage& image, const PreparedImage& prepared, in
 void Loader::sendLowRam(const SpcImage& image) {
   InitSPC700(port_, clock_);
   for (int a = kLowFirst; a <= kLowLast; ++a) {
-    if (!sendByte(port_, image.RAM[a], static_cast<std::uint8_t>(a - kLowFirst))) failLoad();
+    const auto index = static_cast<std::uint8_t>(a - kLowFirst);
+    if (!sendByte(port_, image.RAM[a], index))
+      failInport(0, index, "the boot ROM's echo of low RAM byte $" + hexText(static_cast<unsigned>(a)));
     view_.setProgress(a);
   }
 }
 
 void Loader::sendBulk(SpcImage& image, const PreparedImage& prepared) {
-  if (!kickFurtherBlock(port_, kBulkFirst)) failLoad();
+  if (const KickEcho kick = kickFurtherBlock(port_, kBulkFirst); !kick)
+    failInport(0, kick.value, "the boot ROM's kick to the block at $" + hexText(kBulkFirst));
   port_.SetPort0(0);
   for (int a = kBulkFirst; a <= kBulkLast; a += 16) {
     Block16 block;
     for (std::size_t k = 0; k < block.size(); ++k)
       block[k] = sentByte(image, prepared, a + static_cast<int>(k));
-    if (port_.Write16bytes(block) > 0) failLoad();
+    if (const std::int32_t result = port_.Write16bytes(block); result > 0)
+      throw KanteloError(kErrLoad, "Error Loading SPC: the port library's Write16bytes failed (" +
+                                       std::to_string(result) + ") on bulk block " +
+                                       std::to_string((a - kBulkFirst) / 16) + " at $" +
+                                       hexText(static_cast<unsigned>(a)));
     if (a % 256 == 0) {
       view_.setProgress(a);
       view_.yield();
@@ -96,7 +105,10 @@ void Loader::sendBulk(SpcImage& image, const PreparedImage& prepared) {
 
 void Loader::sendTop(SpcImage& image, const PreparedImage& prepared) {
   for (int a = kTopFirst; a < kTopEnd; ++a)
-    if (port_.WriteSPC700_WP0I(1, sentByte(image, prepared, a)) == 1) failLoad();
+    if (port_.WriteSPC700_WP0I(1, sentByte(image, prepared, a)) == 1)
+      throw KanteloError(kErrLoad,
+                         "Error Loading SPC: the port library's WriteSPC700_WP0I failed on top byte $" +
+                             hexText(static_cast<unsigned>(a)));
   // The boot ROM echoes the index of each byte it stores, so port 0 now shows the last one's. A
   // library that reported a block or a byte as sent without sending it leaves the ROM behind, and
   // everything after it stored lower in RAM: the stub may still hand over, to a song that is not
@@ -115,7 +127,7 @@ void Loader::startStub(const SpcImage& image, const PreparedImage& prepared, std
 }
 
 void Loader::handOverToSong(const SpcImage& image) {
-  if (!waitInport(port_, 0, kStubReady, kWaitInportLimit)) failLoad();
+  if (!waitInport(port_, 0, kStubReady, kWaitInportLimit)) failInport(0, kStubReady, "the boot stub");
   for (std::int32_t p = 0; p < 4; ++p) port_.WriteSPC700(p, image.RAM[0xF4 + p]);
   // The stub shows its hand-over mark once it has seen all four; a port byte lost or changed on the
   // way leaves it waiting, showing kStubReady.

@@ -57,6 +57,9 @@ TEST(BlockKick, KickValueIsTheEchoedIndexPlusTwo) {
   const Case cases[] = {
       {16, "W1:01\nW2:00\nW3:01\nR0=0F\nW0:11\nR0=11\n"},
       {238, "W1:01\nW2:00\nW3:01\nR0=ED\nW0:EF\nR0=EF\n"},
+      // The port holds a byte: after index $FE or $FF the kick wraps, or its echo never matches.
+      {255, "W1:01\nW2:00\nW3:01\nR0=FE\nW0:00\nR0=00\n"},
+      {256, "W1:01\nW2:00\nW3:01\nR0=FF\nW0:01\nR0=01\n"},
   };
   for (const auto& c : cases) {
     FakePort port;
@@ -66,7 +69,7 @@ TEST(BlockKick, KickValueIsTheEchoedIndexPlusTwo) {
     port.clearCalls();
     ASSERT_TRUE(kickFurtherBlock(port, 0x0100));
     EXPECT_EQ(describe(port.calls()), c.traffic) << c.bytes << "-byte block";
-    EXPECT_EQ(fastPathKickValue(c.bytes), c.bytes + 1);
+    EXPECT_EQ(fastPathKickValue(c.bytes), (c.bytes + 1) % 256);
   }
 }
 

@@ -136,7 +136,9 @@ TEST(HandoverLockout, OnTheVirtualApuAFailedLoadIsFollowedByOneThatResumes) {
   desk.faults.failAt = 2000;
   desk.load(chronoTrigger());
   ASSERT_EQ(desk.host.messages.size(), 1u);
-  EXPECT_EQ(desk.host.messages[0].text, "-2000000 - Error Loading SPC");
+  EXPECT_EQ(
+      desk.host.messages[0].text,
+      "-2000000 - Error Loading SPC: the port library's Write16bytes failed (1) on bulk block 1999 at $7DF0");
 
   desk.faults.failAt = 0;
   desk.load(twinkle());

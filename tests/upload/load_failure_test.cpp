@@ -67,31 +67,47 @@ const FailureCase kFailures[] = {
      "Error Loading SPC: the boot ROM's echo of byte 4 did not answer", false},
     {"the kick that starts the DSP loader not echoed",
      [](Fixture& f) { f.apu.silentFromWrite = ScriptedApu::kLoaderKickWrite; }, "good.spc", kErrLoad,
-     "Error Loading SPC", true},
+     "Error Loading SPC: the boot ROM's echo of the kick that starts the DSP loader did not answer: port 0 "
+     "never read $11 in 513 reads",
+     true},
     {"a register echo missing and no $AA", [](Fixture& f) { f.apu.silentFromWrite = 60; }, "good.spc",
-     kErrLoad, "Error Loading SPC", true},
+     kErrLoad,
+     "Error Loading SPC: the DSP loader (its echo of register $29, or the boot ROM's $AA) did not answer: "
+     "port 0 never read $29 in 513 reads",
+     true},
     {"no $AA after the registers", [](Fixture& f) { f.apu.loaderReturnsToRom = false; }, "good.spc", kErrLoad,
-     "Error Loading SPC", true},
+     "Error Loading SPC: the boot ROM, after the DSP loader did not answer: port 0 never read $AA in 513 "
+     "reads",
+     true},
     {"the second opening not echoed",
      [](Fixture& f) { f.apu.silentFromWrite = ScriptedApu::kLastRegisterWrite + 1; }, "good.spc", kErrLoad,
      "Error Loading SPC: the boot ROM's opening handshake did not answer", false},
     {"a low RAM byte's echo missing", [](Fixture& f) { f.apu.silentFromWrite = 200; }, "good.spc", kErrLoad,
-     "Error Loading SPC", true},
+     "Error Loading SPC: the boot ROM's echo of low RAM byte $36 did not answer: port 0 never read $34 in "
+     "513 "
+     "reads",
+     true},
     {"the kick to $0100 not echoed",
      [](Fixture& f) { f.apu.silentFromWrite = ScriptedApu::kLastRegisterWrite + 1 + 238 + 1; }, "good.spc",
-     kErrLoad, "Error Loading SPC", true},
+     kErrLoad,
+     "Error Loading SPC: the boot ROM's kick to the block at $100 did not answer: port 0 never read $EF in "
+     "513 "
+     "reads",
+     true},
     {"Write16bytes fails at block 1000",
      [](Fixture& f) {
        f.port.write16Result = [](std::size_t call, const Block16&) { return call == 1000 ? 2 : 0; };
      },
-     "good.spc", kErrLoad, "Error Loading SPC", true},
+     "good.spc", kErrLoad,
+     "Error Loading SPC: the port library's Write16bytes failed (2) on bulk block 1000 at $3F80", true},
     {"WriteSPC700_WP0I fails at byte 10",
      [](Fixture& f) {
        f.port.writeWP0IResult = [](std::size_t call, std::int32_t) { return call == 10 ? 1 : 0; };
      },
-     "good.spc", kErrLoad, "Error Loading SPC", true},
+     "good.spc", kErrLoad, "Error Loading SPC: the port library's WriteSPC700_WP0I failed on top byte $FFCA",
+     true},
     {"the stub never shows $53", [](Fixture& f) { f.apu.stubAnswers = false; }, "good.spc", kErrLoad,
-     "Error Loading SPC", true},
+     "Error Loading SPC: the boot stub did not answer: port 0 never read $53 in 513 reads", true},
     {"no room for the boot stub", [](Fixture&) {}, "noroom.spc", kErrLoad,
      "This spc file does not have sufficient ram to be loaded", true},
     {"a missing file", [](Fixture&) {}, "missing.spc", kErrFileNotFound, "File not found", true},
