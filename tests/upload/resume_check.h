@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "emu/state.h"
 #include "player/backends/virtual_apu_port.h"
 #include "player/snapshot_file.h"
+#include "spc/boot_stub.h"
 #include "spc/spc_info.h"
 #include "upload/headless_host.h"
 #include "upload/load_apu.h"
@@ -85,9 +87,10 @@ struct VirtualLoad {
   std::string report() const { return host.messages.empty() ? "" : host.messages.back().text; }
 };
 
-// Runs the APU from wherever the stub is to the song's first instruction.
-inline bool runToSong(emu::Apu& apu, int stubAddress) {
-  const auto reti = static_cast<std::uint16_t>(stubAddress + 76);
+// Runs the APU from wherever the stub is to the song's first instruction, for at most cycles;
+// true when it got there.
+inline bool runToSong(emu::Apu& apu, int stubAddress, std::uint64_t cycles = 100000) {
+  const auto reti = static_cast<std::uint16_t>(stubAddress + kStubReti);
   bool retiReached = false;
   return apu.runUntil(
       [&](const emu::Apu& a) {
@@ -95,7 +98,19 @@ inline bool runToSong(emu::Apu& apu, int stubAddress) {
         retiReached = a.regs().pc == reti;
         return false;
       },
-      100000);
+      cycles);
+}
+
+// A faulty port's stall: the APU runs on for cycles; should the stub return into the song
+// meanwhile, the state at the song's first instruction is given, since the song has moved on from
+// it by the time the load ends.
+inline std::optional<emu::ApuState> stallCatchingSongStart(emu::Apu& apu, int stubAddress,
+                                                           std::uint64_t cycles) {
+  const std::uint64_t end = apu.cycles() + cycles;
+  std::optional<emu::ApuState> songStart;
+  if (runToSong(apu, stubAddress, cycles)) songStart = emu::captureState(apu);
+  if (apu.cycles() < end) apu.run(end - apu.cycles());
+  return songStart;
 }
 
 // Every difference between the resumed state and the recorded snapshot that the upload does not

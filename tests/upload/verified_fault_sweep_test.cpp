@@ -157,22 +157,8 @@ class SweepPort final : public testing::ForwardingPort {
     }
     return hit;
   }
-  // Runs the APU on; should the stub return into the song meanwhile, the state at the song's first
-  // instruction is kept, since the song has moved on from it by the time the load ends.
   void stall(std::uint64_t cycles) {
-    emu::Apu& apu = apu_.apu();
-    const std::uint64_t end = apu.cycles() + cycles;
-    const auto reti = static_cast<std::uint16_t>(stubAddress_ + 76);
-    bool retiReached = false;
-    if (apu.runUntil(
-            [&](const emu::Apu& a) {
-              if (retiReached) return true;
-              retiReached = a.regs().pc == reti;
-              return false;
-            },
-            cycles))
-      songStart = emu::captureState(apu);
-    if (apu.cycles() < end) apu.run(end - apu.cycles());
+    if (auto start = testing::stallCatchingSongStart(apu_.apu(), stubAddress_, cycles)) songStart = start;
   }
   void label(Stage s, bool port0Read = false) {
     if (stages_) stages_->push_back({s, port0Read});
