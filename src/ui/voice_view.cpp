@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,11 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/error.h"
-#include "base/text_format.h"
-#include "player/wav_export.h"
-#include "player/whole_file.h"
-#include "spc/song_length.h"
 #include "ui/program_icon.h"
 
 namespace kantelo {
@@ -34,35 +28,32 @@ constexpr int kLampWidth = 40;
 constexpr int kGap = 8;
 constexpr int kVolumeRows = 2;
 
-QString songName(const MainCommands::Song& song) {
-  return QFileInfo(QString::fromStdString(song.path)).completeBaseName();
+QString qs(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
 
-VoiceView::VoiceView(ApuInspector* inspector, SongSource song, std::function<int()> echoClear,
+VoiceView::VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song, std::function<int()> echoClear,
                      QWidget* parent)
     : QWidget(parent, Qt::Window),
-      inspector_(inspector),
-      song_(std::move(song)),
-      echoClear_(echoClear),
       saveDialog_([](QWidget* parent, const QString& caption, const QString& filter) {
         return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
       }) {
-  setObjectName("voiceView");
-  setWindowTitle("Voices");
+  setObjectName(qs(voices::kWindow));
+  setWindowTitle(qs(voices::kTitle));
   setWindowIcon(programIcon());
   meters_ = new VoiceMeters(this);
-  meters_->setObjectName("voiceMeters");
+  meters_->setObjectName(qs(voices::kMeters));
   status_ = new QLabel(this);
-  status_->setObjectName("voiceStatus");
-  saveWav_ = new QPushButton("Save as WAV...", this);
-  saveWav_->setObjectName("saveWav");
-  saveState_ = new QPushButton("Save state as SPC...", this);
-  saveState_->setObjectName("saveState");
+  status_->setObjectName(qs(voices::kStatus));
+  auto* saveWav = new QPushButton(qs(voices::kSaveWavCaption), this);
+  saveWav->setObjectName(qs(voices::kSaveWav));
+  auto* saveState = new QPushButton(qs(voices::kSaveStateCaption), this);
+  saveState->setObjectName(qs(voices::kSaveState));
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(saveWav_);
-  buttons->addWidget(saveState_);
+  buttons->addWidget(saveWav);
+  buttons->addWidget(saveState);
   buttons->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(meters_);
@@ -70,117 +61,61 @@ VoiceView::VoiceView(ApuInspector* inspector, SongSource song, std::function<int
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(meters_, &VoiceMeters::voiceClicked, this, &VoiceView::voiceClicked);
-  connect(saveWav_, &QPushButton::clicked, this, &VoiceView::saveWavClicked);
-  connect(saveState_, &QPushButton::clicked, this, &VoiceView::saveStateClicked);
+  presenter_ = std::make_unique<VoicePresenter>(inspector, *this, std::move(song), std::move(echoClear));
+  VoicePresenter& p = *presenter_;
+  connect(meters_, &VoiceMeters::voiceClicked, this,
+          [&p](int voice, bool solo) { p.voiceClicked(voice, solo); });
+  connect(saveWav, &QPushButton::clicked, this, [&p] { p.saveWavClicked(); });
+  connect(saveState, &QPushButton::clicked, this, [&p] { p.saveStateClicked(); });
   timer_ = new QTimer(this);
-  timer_->setObjectName("voiceTimer");
-  timer_->setInterval(kRefreshMs);
-  connect(timer_, &QTimer::timeout, this, &VoiceView::refresh);
+  timer_->setObjectName(qs(voices::kTimer));
+  timer_->setInterval(voices::kRefreshMs);
+  connect(timer_, &QTimer::timeout, this, [&p] { p.refresh(); });
   timer_->start();
-  refresh();
 }
 
 VoiceView::~VoiceView() = default;
-
-void VoiceView::refresh() {
-  std::optional<VoiceReadings> readings;
-  if (inspector_) {
-    if (const auto registers = inspector_->dspRegisters()) readings = readVoices(*registers);
-  }
-  meters_->setReadings(readings, muted_);
-  // The status line keeps an export's message until the view can show voices again.
-  if (!readings && status_->text().isEmpty()) setStatus(kNeedsVirtualApu);
-  if (readings && status_->text() == kNeedsVirtualApu) setStatus({});
-}
-
-void VoiceView::voiceClicked(int voice, bool solo) {
-  const std::uint8_t muted = clickVoice(muted_, voice, solo);
-  if (!inspector_ || !inspector_->setVoiceMute(muted)) {
-    setStatus(kNeedsVirtualApu);
-    return;
-  }
-  muted_ = muted;
-  refresh();
-}
 
 QString VoiceView::statusText() const {
   return status_->text();
 }
 
-void VoiceView::setStatus(const QString& text) {
-  status_->setText(text);
+void VoiceView::showReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted) {
+  meters_->setReadings(readings, muted);
 }
 
-void VoiceView::saveWavClicked() {
-  // Nothing to ask a file name for before a song has been loaded.
-  if (!(song_ ? song_() : std::nullopt)) {
-    setStatus("No song loaded yet");
-    return;
-  }
-  QString path = saveDialog_(this, "Save as WAV", "WAV Files (*.wav)");
-  if (path.isEmpty()) return;
-  // A name typed without an extension gets the one the filter shows.
-  if (QFileInfo(path).suffix().isEmpty()) path += ".wav";
-  saveWav(path);
+void VoiceView::setStatus(const std::string& text) {
+  status_->setText(QString::fromStdString(text));
 }
 
-void VoiceView::saveStateClicked() {
-  const QString path = saveDialog_(this, "Save state as SPC", "SPC Files (*.spc)");
-  if (!path.isEmpty()) saveState(path);
+std::optional<std::string> VoiceView::chooseSaveFile(const voices::SaveKind& kind) {
+  const QString filter = QString("%1 (*.%2)").arg(qs(kind.description), qs(kind.extension));
+  const QString path = saveDialog_(this, qs(kind.caption), filter);
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
 }
 
-bool VoiceView::saveWav(const QString& path) {
-  const auto song = song_ ? song_() : std::nullopt;
-  if (!song) {
-    setStatus("No song loaded yet");
-    return false;
-  }
-  try {
-    const std::vector<std::uint8_t> bytes = song->bytes ? *song->bytes : player::readSongBytes(song->path);
-    player::WavExport job(bytes, player::exportTimes(ReadSongLength(bytes)), path.toStdString(),
-                          echoClear_ ? echoClear_() : kEchoClearNo);
-    const int total = static_cast<int>(std::min<std::size_t>(job.frames(), 0x7FFFFFFF));
-    QProgressDialog progress(QString("Saving %1 as WAV").arg(songName(*song)), "Cancel", 0, total, this);
-    progress.setObjectName("exportProgress");
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    while (job.step()) {
-      progress.setValue(static_cast<int>(job.written()));
-      QCoreApplication::processEvents();
-      if (progress.wasCanceled()) {
-        setStatus("WAV not saved: cancelled");
-        return false;  // the job takes its partial file with it
-      }
-    }
-    progress.setValue(total);
-    setStatus(QString("Saved %1").arg(QFileInfo(path).fileName()));
-    return true;
-  } catch (const KanteloError& e) {
-    setStatus(QString("WAV not saved: %1").arg(QString::fromStdString(e.description())));
-    return false;
-  }
+void VoiceView::startProgress(const std::string& text, int total) {
+  progress_ = std::make_unique<QProgressDialog>(QString::fromStdString(text), "Cancel", 0, total, this);
+  progress_->setObjectName(qs(voices::kProgress));
+  progress_->setWindowModality(Qt::WindowModal);
+  progress_->setMinimumDuration(0);
 }
 
-bool VoiceView::saveState(const QString& path) {
-  const auto snapshot = inspector_ ? inspector_->stateSnapshot() : std::nullopt;
-  if (!snapshot) {
-    setStatus("Save state needs the virtual APU");
-    return false;
-  }
-  try {
-    player::writeWholeFile(pathFromText(path.toStdString()), *snapshot);
-  } catch (const KanteloError& e) {
-    setStatus(QString("State not saved: %1").arg(QString::fromStdString(e.description())));
-    return false;
-  }
-  setStatus(QString("Saved %1").arg(QFileInfo(path).fileName()));
-  return true;
+bool VoiceView::progressed(int value) {
+  progress_->setValue(value);
+  QCoreApplication::processEvents();
+  return !progress_->wasCanceled();
+}
+
+void VoiceView::endProgress() {
+  if (!progress_->wasCanceled()) progress_->setValue(progress_->maximum());
+  progress_.reset();
 }
 
 VoiceMeters::VoiceMeters(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::PointingHandCursor);
-  setToolTip("Click a voice to mute it, shift-click to hear it alone");
+  setToolTip(qs(voices::kMetersTip));
 }
 
 QSize VoiceMeters::sizeHint() const {
