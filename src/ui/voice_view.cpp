@@ -19,14 +19,7 @@ namespace kantelo {
 
 namespace {
 
-// The meters' grid, at 96 dpi.
-constexpr int kRowHeight = 22;
-constexpr int kHeaderHeight = 20;
-constexpr int kNameWidth = 64;
-constexpr int kBarWidth = 150;
-constexpr int kLampWidth = 40;
-constexpr int kGap = 8;
-constexpr int kVolumeRows = 2;
+using namespace voices;
 
 QString qs(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -47,9 +40,9 @@ VoiceView::VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song, s
   meters_->setObjectName(qs(voices::kMeters));
   status_ = new QLabel(this);
   status_->setObjectName(qs(voices::kStatus));
-  auto* saveWav = new QPushButton(qs(voices::kSaveWavCaption), this);
+  auto* saveWav = new QPushButton(qs(layoutText(kVoiceViewLayout, voices::kSaveWav)), this);
   saveWav->setObjectName(qs(voices::kSaveWav));
-  auto* saveState = new QPushButton(qs(voices::kSaveStateCaption), this);
+  auto* saveState = new QPushButton(qs(layoutText(kVoiceViewLayout, voices::kSaveState)), this);
   saveState->setObjectName(qs(voices::kSaveState));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(saveWav);
@@ -119,8 +112,7 @@ VoiceMeters::VoiceMeters(QWidget* parent) : QWidget(parent) {
 }
 
 QSize VoiceMeters::sizeHint() const {
-  return {kNameWidth + 2 * (kBarWidth + kGap) + 2 * kLampWidth + kGap,
-          kHeaderHeight + (8 + kVolumeRows) * kRowHeight + kGap};
+  return {kMetersWidth, kMetersHeight};
 }
 
 QRect VoiceMeters::voiceRow(int v) const {
@@ -134,9 +126,9 @@ void VoiceMeters::setReadings(const std::optional<VoiceReadings>& readings, std:
 }
 
 void VoiceMeters::mousePressEvent(QMouseEvent* event) {
-  const int y = static_cast<int>(event->position().y()) - kHeaderHeight;
-  if (event->button() != Qt::LeftButton || y < 0 || y >= 8 * kRowHeight) return;
-  emit voiceClicked(y / kRowHeight, (event->modifiers() & Qt::ShiftModifier) != 0);
+  const auto voice = voiceAt(static_cast<int>(event->position().y()));
+  if (event->button() != Qt::LeftButton || !voice) return;
+  emit voiceClicked(*voice, (event->modifiers() & Qt::ShiftModifier) != 0);
 }
 
 void VoiceMeters::paintEvent(QPaintEvent*) {
@@ -144,15 +136,15 @@ void VoiceMeters::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), palette().base());
   const QColor text = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
   const QColor dim = palette().color(QPalette::Disabled, QPalette::Text);
-  const int envX = kNameWidth, outX = envX + kBarWidth + kGap, lampX = outX + kBarWidth + kGap;
+  const int envX = kEnvelopeX, outX = kOutputX, lampX = kLampX;
   p.setPen(text);
-  const auto header = [&](int x, int w, const char* caption) {
-    p.drawText(QRect(x, 0, w, kHeaderHeight), Qt::AlignCenter, caption);
+  const auto header = [&](int x, int w, std::string_view caption) {
+    p.drawText(QRect(x, 0, w, kHeaderHeight), Qt::AlignCenter, qs(caption));
   };
-  header(envX, kBarWidth, "Envelope");
-  header(outX, kBarWidth, "Output");
-  header(lampX, kLampWidth, "KON");
-  header(lampX + kLampWidth, kLampWidth, "END");
+  header(envX, kBarWidth, kColumns[0]);
+  header(outX, kBarWidth, kColumns[1]);
+  header(lampX, kLampWidth, kColumns[2]);
+  header(lampX + kLampWidth, kLampWidth, kColumns[3]);
 
   // A bar from the left for a level, or from the middle for a signed value.
   const auto bar = [&](QRect box, double fraction, bool fromMiddle, const QColor& colour) {
@@ -179,15 +171,16 @@ void VoiceMeters::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
   };
 
-  const QColor envColour(60, 160, 90), outColour(70, 120, 200), konColour(230, 150, 30),
-      endColour(200, 60, 60);
+  const auto colour = [](Rgb c) { return QColor(c.red, c.green, c.blue); };
+  const QColor envColour = colour(kEnvelopeColour), outColour = colour(kOutputColour),
+               konColour = colour(kKeyOnColour), endColour = colour(kEndColour);
   for (int v = 0; v < 8; ++v) {
     const QRect row = voiceRow(v);
     const bool isMuted = (muted_ >> v & 1) != 0;
     if (isMuted) p.fillRect(row, palette().alternateBase());
     p.setPen(isMuted ? dim : text);
     p.drawText(QRect(4, row.top(), kNameWidth - 4, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-               isMuted ? QString("%1 muted").arg(v + 1) : QString("Voice %1").arg(v + 1));
+               QString::fromStdString(voiceName(v, isMuted)));
     const VoiceReading reading = readings_ ? readings_->voices[static_cast<std::size_t>(v)] : VoiceReading{};
     const QRect barRow(0, row.top() + 3, kBarWidth, kRowHeight - 6);
     bar(barRow.translated(envX, 0), reading.envelope / 127.0, false, isMuted ? dim : envColour);
@@ -197,21 +190,20 @@ void VoiceMeters::paintEvent(QPaintEvent*) {
   }
   const VoiceReadings none;
   const VoiceReadings& r = readings_ ? *readings_ : none;
-  const int volumesTop = kHeaderHeight + 8 * kRowHeight + kGap;
   const struct {
-    const char* name;
     int left, right;
-  } volumes[kVolumeRows] = {{"Main L/R", r.mainLeft, r.mainRight}, {"Echo L/R", r.echoLeft, r.echoRight}};
-  for (int i = 0; i < kVolumeRows; ++i) {
-    const int y = volumesTop + i * kRowHeight;
+  } volumes[kVolumeNames.size()] = {{r.mainLeft, r.mainRight}, {r.echoLeft, r.echoRight}};
+  for (std::size_t i = 0; i < kVolumeNames.size(); ++i) {
+    const int y = kVolumesY + static_cast<int>(i) * kRowHeight;
     p.setPen(text);
-    p.drawText(QRect(4, y, kNameWidth - 4, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft, volumes[i].name);
+    p.drawText(QRect(4, y, kNameWidth - 4, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
+               qs(kVolumeNames[i]));
     const QRect barRow(0, y + 3, kBarWidth, kRowHeight - 6);
     bar(barRow.translated(envX, 0), volumes[i].left / 128.0, true, envColour);
     bar(barRow.translated(outX, 0), volumes[i].right / 128.0, true, envColour);
     p.setPen(text);
     p.drawText(QRect(lampX, y, 2 * kLampWidth, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-               QString("%1 / %2").arg(volumes[i].left).arg(volumes[i].right));
+               QString::fromStdString(volumeText(volumes[i].left, volumes[i].right)));
   }
 }
 
