@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Retakes docs/form1-windows.png (the native main window after a corpus file was dropped on it and
 # loaded into the virtual APU_DLL.DLL) and docs/frmToP-windows.png (the driver panel as it first
-# opens), from the i686 Windows build running under Wine on a virtual X display.
+# opens) and docs/voices-windows.png (the voice view a moment into the song, two voices muted), from
+# the i686 Windows build running under Wine on a virtual X display.
 # Usage: docs/screenshot-windows.sh [BUILD_DIR] [SPC_FILE]
 #   BUILD_DIR: an i686 build as scripts/test-windows.sh makes it (default build-windows-i686).
 set -euo pipefail
@@ -29,8 +30,9 @@ cp "$song" "$work/song.spc"
 xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" sh -c '
   wineboot --init >/dev/null 2>&1
   wine "$0/bin/kantelo_screenshot_win32.exe" "$(winepath -w "$1/song.spc")" \
-    "$(winepath -w "$1/form1.bmp")" "$(winepath -w "$1/frmToP.bmp")"
+    "$(winepath -w "$1/form1.bmp")" "$(winepath -w "$1/frmToP.bmp")" "$(winepath -w "$1/voices.bmp")"
   wineserver -k' "$build" "$work"
 convert "$work/form1.bmp" "$here/docs/form1-windows.png"
 convert "$work/frmToP.bmp" "$here/docs/frmToP-windows.png"
-echo "wrote docs/form1-windows.png and docs/frmToP-windows.png"
+convert "$work/voices.bmp" "$here/docs/voices-windows.png"
+echo "wrote docs/form1-windows.png, docs/frmToP-windows.png and docs/voices-windows.png"

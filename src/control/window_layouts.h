@@ -133,6 +133,21 @@ inline constexpr int kMeterMilliseconds = 100;
 inline constexpr LayoutRow kPlaylistButton = {
     "cmdPlaylist", ControlKind::Button, "form1", "Playlist...", {488, 264, 65, 25}};
 
+// The way to the voice view on the Windows main window, above the playlist's button: the Qt window
+// reaches it from its playlist window.
+inline constexpr LayoutRow kVoicesButton = {
+    "cmdVoices", ControlKind::Button, "form1", "Voices...", {488, 232, 65, 25}};
+
+// The voice view: the meters (drawn by each toolkit, voices::kMetersPlace) over its status line
+// and the two exports.
+inline constexpr int kVoiceViewWidth = 484;
+inline constexpr int kVoiceViewHeight = 317;
+inline constexpr LayoutRow kVoiceViewLayout[] = {
+    {"voiceStatus", ControlKind::Label, "voiceView", "", {8, 262, 468, 16}},
+    {"saveWav", ControlKind::Button, "voiceView", "Save as WAV...", {8, 284, 110, 25}},
+    {"saveState", ControlKind::Button, "voiceView", "Save state as SPC...", {124, 284, 130, 25}},
+};
+
 // Tab goes through the controls in the order they were placed: each port's poke box and then its
 // monitor box, the load row, the status boxes and the script box, the echo choice (only the option
 // that is chosen), the four sliders and the buttons on the right. Labels, frames, the progress bar

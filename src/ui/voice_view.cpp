@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,55 +13,40 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/error.h"
-#include "base/text_format.h"
-#include "player/wav_export.h"
-#include "player/whole_file.h"
-#include "spc/song_length.h"
 #include "ui/program_icon.h"
 
 namespace kantelo {
 
 namespace {
 
-// The meters' grid, at 96 dpi.
-constexpr int kRowHeight = 22;
-constexpr int kHeaderHeight = 20;
-constexpr int kNameWidth = 64;
-constexpr int kBarWidth = 150;
-constexpr int kLampWidth = 40;
-constexpr int kGap = 8;
-constexpr int kVolumeRows = 2;
+using namespace voices;
 
-QString songName(const MainCommands::Song& song) {
-  return QFileInfo(QString::fromStdString(song.path)).completeBaseName();
+QString qs(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
 
-VoiceView::VoiceView(ApuInspector* inspector, SongSource song, std::function<int()> echoClear,
+VoiceView::VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song, std::function<int()> echoClear,
                      QWidget* parent)
     : QWidget(parent, Qt::Window),
-      inspector_(inspector),
-      song_(std::move(song)),
-      echoClear_(echoClear),
       saveDialog_([](QWidget* parent, const QString& caption, const QString& filter) {
         return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
       }) {
-  setObjectName("voiceView");
-  setWindowTitle("Voices");
+  setObjectName(qs(voices::kWindow));
+  setWindowTitle(qs(voices::kTitle));
   setWindowIcon(programIcon());
   meters_ = new VoiceMeters(this);
-  meters_->setObjectName("voiceMeters");
+  meters_->setObjectName(qs(voices::kMeters));
   status_ = new QLabel(this);
-  status_->setObjectName("voiceStatus");
-  saveWav_ = new QPushButton("Save as WAV...", this);
-  saveWav_->setObjectName("saveWav");
-  saveState_ = new QPushButton("Save state as SPC...", this);
-  saveState_->setObjectName("saveState");
+  status_->setObjectName(qs(voices::kStatus));
+  auto* saveWav = new QPushButton(qs(layoutText(kVoiceViewLayout, voices::kSaveWav)), this);
+  saveWav->setObjectName(qs(voices::kSaveWav));
+  auto* saveState = new QPushButton(qs(layoutText(kVoiceViewLayout, voices::kSaveState)), this);
+  saveState->setObjectName(qs(voices::kSaveState));
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(saveWav_);
-  buttons->addWidget(saveState_);
+  buttons->addWidget(saveWav);
+  buttons->addWidget(saveState);
   buttons->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(meters_);
@@ -70,122 +54,65 @@ VoiceView::VoiceView(ApuInspector* inspector, SongSource song, std::function<int
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(meters_, &VoiceMeters::voiceClicked, this, &VoiceView::voiceClicked);
-  connect(saveWav_, &QPushButton::clicked, this, &VoiceView::saveWavClicked);
-  connect(saveState_, &QPushButton::clicked, this, &VoiceView::saveStateClicked);
+  presenter_ = std::make_unique<VoicePresenter>(inspector, *this, std::move(song), std::move(echoClear));
+  VoicePresenter& p = *presenter_;
+  connect(meters_, &VoiceMeters::voiceClicked, this,
+          [&p](int voice, bool solo) { p.voiceClicked(voice, solo); });
+  connect(saveWav, &QPushButton::clicked, this, [&p] { p.saveWavClicked(); });
+  connect(saveState, &QPushButton::clicked, this, [&p] { p.saveStateClicked(); });
   timer_ = new QTimer(this);
-  timer_->setObjectName("voiceTimer");
-  timer_->setInterval(kRefreshMs);
-  connect(timer_, &QTimer::timeout, this, &VoiceView::refresh);
+  timer_->setObjectName(qs(voices::kTimer));
+  timer_->setInterval(voices::kRefreshMs);
+  connect(timer_, &QTimer::timeout, this, [&p] { p.refresh(); });
   timer_->start();
-  refresh();
 }
 
 VoiceView::~VoiceView() = default;
-
-void VoiceView::refresh() {
-  std::optional<VoiceReadings> readings;
-  if (inspector_) {
-    if (const auto registers = inspector_->dspRegisters()) readings = readVoices(*registers);
-  }
-  meters_->setReadings(readings, muted_);
-  // The status line keeps an export's message until the view can show voices again.
-  if (!readings && status_->text().isEmpty()) setStatus(kNeedsVirtualApu);
-  if (readings && status_->text() == kNeedsVirtualApu) setStatus({});
-}
-
-void VoiceView::voiceClicked(int voice, bool solo) {
-  const std::uint8_t muted = clickVoice(muted_, voice, solo);
-  if (!inspector_ || !inspector_->setVoiceMute(muted)) {
-    setStatus(kNeedsVirtualApu);
-    return;
-  }
-  muted_ = muted;
-  refresh();
-}
 
 QString VoiceView::statusText() const {
   return status_->text();
 }
 
-void VoiceView::setStatus(const QString& text) {
-  status_->setText(text);
+void VoiceView::showReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted) {
+  meters_->setReadings(readings, muted);
 }
 
-void VoiceView::saveWavClicked() {
-  // Nothing to ask a file name for before a song has been loaded.
-  if (!(song_ ? song_() : std::nullopt)) {
-    setStatus("No song loaded yet");
-    return;
-  }
-  QString path = saveDialog_(this, "Save as WAV", "WAV Files (*.wav)");
-  if (path.isEmpty()) return;
-  // A name typed without an extension gets the one the filter shows.
-  if (QFileInfo(path).suffix().isEmpty()) path += ".wav";
-  saveWav(path);
+void VoiceView::setStatus(const std::string& text) {
+  status_->setText(QString::fromStdString(text));
 }
 
-void VoiceView::saveStateClicked() {
-  const QString path = saveDialog_(this, "Save state as SPC", "SPC Files (*.spc)");
-  if (!path.isEmpty()) saveState(path);
+std::optional<std::string> VoiceView::chooseSaveFile(const voices::SaveKind& kind) {
+  const QString filter = QString("%1 (*.%2)").arg(qs(kind.description), qs(kind.extension));
+  const QString path = saveDialog_(this, qs(kind.caption), filter);
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
 }
 
-bool VoiceView::saveWav(const QString& path) {
-  const auto song = song_ ? song_() : std::nullopt;
-  if (!song) {
-    setStatus("No song loaded yet");
-    return false;
-  }
-  try {
-    const std::vector<std::uint8_t> bytes = song->bytes ? *song->bytes : player::readSongBytes(song->path);
-    player::WavExport job(bytes, player::exportTimes(ReadSongLength(bytes)), path.toStdString(),
-                          echoClear_ ? echoClear_() : kEchoClearNo);
-    const int total = static_cast<int>(std::min<std::size_t>(job.frames(), 0x7FFFFFFF));
-    QProgressDialog progress(QString("Saving %1 as WAV").arg(songName(*song)), "Cancel", 0, total, this);
-    progress.setObjectName("exportProgress");
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    while (job.step()) {
-      progress.setValue(static_cast<int>(job.written()));
-      QCoreApplication::processEvents();
-      if (progress.wasCanceled()) {
-        setStatus("WAV not saved: cancelled");
-        return false;  // the job takes its partial file with it
-      }
-    }
-    progress.setValue(total);
-    setStatus(QString("Saved %1").arg(QFileInfo(path).fileName()));
-    return true;
-  } catch (const KanteloError& e) {
-    setStatus(QString("WAV not saved: %1").arg(QString::fromStdString(e.description())));
-    return false;
-  }
+void VoiceView::startProgress(const std::string& text, int total) {
+  progress_ = std::make_unique<QProgressDialog>(QString::fromStdString(text), "Cancel", 0, total, this);
+  progress_->setObjectName(qs(voices::kProgress));
+  progress_->setWindowModality(Qt::WindowModal);
+  progress_->setMinimumDuration(0);
 }
 
-bool VoiceView::saveState(const QString& path) {
-  const auto snapshot = inspector_ ? inspector_->stateSnapshot() : std::nullopt;
-  if (!snapshot) {
-    setStatus("Save state needs the virtual APU");
-    return false;
-  }
-  try {
-    player::writeWholeFile(pathFromText(path.toStdString()), *snapshot);
-  } catch (const KanteloError& e) {
-    setStatus(QString("State not saved: %1").arg(QString::fromStdString(e.description())));
-    return false;
-  }
-  setStatus(QString("Saved %1").arg(QFileInfo(path).fileName()));
-  return true;
+bool VoiceView::progressed(int value) {
+  progress_->setValue(value);
+  QCoreApplication::processEvents();
+  return !progress_->wasCanceled();
+}
+
+void VoiceView::endProgress() {
+  if (!progress_->wasCanceled()) progress_->setValue(progress_->maximum());
+  progress_.reset();
 }
 
 VoiceMeters::VoiceMeters(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::PointingHandCursor);
-  setToolTip("Click a voice to mute it, shift-click to hear it alone");
+  setToolTip(qs(voices::kMetersTip));
 }
 
 QSize VoiceMeters::sizeHint() const {
-  return {kNameWidth + 2 * (kBarWidth + kGap) + 2 * kLampWidth + kGap,
-          kHeaderHeight + (8 + kVolumeRows) * kRowHeight + kGap};
+  return {kMetersWidth, kMetersHeight};
 }
 
 QRect VoiceMeters::voiceRow(int v) const {
@@ -199,9 +126,9 @@ void VoiceMeters::setReadings(const std::optional<VoiceReadings>& readings, std:
 }
 
 void VoiceMeters::mousePressEvent(QMouseEvent* event) {
-  const int y = static_cast<int>(event->position().y()) - kHeaderHeight;
-  if (event->button() != Qt::LeftButton || y < 0 || y >= 8 * kRowHeight) return;
-  emit voiceClicked(y / kRowHeight, (event->modifiers() & Qt::ShiftModifier) != 0);
+  const auto voice = voiceAt(static_cast<int>(event->position().y()));
+  if (event->button() != Qt::LeftButton || !voice) return;
+  emit voiceClicked(*voice, (event->modifiers() & Qt::ShiftModifier) != 0);
 }
 
 void VoiceMeters::paintEvent(QPaintEvent*) {
@@ -209,15 +136,15 @@ void VoiceMeters::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), palette().base());
   const QColor text = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
   const QColor dim = palette().color(QPalette::Disabled, QPalette::Text);
-  const int envX = kNameWidth, outX = envX + kBarWidth + kGap, lampX = outX + kBarWidth + kGap;
+  const int envX = kEnvelopeX, outX = kOutputX, lampX = kLampX;
   p.setPen(text);
-  const auto header = [&](int x, int w, const char* caption) {
-    p.drawText(QRect(x, 0, w, kHeaderHeight), Qt::AlignCenter, caption);
+  const auto header = [&](int x, int w, std::string_view caption) {
+    p.drawText(QRect(x, 0, w, kHeaderHeight), Qt::AlignCenter, qs(caption));
   };
-  header(envX, kBarWidth, "Envelope");
-  header(outX, kBarWidth, "Output");
-  header(lampX, kLampWidth, "KON");
-  header(lampX + kLampWidth, kLampWidth, "END");
+  header(envX, kBarWidth, kColumns[0]);
+  header(outX, kBarWidth, kColumns[1]);
+  header(lampX, kLampWidth, kColumns[2]);
+  header(lampX + kLampWidth, kLampWidth, kColumns[3]);
 
   // A bar from the left for a level, or from the middle for a signed value.
   const auto bar = [&](QRect box, double fraction, bool fromMiddle, const QColor& colour) {
@@ -244,15 +171,16 @@ void VoiceMeters::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
   };
 
-  const QColor envColour(60, 160, 90), outColour(70, 120, 200), konColour(230, 150, 30),
-      endColour(200, 60, 60);
+  const auto colour = [](Rgb c) { return QColor(c.red, c.green, c.blue); };
+  const QColor envColour = colour(kEnvelopeColour), outColour = colour(kOutputColour),
+               konColour = colour(kKeyOnColour), endColour = colour(kEndColour);
   for (int v = 0; v < 8; ++v) {
     const QRect row = voiceRow(v);
     const bool isMuted = (muted_ >> v & 1) != 0;
     if (isMuted) p.fillRect(row, palette().alternateBase());
     p.setPen(isMuted ? dim : text);
     p.drawText(QRect(4, row.top(), kNameWidth - 4, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-               isMuted ? QString("%1 muted").arg(v + 1) : QString("Voice %1").arg(v + 1));
+               QString::fromStdString(voiceName(v, isMuted)));
     const VoiceReading reading = readings_ ? readings_->voices[static_cast<std::size_t>(v)] : VoiceReading{};
     const QRect barRow(0, row.top() + 3, kBarWidth, kRowHeight - 6);
     bar(barRow.translated(envX, 0), reading.envelope / 127.0, false, isMuted ? dim : envColour);
@@ -262,21 +190,20 @@ void VoiceMeters::paintEvent(QPaintEvent*) {
   }
   const VoiceReadings none;
   const VoiceReadings& r = readings_ ? *readings_ : none;
-  const int volumesTop = kHeaderHeight + 8 * kRowHeight + kGap;
   const struct {
-    const char* name;
     int left, right;
-  } volumes[kVolumeRows] = {{"Main L/R", r.mainLeft, r.mainRight}, {"Echo L/R", r.echoLeft, r.echoRight}};
-  for (int i = 0; i < kVolumeRows; ++i) {
-    const int y = volumesTop + i * kRowHeight;
+  } volumes[kVolumeNames.size()] = {{r.mainLeft, r.mainRight}, {r.echoLeft, r.echoRight}};
+  for (std::size_t i = 0; i < kVolumeNames.size(); ++i) {
+    const int y = kVolumesY + static_cast<int>(i) * kRowHeight;
     p.setPen(text);
-    p.drawText(QRect(4, y, kNameWidth - 4, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft, volumes[i].name);
+    p.drawText(QRect(4, y, kNameWidth - 4, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
+               qs(kVolumeNames[i]));
     const QRect barRow(0, y + 3, kBarWidth, kRowHeight - 6);
     bar(barRow.translated(envX, 0), volumes[i].left / 128.0, true, envColour);
     bar(barRow.translated(outX, 0), volumes[i].right / 128.0, true, envColour);
     p.setPen(text);
     p.drawText(QRect(lampX, y, 2 * kLampWidth, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-               QString("%1 / %2").arg(volumes[i].left).arg(volumes[i].right));
+               QString::fromStdString(volumeText(volumes[i].left, volumes[i].right)));
   }
 }
 

@@ -1,74 +1,62 @@
 #pragma once
-// The voice view: a window beside the main one that shows, at the screen's rate, what the virtual
-// APU's eight voices do (envelope, output, key-on and end flags) and the main and echo volumes.
-// A click on a voice mutes it, a shift-click solos it: only in what is heard, the chip's state
-// untouched. It also saves the current song as a WAV and the running APU's state as an SPC file,
-// each when asked through a file dialog. Without a virtual APU (hardware's port library) it says
-// so and shows nothing.
+// The voice view's Qt face: the meters painted, the status line, the two save buttons, the save
+// dialog and the export's progress box. What it shows and does is VoicePresenter's.
 
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
-#include "control/main_commands.h"
-#include "control/voice_readout.h"
-#include "port/apu_inspector.h"
+#include "control/voice_presenter.h"
 
 class QLabel;
-class QPushButton;
+class QProgressDialog;
 class QTimer;
 
 namespace kantelo {
 
 class VoiceMeters;
 
-class VoiceView : public QWidget {
+class VoiceView : public QWidget, public VoiceWindowView {
   Q_OBJECT
 
  public:
   // Asks where to save: the chosen path, or empty when the user cancelled. Tests replace it.
   using SaveDialog = std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
-  using SongSource = std::function<std::optional<MainCommands::Song>()>;
 
-  static constexpr int kRefreshMs = 16;  // about the screen's rate
-  static constexpr const char* kNeedsVirtualApu = "Voice view needs the virtual APU";
+  static constexpr const char* kNeedsVirtualApu = voices::kNeedsVirtualApu.data();
 
-  // inspector: the port library's look inside, or null; song: the song last loaded, for the WAV.
-  // echoClear: the echo-region choice a WAV is rendered with, asked at each export.
-  VoiceView(ApuInspector* inspector, SongSource song, std::function<int()> echoClear = {},
+  // As VoicePresenter's.
+  VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song, std::function<int()> echoClear = {},
             QWidget* parent = nullptr);
   ~VoiceView() override;
 
   void setSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
 
-  // One refresh, as the timer makes it.
-  void refresh();
-  std::uint8_t mutedVoices() const { return muted_; }
-  void voiceClicked(int voice, bool solo);
+  void refresh() { presenter_->refresh(); }
+  std::uint8_t mutedVoices() const { return presenter_->mutedVoices(); }
   QString statusText() const;
+  void voiceClicked(int voice, bool solo) { presenter_->voiceClicked(voice, solo); }
+  bool saveWav(const QString& path) { return presenter_->saveWav(path.toStdString()); }
+  bool saveState(const QString& path) { return presenter_->saveState(path.toStdString()); }
 
-  // The two exports once the path is known; true when the file was written. A cancelled or failed
-  // WAV leaves no file.
-  bool saveWav(const QString& path);
-  bool saveState(const QString& path);
+  // VoiceWindowView
+  void showReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted) override;
+  void setStatus(const std::string& text) override;
+  std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) override;
+  void startProgress(const std::string& text, int total) override;
+  bool progressed(int value) override;
+  void endProgress() override;
 
  private:
-  void saveWavClicked();
-  void saveStateClicked();
-  void setStatus(const QString& text);
-
-  ApuInspector* inspector_;
-  SongSource song_;
-  std::function<int()> echoClear_;
-  std::uint8_t muted_ = 0;
   SaveDialog saveDialog_;
-  VoiceMeters* meters_ = nullptr;     // voiceMeters
-  QLabel* status_ = nullptr;          // voiceStatus
-  QPushButton* saveWav_ = nullptr;    // saveWav
-  QPushButton* saveState_ = nullptr;  // saveState
-  QTimer* timer_ = nullptr;           // voiceTimer
+  VoiceMeters* meters_ = nullptr;
+  QLabel* status_ = nullptr;
+  QTimer* timer_ = nullptr;
+  std::unique_ptr<QProgressDialog> progress_;
+  std::unique_ptr<VoicePresenter> presenter_;  // last: it shows the first readings as it is made
 };
 
 // The eight voices' meters and the volumes, painted; reports clicks on a voice's row.

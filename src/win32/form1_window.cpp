@@ -8,6 +8,7 @@
 
 #include "win32/control_factory.h"
 #include "win32/frm_to_p_window.h"
+#include "win32/voice_window.h"
 
 namespace kantelo::win32 {
 
@@ -56,7 +57,8 @@ class Form1Window::ScriptBoxView final : public ScriptBox {
 Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad)
     : messageDisplay_([this](const std::string& title, const std::string& text) {
         MessageBoxW(window_, widen(text).c_str(), widen(title).c_str(), MB_OK);
-      }) {
+      }),
+      port_(port) {
   static const bool common = [] {
     INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     return InitCommonControlsEx(&init) != FALSE;
@@ -65,6 +67,7 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
   create(L"KanteloForm1", kForm1Title, kForm1Width, kForm1Height);
   toolTips_ = std::make_unique<ToolTips>(window_);
   buildControls(window_, kForm1Layout, controls_, SliderMinimum::Bottom);
+  buildControls(window_, {&kVoicesButton, 1}, controls_, SliderMinimum::Bottom);
   // Each poke box filters its keys; Enter reaches it past the dialog manager.
   for (std::size_t i = 0; i < form1::kPokeBoxes.size(); ++i)
     SetWindowSubclass(named(form1::kPokeBoxes[i]), pokeBoxProc, i, reinterpret_cast<DWORD_PTR>(this));
@@ -97,6 +100,20 @@ FrmToPWindow* Form1Window::driverPanelWindow() const {
   return static_cast<FrmToPWindow*>(driverPanel_->window());
 }
 
+VoiceWindow& Form1Window::voiceWindow() {
+  if (!voiceWindow_) {
+    // Only a virtual APU lets the view look inside; the hardware's library leaves it saying so.
+    voiceWindow_ = std::make_unique<VoiceWindow>(
+        dynamic_cast<ApuInspector*>(&port_), [this] { return presenter_->commands().lastSong(); },
+        [this] { return presenter_->state().EchoClearMode; });
+  }
+  return *voiceWindow_;
+}
+
+void Form1Window::showVoiceWindow() {
+  voiceWindow().show();
+}
+
 void Form1Window::show(int how) {
   ShowWindow(window_, how);
   UpdateWindow(window_);
@@ -114,6 +131,10 @@ void Form1Window::command(HWND control, WORD code) {
     return;
   }
   if (code != BN_CLICKED) return;
+  if (name == kVoicesButton.name) {
+    showVoiceWindow();
+    return;
+  }
   MainPresenter& p = *presenter_;
   const std::pair<std::string_view, void (MainPresenter::*)()> clicks[] = {
       {form1::kReset, &MainPresenter::resetClicked},
@@ -328,6 +349,7 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       presenter_->windowClosed();
       driverPanel_->closeDriverPanel();
+      if (voiceWindow_) ShowWindow(voiceWindow_->window(), SW_HIDE);
       DestroyWindow(window_);
       return 0;
     case WM_DESTROY:

@@ -22,6 +22,7 @@
 namespace kantelo::win32 {
 
 class FrmToPWindow;
+class VoiceWindow;
 
 class Form1Window final : public TopLevelWindow, public MainWindowView {
  public:
@@ -61,6 +62,9 @@ class Form1Window final : public TopLevelWindow, public MainWindowView {
   std::string toolTip(HWND control) const { return toolTips_->text(control); }
   // The driver panel's window, or null before its first use and after the main window closed.
   FrmToPWindow* driverPanelWindow() const;
+  // The voice view ("Voices..."), made on first use, over this window's port and last song.
+  VoiceWindow& voiceWindow();
+  void showVoiceWindow();
 
  private:
   class ScriptBoxView;
@@ -104,6 +108,8 @@ class Form1Window final : public TopLevelWindow, public MainWindowView {
   std::unique_ptr<MainPresenter> presenter_;
   MessageDisplay messageDisplay_;
   MessageDisplay panelDisplay_;  // the driver panel's, once a caller has set one
+  ApuPortLibrary& port_;
+  std::unique_ptr<VoiceWindow> voiceWindow_;  // after the presenter: it reads the last song through it
 };
 
 }  // namespace kantelo::win32

@@ -224,13 +224,14 @@ TEST_F(VoiceViewExport, CancelledWavLeavesNoFile) {
   EXPECT_EQ(view.statusText(), "No song loaded yet");
 }
 
-// The running APU's state, as a snapshot file that puts the same state back.
+// The running APU's state, as a snapshot file that puts the same state back and keeps the tags of
+// the song it was loaded from.
 TEST_F(VoiceViewExport, SaveStateWritesTheRunningApu) {
   KANTELO_REQUIRE_SHARED("corpus");
   const fs::path spc = tempDir("state") / "now.spc";
   ASSERT_TRUE(view.saveState(QString::fromStdString(spc.string()))) << qPrintable(view.statusText());
   const Bytes file = readAll(spc);
-  EXPECT_EQ(file, player::snapshotFile(emu::captureState(port.apu())));
+  EXPECT_EQ(file, player::withTagsOf(player::snapshotFile(emu::captureState(port.apu())), song));
   const emu::ApuState back = player::stateFromSnapshot(file);
   const emu::ApuState now = emu::captureState(port.apu());
   EXPECT_EQ(back.ram, now.ram);

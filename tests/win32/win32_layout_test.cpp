@@ -14,6 +14,7 @@
 #include "support/fake_port.h"
 #include "win32/form1_window.h"
 #include "win32/frm_to_p_window.h"
+#include "win32/voice_window.h"
 #include "win32_window.h"
 
 namespace kantelo::testing {
@@ -200,6 +201,7 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
 
   // The main window's sliders, the volume overrides, are drawn with "no override" at the bottom.
   checkLayout(window, kForm1Layout, true);
+  checkLayout(window, {&kVoicesButton, 1}, true);
   EXPECT_TRUE(styleOf(window.control("lblGame")) & SS_SUNKEN) << "the tags wear a border";
   EXPECT_FALSE(styleOf(window.control("Label5")) & SS_SUNKEN);
 
@@ -213,14 +215,17 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
   EXPECT_EQ(window.toolTip(window.control("HScroll1")), "Monitor period: 0 (off)");
   EXPECT_TRUE(port.calls().empty());
 
+  // The way to the voice view comes last.
+  std::vector<std::string> expected = names(kForm1TabOrder);
+  expected.push_back(kVoicesButton.name);
   std::vector<std::string> order;
   for (HWND w : tabOrder(top)) order.push_back(window.controlName(w));
-  EXPECT_EQ(order, names(kForm1TabOrder));
+  EXPECT_EQ(order, expected);
   // Tab reaches the echo group at its chosen option, wherever that is.
   click(window.control("Option3"));
   order.clear();
   for (HWND w : tabOrder(top)) order.push_back(window.controlName(w));
-  ASSERT_EQ(order.size(), std::size(kForm1TabOrder));
+  ASSERT_EQ(order.size(), expected.size());
   EXPECT_EQ(order[14], "Option3");
   EXPECT_EQ(window.state().EchoClearMode, kEchoClearAuto);
 }
@@ -279,6 +284,33 @@ TEST_F(Win32Layout, DriverPanelAsDesigned) {
   for (HWND w : tabOrder(top)) order.push_back(panel.controlName(w));
   EXPECT_EQ(order, names(kFrmToPTabOrder));
   EXPECT_FALSE(panel.pollTimerActive()) << "stopped when the panel is created";
+}
+
+// The voice view: its meters over the status line and the two save buttons, Tab only on these.
+TEST_F(Win32Layout, VoiceViewAsDesigned) {
+  win32::VoiceWindow view(nullptr, {}, {});
+  HWND top = view.window();
+  EXPECT_EQ(win32::windowText(top), "Voices");
+  EXPECT_FALSE(IsWindowVisible(top)) << "hidden until asked for";
+  view.show();
+  const SIZE client = clientSize(top);
+  EXPECT_EQ(client.cx, kVoiceViewWidth);
+  EXPECT_EQ(client.cy, kVoiceViewHeight);
+  EXPECT_EQ(win32::windowText(view.control(voices::kStatus)), voices::kNeedsVirtualApu);
+  view.setStatus("");  // as the row has it
+  checkLayout(view, kVoiceViewLayout, false);
+  const RECT meters = placeOf(view.control(voices::kMeters));
+  const LayoutRect& m = voices::kMetersPlace;
+  EXPECT_EQ(meters.left, m.x);
+  EXPECT_EQ(meters.top, m.y);
+  EXPECT_EQ(meters.right - meters.left, m.width);
+  EXPECT_EQ(meters.bottom - meters.top, m.height);
+  EXPECT_EQ(view.toolTip(view.control(voices::kMeters)), voices::kMetersTip);
+  // Everything fits inside the window.
+  EXPECT_LE(meters.bottom, placeOf(view.control(voices::kStatus)).top);
+  EXPECT_LE(placeOf(view.control(voices::kSaveState)).bottom, client.cy);
+  EXPECT_EQ(tabOrder(top),
+            (std::vector<HWND>{view.control(voices::kSaveWav), view.control(voices::kSaveState)}));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Takes the README's pictures of the native windows: the main window after a corpus file was
 // dropped on it (loaded into the virtual APU_DLL.DLL beside this program), and the driver panel as
-// it first opens beside it. Each window's client area is copied off the screen into a BMP.
-// Usage: kantelo_screenshot_win32.exe SONG FORM1_BMP FRMTOP_BMP
+// it first opens beside it, and the voice view (Voices...) a moment into the song with voices 7 and 8
+// muted. Each window's client area is copied off the screen into a BMP.
+// Usage: kantelo_screenshot_win32.exe SONG FORM1_BMP FRMTOP_BMP VOICES_BMP
 
 #include <windows.h>
 
@@ -16,6 +17,7 @@
 #include "win32/controls.h"
 #include "win32/form1_window.h"
 #include "win32/frm_to_p_window.h"
+#include "win32/voice_window.h"
 
 namespace {
 
@@ -67,8 +69,8 @@ void settle(int milliseconds) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: kantelo_screenshot_win32 SONG FORM1_BMP FRMTOP_BMP\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: kantelo_screenshot_win32 SONG FORM1_BMP FRMTOP_BMP VOICES_BMP\n");
     return 2;
   }
   kantelo::SteadyClock clock;
@@ -94,8 +96,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   form1.driverPanel().setDriverPanelVisible(true);
   settle(500);
-  const bool ok =
-      saveWindow(form1.window(), argv[2]) && saveWindow(form1.driverPanelWindow()->window(), argv[3]);
+  bool ok = saveWindow(form1.window(), argv[2]) && saveWindow(form1.driverPanelWindow()->window(), argv[3]);
+
+  kantelo::win32::VoiceWindow& voices = form1.voiceWindow();
+  SetWindowPos(voices.window(), nullptr, 16, 420, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  voices.show();
+  voices.presenter().voiceClicked(6, false);
+  voices.presenter().voiceClicked(7, false);
+  settle(1000);
+  ok = ok && saveWindow(voices.window(), argv[4]);
   LocalFree(argv);
   return ok ? 0 : 1;
 }

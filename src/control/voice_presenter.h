@@ -1,0 +1,132 @@
+#pragma once
+// The voice view apart from any toolkit: what it shows of the virtual APU's eight voices and the
+// main and echo volumes, what a click on a voice does, and the two exports (the song last loaded as
+// a WAV, the running APU's state as an SPC file that keeps the song's tags). The toolkit's window
+// is a VoiceWindowView that draws what it is given and forwards its events.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "control/main_commands.h"
+#include "control/voice_readout.h"
+#include "control/window_layouts.h"
+#include "port/apu_inspector.h"
+
+namespace kantelo {
+
+// The controls the presenter reaches, by the object names the windows give them.
+namespace voices {
+inline constexpr std::string_view kWindow = "voiceView";
+inline constexpr std::string_view kTitle = "Voices";
+inline constexpr std::string_view kMeters = "voiceMeters";
+inline constexpr std::string_view kStatus = "voiceStatus";
+inline constexpr std::string_view kSaveWav = "saveWav";
+inline constexpr std::string_view kSaveState = "saveState";
+inline constexpr std::string_view kTimer = "voiceTimer";
+inline constexpr std::string_view kProgress = "exportProgress";
+inline constexpr std::string_view kMetersTip = "Click a voice to mute it, shift-click to hear it alone";
+
+// The meters' grid at 96 dpi: a header row of column captions, a row per voice (its name, the
+// envelope and output bars, the key-on and end lamps), a gap, then the main and echo volumes.
+inline constexpr int kRowHeight = 22;
+inline constexpr int kHeaderHeight = 20;
+inline constexpr int kNameWidth = 64;
+inline constexpr int kBarWidth = 150;
+inline constexpr int kLampWidth = 40;
+inline constexpr int kGap = 8;
+inline constexpr int kEnvelopeX = kNameWidth;
+inline constexpr int kOutputX = kEnvelopeX + kBarWidth + kGap;
+inline constexpr int kLampX = kOutputX + kBarWidth + kGap;
+inline constexpr int kVolumesY = kHeaderHeight + 8 * kRowHeight + kGap;
+inline constexpr std::array<std::string_view, 4> kColumns = {"Envelope", "Output", "KON", "END"};
+inline constexpr std::array<std::string_view, 2> kVolumeNames = {"Main L/R", "Echo L/R"};
+inline constexpr int kMetersWidth = kLampX + 2 * kLampWidth + kGap;
+inline constexpr int kMetersHeight = kVolumesY + static_cast<int>(kVolumeNames.size()) * kRowHeight;
+inline constexpr LayoutRect kMetersPlace = {8, 8, kMetersWidth, kMetersHeight};
+
+struct Rgb {
+  int red, green, blue;
+};
+inline constexpr Rgb kEnvelopeColour = {60, 160, 90};
+inline constexpr Rgb kOutputColour = {70, 120, 200};
+inline constexpr Rgb kKeyOnColour = {230, 150, 30};
+inline constexpr Rgb kEndColour = {200, 60, 60};
+
+// A voice row's name: "Voice 3", or "3 muted".
+std::string voiceName(int voice, bool muted);
+// A volume row's values: "-20 / 20".
+std::string volumeText(int left, int right);
+// The voice whose row holds y (from the meters' top), or nothing.
+std::optional<int> voiceAt(int y);
+
+inline constexpr int kRefreshMs = 16;  // about the screen's rate
+inline constexpr std::string_view kNeedsVirtualApu = "Voice view needs the virtual APU";
+inline constexpr std::string_view kNoSong = "No song loaded yet";
+
+// What a save dialog asks for: its title, and the one file type it offers.
+struct SaveKind {
+  std::string_view caption;
+  std::string_view description;  // "WAV Files"
+  std::string_view extension;    // "wav": the filter is *.wav, and a bare name gets it
+};
+inline constexpr SaveKind kWav = {"Save as WAV", "WAV Files", "wav"};
+inline constexpr SaveKind kState = {"Save state as SPC", "SPC Files", "spc"};
+}  // namespace voices
+
+// What the presenter asks of the toolkit's window.
+class VoiceWindowView {
+ public:
+  virtual ~VoiceWindowView() = default;
+  // The meters: the voices and volumes (none without a virtual APU) and the muted voices (bit n:
+  // voice n).
+  virtual void showReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted) = 0;
+  virtual void setStatus(const std::string& text) = 0;
+  // The save dialog: the chosen path (UTF-8), or nothing when it was cancelled.
+  virtual std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) = 0;
+  // A modal progress box over 0..total with a Cancel button, until endProgress.
+  virtual void startProgress(const std::string& text, int total) = 0;
+  // Shows the value and processes pending events; false once the user has cancelled.
+  virtual bool progressed(int value) = 0;
+  virtual void endProgress() = 0;
+};
+
+class VoicePresenter {
+ public:
+  using SongSource = std::function<std::optional<MainCommands::Song>()>;
+
+  // inspector: the port library's look inside, or null (hardware); song: the song last loaded;
+  // echoClear: the echo-region choice a WAV is rendered with, asked at each export. The view's
+  // controls must exist: the presenter shows the first readings at once.
+  VoicePresenter(ApuInspector* inspector, VoiceWindowView& view, SongSource song,
+                 std::function<std::int32_t()> echoClear = {});
+
+  // One refresh, as the view's timer (kRefreshMs) makes it.
+  void refresh();
+  void voiceClicked(int voice, bool solo);
+  void saveWavClicked();
+  void saveStateClicked();
+
+  // The two exports once the path (UTF-8) is known; true when the file was written. A cancelled
+  // or failed WAV leaves no file, and a file it was to replace as it was.
+  bool saveWav(const std::string& path);
+  bool saveState(const std::string& path);
+
+  std::uint8_t mutedVoices() const { return muted_; }
+  const std::string& status() const { return status_; }
+
+ private:
+  void setStatus(std::string text);
+
+  ApuInspector* inspector_;
+  VoiceWindowView& view_;
+  SongSource song_;
+  std::function<std::int32_t()> echoClear_;
+  std::uint8_t muted_ = 0;
+  std::string status_;
+};
+
+}  // namespace kantelo
