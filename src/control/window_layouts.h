@@ -27,6 +27,7 @@ enum class ControlKind {
   Frame,   // a titled group box
   Option,  // a radio button
   ComboBox,
+  List,  // rows of texts in columns, one row chosen
 };
 
 struct LayoutRect {

@@ -48,6 +48,8 @@ const char* qtClass(ControlKind kind) {
       return "QRadioButton";
     case ControlKind::ComboBox:
       return "QComboBox";
+    case ControlKind::List:
+      return "QTreeWidget";
   }
   return "";
 }
