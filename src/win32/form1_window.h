@@ -22,6 +22,7 @@
 namespace kantelo::win32 {
 
 class FrmToPWindow;
+class PlaylistWindow;
 
 class Form1Window final : public TopLevelWindow, public MainWindowView {
  public:
@@ -61,6 +62,8 @@ class Form1Window final : public TopLevelWindow, public MainWindowView {
   std::string toolTip(HWND control) const { return toolTips_->text(control); }
   // The driver panel's window, or null before its first use and after the main window closed.
   FrmToPWindow* driverPanelWindow() const;
+  // The playlist window ("Playlist...", or a folder or an archive dropped here), made on first use.
+  PlaylistWindow& playlistWindow();
 
  private:
   class ScriptBoxView;
@@ -91,8 +94,11 @@ class Form1Window final : public TopLevelWindow, public MainWindowView {
   void showMessage(const std::string& title, const std::string& text) override;
   void yield() override;
 
+  ApuPortLibrary& port_;
+  Clock& clock_;
   std::unique_ptr<ToolTips> toolTips_;
   NamedControls controls_;
+  std::unique_ptr<PlaylistWindow> playlistWindow_;
 
   DWORD progressPaintedAt_ = 0;
   bool monitorActive_ = false;
