@@ -80,6 +80,8 @@ PlaylistPresenter::PlaylistPresenter(Clock& clock, PlaylistWindowView& view, Loa
       player_(
           std::make_unique<player::PlaylistPlayer>(list_, clock, [this](std::size_t i) { loadEntry(i); })) {
   sizeColumns({});
+  // Voices... is offered where there is a voice view to open.
+  view_.setEnabled(pw::kVoices, static_cast<bool>(openVoices_));
   showCurrent();
 }
 

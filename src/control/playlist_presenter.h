@@ -80,7 +80,8 @@ class PlaylistPresenter {
   using LoadEntry =
       std::function<void(const player::PlaylistEntry&, double lengthSeconds, double fadeSeconds)>;
 
-  // The view's controls must exist: the presenter sets their first state at once.
+  // The view's controls must exist: the presenter sets their first state at once. Without
+  // openVoices, Voices... stays disabled.
   PlaylistPresenter(Clock& clock, PlaylistWindowView& view, LoadEntry load, std::function<void()> openVoices);
   ~PlaylistPresenter();
 

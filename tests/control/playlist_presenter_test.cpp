@@ -109,6 +109,7 @@ TEST_F(Playlist, AFolderPlaysThroughByTaggedLength) {
   writeSong(dir / "03 third.spc", "Third", "Game One", "7", "1000");
   std::ofstream(dir / "junk.spc") << "not a song";
   EXPECT_EQ(view.enabled[std::string(pw::kNext)], false);  // nothing to go to yet
+  EXPECT_EQ(view.enabled[std::string(pw::kVoices)], true);
 
   view.chosen = dir;
   presenter.openClicked(true);

@@ -113,7 +113,7 @@ TEST_F(TestForm1Layout, EveryControlAsDesigned) {
     EXPECT_TRUE(w->isVisible());
   }
 
-  // The playlist window's button, on this window only (the Windows windows have no playlist yet).
+  // The playlist window's button.
   auto* playlist = control<QPushButton>("cmdPlaylist");
   EXPECT_EQ(playlist->text(), "Playlist...");
   EXPECT_EQ(playlist->geometry(), QRect(488, 264, 65, 25));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "control/playlist_layout.h"
 #include "form1_fixture.h"
 #include "player/backends/virtual_apu_port.h"
 #include "support/shared_data.h"
@@ -41,6 +42,36 @@ fs::path tempDir(const std::string& name) {
 
 std::string label(QWidget& window, const char* name) {
   return window.findChild<QLabel*>(name)->text().toStdString();
+}
+
+// The window as its layout rows have it, the list and the status line taking what a larger window
+// gains and the time and Voices... keeping to its right edge.
+TEST(PlaylistLayout, EveryControlAsDesignedFollowingTheWindowsSize) {
+  FakeClock clock;
+  PlaylistWindow window(
+      clock, [](const player::PlaylistEntry&, double, double) {}, [] {});
+  window.show();
+  EXPECT_EQ(window.objectName(), "playlistWindow");
+  EXPECT_EQ(window.windowTitle(), kPlaylistTitle);
+  const double scale = window.logicalDpiX() / 96.0;
+  for (const QSize size : {window.size(), QSize(900, 600)}) {
+    window.resize(size);
+    for (const LayoutRow& row : kPlaylistLayout) {
+      SCOPED_TRACE(row.name);
+      auto* w = window.findChild<QWidget*>(row.name);
+      ASSERT_NE(w, nullptr);
+      const LayoutRect r = playlistPlace(row, size.width(), size.height(), scale);
+      EXPECT_EQ(w->geometry(), QRect(r.x, r.y, r.width, r.height));
+      if (auto* button = qobject_cast<QPushButton*>(w)) {
+        EXPECT_EQ(button->text(), row.text);
+      }
+    }
+  }
+  EXPECT_EQ(window.findChild<QWidget*>("playlistSongs")->width(), 900 - 15);
+  auto* songs = window.findChild<QTreeWidget*>("playlistSongs");
+  QStringList titles;
+  for (int c = 0; c < songs->columnCount(); ++c) titles << songs->headerItem()->text(c);
+  EXPECT_EQ(titles.join('\t').toStdString(), layoutText(kPlaylistLayout, "playlistSongs"));
 }
 
 struct PlaylistOnTheVirtualApu : ::testing::Test {

@@ -244,8 +244,9 @@ TEST_F(Win32Layout, PlaylistWindowAsDesigned) {
   EXPECT_EQ(win32::windowText(top), kPlaylistTitle);
   EXPECT_EQ(clientSize(top).cx, kPlaylistWidth);
   EXPECT_EQ(clientSize(top).cy, kPlaylistHeight);
-  // Nothing listed yet: nowhere to go.
-  const std::string_view disabled[] = {playlist_window::kPrevious, playlist_window::kNext};
+  // Nothing listed yet: nowhere to go; and no voice view given.
+  const std::string_view disabled[] = {playlist_window::kPrevious, playlist_window::kNext,
+                                       playlist_window::kVoices};
   checkLayout(window, kPlaylistLayout, false, disabled);
   HWND list = window.control(playlist_window::kSongs);
   EXPECT_TRUE(styleOf(list) & LVS_REPORT);
