@@ -165,6 +165,14 @@ TEST(Win32EndToEnd, ADroppedFolderOpensThePlaylist) {
   EXPECT_FALSE(IsWindowEnabled(playlist.control(playlist_window::kNext)));
   click(playlist.control(playlist_window::kPrevious));
   EXPECT_EQ(std::filesystem::path(win32::widen(window.state().strPrevSPCFile)), folder / songs[0]);
+  // Enter on the list plays the row chosen, through the dialog manager.
+  SetFocus(list);
+  LVITEMW chosen{};
+  chosen.stateMask = chosen.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&chosen));
+  PostMessageW(list, WM_KEYDOWN, VK_RETURN, 1);
+  win32::pumpMessages();
+  EXPECT_EQ(std::filesystem::path(win32::widen(window.state().strPrevSPCFile)), folder / songs[1]);
   EXPECT_EQ(messages, std::vector<std::string>{});
 
   // The main window's Playlist... shows it again once closed.
