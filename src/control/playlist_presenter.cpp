@@ -115,7 +115,7 @@ void PlaylistPresenter::showList(const std::string& source) {
 // Each column as wide as its header and its texts in the playing row's bold font, so no row is
 // cut when it plays, up to a bound that grows with the font.
 void PlaylistPresenter::sizeColumns(const std::vector<PlaylistRowTexts>& rows) {
-  static constexpr std::array<std::string_view, pw::kColumns> kTitles = [] {
+  static const std::array<std::string_view, pw::kColumns> kTitles = [] {
     std::array<std::string_view, pw::kColumns> titles{};
     const std::string_view all = layoutText(kPlaylistLayout, pw::kSongs);
     std::size_t start = 0;
