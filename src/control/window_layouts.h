@@ -27,6 +27,7 @@ enum class ControlKind {
   Frame,   // a titled group box
   Option,  // a radio button
   ComboBox,
+  List,  // rows of texts in columns, one row chosen
 };
 
 struct LayoutRect {
@@ -128,8 +129,7 @@ inline constexpr int kForm1Width = 569;
 inline constexpr int kForm1Height = 324;
 inline constexpr int kMeterMilliseconds = 100;
 
-// The way to the playlist window, in the free space right of Hide and last in the tab order: on the
-// Qt window only, as the Windows windows have no playlist yet.
+// The way to the playlist window, in the free space right of Hide and last in the tab order.
 inline constexpr LayoutRow kPlaylistButton = {
     "cmdPlaylist", ControlKind::Button, "form1", "Playlist...", {488, 264, 65, 25}};
 

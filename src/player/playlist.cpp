@@ -133,8 +133,16 @@ void Playlist::addFile(const fs::path& file) {
 
 void Playlist::addArchive(ArchiveContents contents, const std::string& source) {
   for (ArchiveSong& song : contents.songs) addSong(std::move(song.name), {}, std::move(song.bytes));
-  for (ArchiveProblem& p : contents.problems)
-    problems_.push_back({p.name.empty() ? source : p.name, std::move(p.message)});
+  for (ArchiveProblem& p : contents.problems) {
+    if (p.name.empty())
+      addListProblem(source, std::move(p.message));
+    else
+      problems_.push_back({std::move(p.name), std::move(p.message)});
+  }
+}
+
+void Playlist::addListProblem(const std::string& source, std::string message) {
+  problems_.push_back({source, std::move(message), true});
 }
 
 Playlist Playlist::fromArchive(std::span<const std::uint8_t> data, const std::string& source) {
@@ -149,14 +157,14 @@ Playlist Playlist::open(const fs::path& path) {
   std::error_code ec;
   const auto status = fs::status(path, ec);
   if (status.type() == fs::file_type::not_found) {
-    list.problems_.push_back({shown, "not found"});
+    list.addListProblem(shown, "not found");
     return list;
   }
   if (fs::is_directory(status)) {
     std::vector<fs::path> files;
     for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
       if (isSongName(nameOf(it->path()))) files.push_back(it->path());
-    if (ec) list.problems_.push_back({shown, "the folder cannot be read: " + ec.message()});
+    if (ec) list.addListProblem(shown, "the folder cannot be read: " + ec.message());
     // By name as people read it: case aside first, then exactly, so the order is always the same.
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
       const std::string la = lower(nameOf(a)), lb = lower(nameOf(b));
@@ -164,11 +172,11 @@ Playlist Playlist::open(const fs::path& path) {
     });
     for (const fs::path& f : files) list.addFile(f);
     if (list.entries_.empty() && list.problems_.empty())
-      list.problems_.push_back({shown, "no SPC files in the folder"});
+      list.addListProblem(shown, "no SPC files in the folder");
     return list;
   }
   if (!fs::is_regular_file(status)) {
-    list.problems_.push_back({shown, "neither a folder nor a file that can be read"});
+    list.addListProblem(shown, "neither a folder nor a file that can be read");
     return list;
   }
   if (isSongFile(path)) {
@@ -176,7 +184,7 @@ Playlist Playlist::open(const fs::path& path) {
     return list;
   }
   if (!archivesSupported()) {
-    list.problems_.push_back({shown, kArchivesUnsupported});
+    list.addListProblem(shown, kArchivesUnsupported);
     return list;
   }
   list.addArchive(readArchive(path), shown);

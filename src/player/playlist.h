@@ -38,9 +38,14 @@ struct PlaylistEntry {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;
 };
 
-// Something that could not be listed, and why: a file of the folder, an archive entry, or (with
-// an empty name) the folder or archive itself.
-using PlaylistProblem = ArchiveProblem;
+// Something that could not be listed, and why: a file of the folder or an archive entry, or what
+// befell the folder or the archive as a whole (named by it: no song of it, so a count of what was
+// left out passes over it).
+struct PlaylistProblem {
+  std::string name;
+  std::string message;
+  bool wholeList = false;
+};
 
 class Playlist {
  public:
@@ -67,6 +72,7 @@ class Playlist {
   void addSong(std::string name, std::filesystem::path path, std::vector<std::uint8_t> bytes);
   void addFile(const std::filesystem::path& file);
   void addArchive(ArchiveContents contents, const std::string& source);
+  void addListProblem(const std::string& source, std::string message);
 
   std::vector<PlaylistEntry> entries_;
   std::vector<PlaylistProblem> problems_;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTreeWidget>
 
 #include "ui/poke_box.h"
 #include "ui/program_icon.h"
@@ -110,6 +112,18 @@ QWidget* make(const LayoutRow& row, QWidget* parent, SliderMinimum sliders) {
     }
     case ControlKind::ComboBox:
       return new QComboBox(parent);
+    case ControlKind::List: {
+      auto* list = new QTreeWidget(parent);
+      const QStringList columns = QString::fromUtf8(row.text).split('\t');
+      list->setColumnCount(static_cast<int>(columns.size()));
+      list->setHeaderLabels(columns);
+      list->setRootIsDecorated(false);
+      list->setAllColumnsShowFocus(true);
+      list->setUniformRowHeights(true);
+      list->header()->setStretchLastSection(false);
+      list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      return list;
+    }
   }
   return nullptr;
 }

@@ -1,253 +1,160 @@
 #include "ui/playlist_window.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <cmath>
-#include <system_error>
 
+#include "control/playlist_layout.h"
+#include "ui/control_factory.h"
 #include "ui/program_icon.h"
 
 namespace kantelo {
 
 namespace {
 
-enum Column { kTrack, kGame, kSong, kArtist, kLength, kColumns };
-constexpr int kMaxColumnWidth = 180;
+namespace pw = playlist_window;
 
-QString minutes(double seconds) {
-  const auto whole = static_cast<long>(std::lround(std::max(0.0, seconds)));
-  return QString("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QChar('0'));
-}
-
-QString lengthText(const SongLength& length) {
-  if (!length.known()) return QStringLiteral("-");
-  QString text = minutes(length.lengthSeconds);
-  if (length.fadeSeconds > 0) text += QString(" + %1 s").arg(length.fadeSeconds, 0, 'g', 3);
-  return text;
-}
-
-QString problemText(const player::PlaylistProblem& p) {
-  const QString message = QString::fromStdString(p.message);
-  return p.name.empty() ? message : QString::fromStdString(p.name) + ": " + message;
+QString qs(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 }  // namespace
 
-bool opensAsPlaylist(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return true;
-  std::string name = path.filename().string();
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  static constexpr std::array<const char*, 10> kArchiveEndings = {
-      ".rsn", ".rar", ".zip", ".7z", ".tar", ".tar.gz", ".tgz", ".tar.bz2", ".tar.xz", ".txz"};
-  return std::any_of(kArchiveEndings.begin(), kArchiveEndings.end(), [&](const char* ending) {
-    const std::string e(ending);
-    return name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
-  });
-}
-
 PlaylistWindow::PlaylistWindow(Clock& clock, LoadEntry load, std::function<void()> openVoices,
                                QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      clock_(clock),
-      load_(std::move(load)),
-      openDialog_([](QWidget* parent, bool folder) {
-        return folder ? QFileDialog::getExistingDirectory(parent, "Open Folder")
-                      : QFileDialog::getOpenFileName(parent, "Open Songs", QString(),
-                                                     "Songs and archives (*.sp? *.rsn *.rar *.zip *.7z *.tar "
-                                                     "*.tar.gz *.tgz *.tar.bz2 *.tar.xz);;All files (*)");
-      }),
-      player_(
-          std::make_unique<player::PlaylistPlayer>(list_, clock, [this](std::size_t i) { loadEntry(i); })) {
+    : QWidget(parent, Qt::Window) {
   setObjectName("playlistWindow");
-  setWindowTitle("Playlist");
+  setWindowTitle(kPlaylistTitle);
   setWindowIcon(programIcon());
-  resize(640, 400);
+  buildControls(*this, kPlaylistLayout);
+  songs_ = findChild<QTreeWidget*>(qs(pw::kSongs));
+  songs_->header()->setSectionResizeMode(pw::kSong, QHeaderView::Stretch);
+  static_cast<QLabel*>(widget(pw::kStatus))->setWordWrap(true);
+  static_cast<QLabel*>(widget(pw::kStatus))->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  static_cast<QLabel*>(widget(pw::kTime))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  resize(static_cast<int>(std::lround(kPlaylistWidth * scale())),
+         static_cast<int>(std::lround(kPlaylistHeight * scale())));
 
-  auto* openFolder = new QPushButton("Open Folder...", this);
-  openFolder->setObjectName("playlistOpenFolder");
-  auto* openFile = new QPushButton("Open File...", this);
-  openFile->setObjectName("playlistOpenFile");
-  previous_ = new QPushButton("Previous", this);
-  previous_->setObjectName("playlistPrevious");
-  next_ = new QPushButton("Next", this);
-  next_->setObjectName("playlistNext");
-  auto* voices = new QPushButton("Voices...", this);
-  voices->setObjectName("playlistVoices");
-  time_ = new QLabel(this);
-  time_->setObjectName("playlistTime");
-
-  songs_ = new QTreeWidget(this);
-  songs_->setObjectName("playlistSongs");
-  songs_->setColumnCount(kColumns);
-  songs_->setHeaderLabels({"Track", "Game", "Song", "Artist", "Length"});
-  songs_->setRootIsDecorated(false);
-  songs_->setAllColumnsShowFocus(true);
-  songs_->setUniformRowHeights(true);
-  songs_->header()->setStretchLastSection(false);
-  songs_->header()->setSectionResizeMode(kSong, QHeaderView::Stretch);
-  songs_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-  status_ = new QLabel(this);
-  status_->setObjectName("playlistStatus");
-  status_->setWordWrap(true);
-  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-  auto* buttons = new QHBoxLayout;
-  for (QWidget* w : {static_cast<QWidget*>(openFolder), static_cast<QWidget*>(openFile),
-                     static_cast<QWidget*>(previous_), static_cast<QWidget*>(next_)})
-    buttons->addWidget(w);
-  buttons->addStretch();
-  buttons->addWidget(time_);
-  buttons->addWidget(voices);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(buttons);
-  layout->addWidget(songs_);
-  layout->addWidget(status_);
-
-  connect(openFolder, &QPushButton::clicked, this, [this] { openClicked(true); });
-  connect(openFile, &QPushButton::clicked, this, [this] { openClicked(false); });
-  connect(previous_, &QPushButton::clicked, this, &PlaylistWindow::previous);
-  connect(next_, &QPushButton::clicked, this, &PlaylistWindow::next);
-  connect(voices, &QPushButton::clicked, this, [openVoices = std::move(openVoices)] {
-    if (openVoices) openVoices();
-  });
+  presenter_ = std::make_unique<PlaylistPresenter>(clock, *this, std::move(load), std::move(openVoices));
+  PlaylistPresenter& p = *presenter_;
+  const std::pair<std::string_view, std::function<void()>> clicks[] = {
+      {pw::kOpenFolder, [&p] { p.openClicked(true); }},
+      {pw::kOpenFile, [&p] { p.openClicked(false); }},
+      {pw::kPrevious, [&p] { p.previousClicked(); }},
+      {pw::kNext, [&p] { p.nextClicked(); }},
+      {pw::kVoices, [&p] { p.voicesClicked(); }}};
+  for (const auto& [name, click] : clicks)
+    connect(static_cast<QAbstractButton*>(widget(name)), &QAbstractButton::clicked, this, click);
   // A double click or Enter loads, whatever the style makes of a single click.
   connect(songs_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { play(songs_->indexOfTopLevelItem(item)); });
   songs_->installEventFilter(this);
   timer_ = new QTimer(this);
   timer_->setObjectName("playlistTimer");
-  timer_->setInterval(kTickMs);
-  connect(timer_, &QTimer::timeout, this, &PlaylistWindow::tick);
+  timer_->setInterval(kPlaylistTickMs);
+  connect(timer_, &QTimer::timeout, this, [&p] { p.tick(); });
   timer_->start();
-  showCurrent();
 }
 
 PlaylistWindow::~PlaylistWindow() = default;
 
-void PlaylistWindow::openClicked(bool folder) {
-  const QString path = openDialog_(this, folder);
-  if (!path.isEmpty()) open(path.toStdString());
+QWidget* PlaylistWindow::widget(std::string_view control) const {
+  return findChild<QWidget*>(qs(control));
 }
 
-void PlaylistWindow::open(const std::filesystem::path& path) {
-  // The player refers to the list: it stops before the list changes under it.
-  player_->stop();
-  list_ = player::Playlist::open(path);
-  showList(path.filename().string());
-}
-
-void PlaylistWindow::showList(const std::string& source) {
-  songs_->clear();
-  for (const player::PlaylistEntry& e : list_.entries()) {
-    auto* item = new QTreeWidgetItem(songs_);
-    item->setText(kTrack, e.track > 0 ? QString::number(e.track) : QString());
-    item->setText(kGame, QString::fromStdString(e.game));
-    item->setText(kSong, QString::fromStdString(e.song.empty() ? e.name : e.song));
-    item->setText(kArtist, QString::fromStdString(e.artist));
-    item->setText(kLength, lengthText(e.length));
-    item->setToolTip(kSong, QString::fromStdString(e.name));
-    item->setTextAlignment(kTrack, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(kLength, Qt::AlignRight | Qt::AlignVCenter);
-  }
-  // Each column as wide as its texts up to a bound (a column can still be widened by hand), and
-  // the song's taking what is left.
-  for (int c : {kTrack, kGame, kArtist, kLength}) {
-    songs_->resizeColumnToContents(c);
-    songs_->setColumnWidth(c, std::min(songs_->columnWidth(c), kMaxColumnWidth));
-  }
-  if (!list_.empty()) songs_->setCurrentItem(songs_->topLevelItem(0));
-
-  QStringList problems;
-  for (const auto& p : list_.problems()) problems << problemText(p);
-  QString status = QString("%1: %2 song%3")
-                       .arg(QString::fromStdString(source))
-                       .arg(list_.size())
-                       .arg(list_.size() == 1 ? "" : "s");
-  if (!problems.isEmpty())
-    status += QString("; %1 not listed: %2").arg(problems.size()).arg(problems.join("; "));
-  status_->setText(status);
-  status_->setToolTip(problems.join('\n'));
-  showCurrent();
-}
-
-void PlaylistWindow::loadEntry(std::size_t i) {
-  // A load yields to the event loop; the timer must not move on while the song is still going in.
-  loading_ = true;
-  const auto [length, fade] = player_->timesOf(i);
-  load_(list_[i], length, fade);
-  loading_ = false;
+std::optional<std::size_t> PlaylistWindow::currentRow() const {
+  const int row = songs_->indexOfTopLevelItem(songs_->currentItem());
+  return row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row));
 }
 
 void PlaylistWindow::play(int row) {
-  if (row < 0 || loading_) return;
-  player_->play(static_cast<std::size_t>(row));
-  showCurrent();
+  presenter_->rowActivated(row < 0 ? std::nullopt
+                                   : std::optional<std::size_t>(static_cast<std::size_t>(row)));
 }
 
-void PlaylistWindow::next() {
-  if (loading_) return;
-  player_->next();
-  showCurrent();
-}
-
-void PlaylistWindow::previous() {
-  if (loading_) return;
-  player_->previous();
-  showCurrent();
-}
-
-void PlaylistWindow::tick() {
-  if (loading_) return;
-  if (player_->tick()) {
-    showCurrent();
-    return;
+void PlaylistWindow::resizeEvent(QResizeEvent* event) {
+  for (const LayoutRow& row : kPlaylistLayout) {
+    const LayoutRect r = playlistPlace(row, width(), height(), scale());
+    widget(row.name)->setGeometry(r.x, r.y, r.width, r.height);
   }
-  if (player_->current())
-    time_->setText(minutes(player_->elapsed()) + " / " + minutes(player_->totalSeconds()));
+  QWidget::resizeEvent(event);
 }
 
-void PlaylistWindow::showCurrent() {
-  const auto current = player_->current();
+void PlaylistWindow::setText(std::string_view control, const std::string& text) {
+  static_cast<QLabel*>(widget(control))->setText(qs(text));
+}
+
+void PlaylistWindow::setToolTip(std::string_view control, const std::string& text) {
+  widget(control)->setToolTip(qs(text));
+}
+
+void PlaylistWindow::setEnabled(std::string_view control, bool enabled) {
+  widget(control)->setEnabled(enabled);
+}
+
+void PlaylistWindow::setRows(const std::vector<PlaylistRowTexts>& rows) {
+  songs_->clear();
+  for (const PlaylistRowTexts& row : rows) {
+    auto* item = new QTreeWidgetItem(songs_);
+    for (std::size_t c = 0; c < pw::kColumns; ++c) item->setText(static_cast<int>(c), qs(row.cells[c]));
+    item->setToolTip(pw::kSong, qs(row.songTip));
+    item->setTextAlignment(pw::kTrack, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(pw::kLength, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  if (!rows.empty()) songs_->setCurrentItem(songs_->topLevelItem(0));
+}
+
+void PlaylistWindow::setPlayingRow(std::optional<std::size_t> playing) {
   for (int row = 0; row < songs_->topLevelItemCount(); ++row) {
     QTreeWidgetItem* item = songs_->topLevelItem(row);
-    const bool playing = current && static_cast<std::size_t>(row) == *current;
-    QFont font = item->font(0);
-    font.setBold(playing);
-    for (int c = 0; c < kColumns; ++c) item->setFont(c, font);
-    if (playing) songs_->setCurrentItem(item);
+    const bool bold = playing && static_cast<std::size_t>(row) == *playing;
+    QFont font = songs_->font();
+    font.setBold(bold);
+    for (int c = 0; c < static_cast<int>(pw::kColumns); ++c) item->setFont(c, font);
+    if (bold) songs_->setCurrentItem(item);
   }
-  previous_->setEnabled(current && *current > 0);
-  next_->setEnabled(!list_.empty() && (!current || *current + 1 < list_.size()));
-  time_->setText(current ? minutes(player_->elapsed()) + " / " + minutes(player_->totalSeconds())
-                         : QString());
+}
+
+void PlaylistWindow::setColumnWidths(const std::array<int, pw::kColumns>& widths) {
+  for (std::size_t c = 0; c < pw::kColumns; ++c)
+    if (c != pw::kSong) songs_->setColumnWidth(static_cast<int>(c), widths[c]);
+}
+
+int PlaylistWindow::boldCellWidth(const std::string& text) const {
+  QFont bold = songs_->font();
+  bold.setBold(true);
+  // The item's margins each side, as the style draws a view's items, and the header's sort space.
+  const int margin = songs_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, songs_) + 1;
+  return QFontMetrics(bold).horizontalAdvance(qs(text)) + 4 * margin;
+}
+
+double PlaylistWindow::scale() const {
+  return logicalDpiX() / 96.0;
+}
+
+std::optional<std::filesystem::path> PlaylistWindow::choosePath(bool folder) {
+  const QString path = folder ? QFileDialog::getExistingDirectory(this, "Open Folder")
+                              : QFileDialog::getOpenFileName(this, "Open Songs", QString(),
+                                                             qs(pw::kSongFilter) + ";;All files (*)");
+  if (path.isEmpty()) return std::nullopt;
+  return std::filesystem::path(path.toStdU16String());
 }
 
 bool PlaylistWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == songs_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      play(songs_->indexOfTopLevelItem(songs_->currentItem()));
+      presenter_->rowActivated(currentRow());
       return true;
     }
   }
   return QWidget::eventFilter(watched, event);
-}
-
-QString PlaylistWindow::statusText() const {
-  return status_->text();
 }
 
 }  // namespace kantelo

@@ -1,11 +1,8 @@
 #pragma once
-// The playlist window: the songs of a folder, an SPC file or an archive with their track, game,
-// song, artist and length; Enter or a double click loads one through the main window's load (so it
-// plays on hardware as on the virtual APU), Previous and Next move along, and when a song's time
-// (length + fade) is up the next one is loaded. What could not be listed is said in the status
-// line; the rest of the list works. Opens the voice view.
+// The playlist window as a Qt view of PlaylistPresenter: its controls are built from the layout
+// table and follow the window's size, what they show is set by the presenter, and their events
+// (the buttons, Enter or a double click on a row, the timer) go to it.
 
-#include <QString>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -13,70 +10,56 @@
 #include <string>
 
 #include "base/clock.h"
-#include "player/playlist.h"
+#include "control/playlist_presenter.h"
 
-class QLabel;
-class QPushButton;
 class QTimer;
 class QTreeWidget;
 
 namespace kantelo {
 
-// Whether a dropped path opens as a playlist (a folder or an archive) rather than loading as a song.
-bool opensAsPlaylist(const std::filesystem::path& path);
-
-class PlaylistWindow : public QWidget {
+class PlaylistWindow : public QWidget, public PlaylistWindowView {
   Q_OBJECT
 
  public:
-  // Loads a song through the one load operation, to be heard for lengthSeconds and faded out over
-  // fadeSeconds.
-  using LoadEntry =
-      std::function<void(const player::PlaylistEntry&, double lengthSeconds, double fadeSeconds)>;
-  // Asks for a folder or a file to open: the path, or empty when cancelled. Tests replace it.
-  using OpenDialog = std::function<QString(QWidget* parent, bool folder)>;
-
-  static constexpr int kTickMs = 100;  // how often the time is checked and shown
+  using LoadEntry = PlaylistPresenter::LoadEntry;
 
   PlaylistWindow(Clock& clock, LoadEntry load, std::function<void()> openVoices, QWidget* parent = nullptr);
   ~PlaylistWindow() override;
 
-  void setOpenDialog(OpenDialog dialog) { openDialog_ = std::move(dialog); }
-
+  PlaylistPresenter& presenter() { return *presenter_; }
   // Lists a folder, an archive or an SPC file in place of the list shown.
-  void open(const std::filesystem::path& path);
+  void open(const std::filesystem::path& path) { presenter_->open(path); }
   void play(int row);
-  void next();
-  void previous();
-  // One tick of the timer: moves on when the song's time is up, and shows the time.
-  void tick();
+  void next() { presenter_->nextClicked(); }
+  void previous() { presenter_->previousClicked(); }
+  void tick() { presenter_->tick(); }
 
-  const player::Playlist& playlist() const { return list_; }
-  const player::PlaylistPlayer& player() const { return *player_; }
-  QString statusText() const;
+  const player::Playlist& playlist() const { return presenter_->playlist(); }
+  const player::PlaylistPlayer& player() const { return presenter_->player(); }
+  QString statusText() const { return QString::fromStdString(presenter_->statusText()); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void openClicked(bool folder);
-  void showList(const std::string& source);
-  void showCurrent();
-  void loadEntry(std::size_t i);
+  QWidget* widget(std::string_view control) const;
+  std::optional<std::size_t> currentRow() const;
 
-  Clock& clock_;
-  LoadEntry load_;
-  OpenDialog openDialog_;
-  player::Playlist list_;
-  std::unique_ptr<player::PlaylistPlayer> player_;
-  bool loading_ = false;  // inside a load, whose yields run the timer
+  // PlaylistWindowView, for the presenter only
+  void setText(std::string_view control, const std::string& text) override;
+  void setToolTip(std::string_view control, const std::string& text) override;
+  void setEnabled(std::string_view control, bool enabled) override;
+  void setRows(const std::vector<PlaylistRowTexts>& rows) override;
+  void setPlayingRow(std::optional<std::size_t> row) override;
+  void setColumnWidths(const std::array<int, playlist_window::kColumns>& widths) override;
+  int boldCellWidth(const std::string& text) const override;
+  double scale() const override;
+  std::optional<std::filesystem::path> choosePath(bool folder) override;
 
-  QTreeWidget* songs_ = nullptr;     // playlistSongs
-  QLabel* time_ = nullptr;           // playlistTime
-  QLabel* status_ = nullptr;         // playlistStatus
-  QPushButton* previous_ = nullptr;  // playlistPrevious
-  QPushButton* next_ = nullptr;      // playlistNext
-  QTimer* timer_ = nullptr;          // playlistTimer
+  QTreeWidget* songs_ = nullptr;
+  QTimer* timer_ = nullptr;  // playlistTimer
+  std::unique_ptr<PlaylistPresenter> presenter_;
 };
 
 }  // namespace kantelo

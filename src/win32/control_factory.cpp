@@ -71,6 +71,8 @@ Made kindOf(const LayoutRow& row) {
       return {WC_BUTTONW, BS_AUTORADIOBUTTON};
     case ControlKind::ComboBox:
       return {WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL};
+    case ControlKind::List:
+      return {WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE};
   }
   return {WC_STATICW, 0};
 }
@@ -101,6 +103,22 @@ void applyRange(HWND control, const LayoutRow& row) {
   }
 }
 
+// A list's columns are its row's text, split at tabs; the whole row is chosen, not its first cell.
+void addColumns(HWND list, std::string_view titles) {
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  for (int c = 0; !titles.empty() || c == 0; ++c) {
+    const std::size_t tab = std::min(titles.find('\t'), titles.size());
+    std::wstring title = widen(titles.substr(0, tab));
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.cx = 80;
+    column.pszText = title.data();
+    column.iSubItem = c;
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+    titles = titles.substr(std::min(tab + 1, titles.size()));
+  }
+}
+
 }  // namespace
 
 void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& controls,
@@ -127,7 +145,8 @@ void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& 
     if (place.right == 0) place.right = place.bottom = 1;  // sized to its text below
     // A drop-down box's height is its list's; the closed box keeps the row's height (below).
     if (row.kind == ControlKind::ComboBox) place.bottom = kDropListHeight;
-    const std::string_view text = row.kind == ControlKind::Picture ? std::string_view() : row.text;
+    const std::string_view text =
+        row.kind == ControlKind::Picture || row.kind == ControlKind::List ? std::string_view() : row.text;
     HWND control = createControl(window, made.className, text, made.style, place,
                                  static_cast<int>(controls.all().size()) + 100, made.exStyle);
     controls.add(row.name, control);
@@ -143,6 +162,7 @@ void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& 
     if (option && row.checked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
     if (row.kind == ControlKind::ComboBox)
       SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), row.geometry.height - 6);
+    if (row.kind == ControlKind::List) addColumns(control, row.text);
     if (row.kind != ControlKind::Frame) previous = &row;
   }
   // A frame is no tab stop, so the tab order stays the order of placing.

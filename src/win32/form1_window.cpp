@@ -6,8 +6,11 @@
 
 #include <algorithm>
 
+#include "base/text_format.h"
+#include "player/fade.h"
 #include "win32/control_factory.h"
 #include "win32/frm_to_p_window.h"
+#include "win32/playlist_window.h"
 #include "win32/voice_window.h"
 
 namespace kantelo::win32 {
@@ -55,10 +58,9 @@ class Form1Window::ScriptBoxView final : public ScriptBox {
 };
 
 Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad)
-    : messageDisplay_([this](const std::string& title, const std::string& text) {
+    : port_(port), clock_(clock), messageDisplay_([this](const std::string& title, const std::string& text) {
         MessageBoxW(window_, widen(text).c_str(), widen(title).c_str(), MB_OK);
-      }),
-      port_(port) {
+      }) {
   static const bool common = [] {
     INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     return InitCommonControlsEx(&init) != FALSE;
@@ -68,6 +70,7 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
   toolTips_ = std::make_unique<ToolTips>(window_);
   buildControls(window_, kForm1Layout, controls_, SliderMinimum::Bottom);
   buildControls(window_, {&kVoicesButton, 1}, controls_, SliderMinimum::Bottom);
+  buildControls(window_, {&kPlaylistButton, 1}, controls_, SliderMinimum::Bottom);
   // Each poke box filters its keys; Enter reaches it past the dialog manager.
   for (std::size_t i = 0; i < form1::kPokeBoxes.size(); ++i)
     SetWindowSubclass(named(form1::kPokeBoxes[i]), pokeBoxProc, i, reinterpret_cast<DWORD_PTR>(this));
@@ -85,6 +88,7 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
 
 Form1Window::~Form1Window() {
   driverPanel_->closeDriverPanel();
+  playlistWindow_.reset();
   if (IsWindow(window_)) {
     quitOnClose_ = false;
     DestroyWindow(window_);
@@ -112,6 +116,22 @@ VoiceWindow& Form1Window::voiceWindow() {
 
 void Form1Window::showVoiceWindow() {
   voiceWindow().show();
+}
+
+PlaylistWindow& Form1Window::playlistWindow() {
+  if (!playlistWindow_) {
+    playlistWindow_ = std::make_unique<PlaylistWindow>(
+        clock_,
+        [this](const player::PlaylistEntry& e, double length, double fade) {
+          if (e.bytes)
+            presenter_->commands().loadSong(*e.bytes, e.name);
+          else
+            presenter_->commands().loadSong(textFromPath(e.path));
+          player::fadeAtEnd(port_, length, fade);
+        },
+        [this] { showVoiceWindow(); });
+  }
+  return *playlistWindow_;
 }
 
 void Form1Window::show(int how) {
@@ -146,6 +166,7 @@ void Form1Window::command(HWND control, WORD code) {
   for (const auto& [button, click] : clicks) {
     if (name == button) (p.*click)();
   }
+  if (name == kPlaylistButton.name) playlistWindow().show();
   for (std::size_t i = 0; i < form1::kEchoOptions.size(); ++i) {
     if (name == form1::kEchoOptions[i].name) p.echoOptionClicked(i);
   }
@@ -341,7 +362,13 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kRunDrop: {
       const std::vector<std::string> paths = std::move(pendingDrop_);
       pendingDrop_.clear();
-      if (!paths.empty()) presenter_->filesDropped(paths);
+      // A folder or an archive opens as a playlist; a song loads as before.
+      if (!paths.empty() && opensAsPlaylist(pathFromText(paths.front()))) {
+        playlistWindow().presenter().open(pathFromText(paths.front()));
+        playlistWindow().show();
+      } else if (!paths.empty()) {
+        presenter_->filesDropped(paths);
+      }
       return 0;
     }
     case WM_CTLCOLORSTATIC:
@@ -350,6 +377,7 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       presenter_->windowClosed();
       driverPanel_->closeDriverPanel();
       if (voiceWindow_) ShowWindow(voiceWindow_->window(), SW_HIDE);
+      if (playlistWindow_) ShowWindow(playlistWindow_->window(), SW_HIDE);
       DestroyWindow(window_);
       return 0;
     case WM_DESTROY:

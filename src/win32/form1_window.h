@@ -23,6 +23,7 @@ namespace kantelo::win32 {
 
 class FrmToPWindow;
 class VoiceWindow;
+class PlaylistWindow;
 
 class Form1Window final : public TopLevelWindow, public MainWindowView {
  public:
@@ -65,6 +66,8 @@ class Form1Window final : public TopLevelWindow, public MainWindowView {
   // The voice view ("Voices..."), made on first use, over this window's port and last song.
   VoiceWindow& voiceWindow();
   void showVoiceWindow();
+  // The playlist window ("Playlist...", or a folder or an archive dropped here), made on first use.
+  PlaylistWindow& playlistWindow();
 
  private:
   class ScriptBoxView;
@@ -95,8 +98,11 @@ class Form1Window final : public TopLevelWindow, public MainWindowView {
   void showMessage(const std::string& title, const std::string& text) override;
   void yield() override;
 
+  ApuPortLibrary& port_;
+  Clock& clock_;
   std::unique_ptr<ToolTips> toolTips_;
   NamedControls controls_;
+  std::unique_ptr<PlaylistWindow> playlistWindow_;
 
   DWORD progressPaintedAt_ = 0;
   bool monitorActive_ = false;
@@ -107,8 +113,7 @@ class Form1Window final : public TopLevelWindow, public MainWindowView {
   std::unique_ptr<DriverPanel> driverPanel_;
   std::unique_ptr<MainPresenter> presenter_;
   MessageDisplay messageDisplay_;
-  MessageDisplay panelDisplay_;  // the driver panel's, once a caller has set one
-  ApuPortLibrary& port_;
+  MessageDisplay panelDisplay_;               // the driver panel's, once a caller has set one
   std::unique_ptr<VoiceWindow> voiceWindow_;  // after the presenter: it reads the last song through it
 };
 

@@ -48,6 +48,8 @@ const char* qtClass(ControlKind kind) {
       return "QRadioButton";
     case ControlKind::ComboBox:
       return "QComboBox";
+    case ControlKind::List:
+      return "QTreeWidget";
   }
   return "";
 }
@@ -111,7 +113,7 @@ TEST_F(TestForm1Layout, EveryControlAsDesigned) {
     EXPECT_TRUE(w->isVisible());
   }
 
-  // The playlist window's button, on this window only (the Windows windows have no playlist yet).
+  // The playlist window's button.
   auto* playlist = control<QPushButton>("cmdPlaylist");
   EXPECT_EQ(playlist->text(), "Playlist...");
   EXPECT_EQ(playlist->geometry(), QRect(488, 264, 65, 25));

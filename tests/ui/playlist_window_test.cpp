@@ -4,12 +4,14 @@
 
 #include "ui/playlist_window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 
+#include "control/playlist_layout.h"
 #include "form1_fixture.h"
 #include "player/backends/virtual_apu_port.h"
 #include "support/shared_data.h"
@@ -42,13 +44,34 @@ std::string label(QWidget& window, const char* name) {
   return window.findChild<QLabel*>(name)->text().toStdString();
 }
 
-TEST(OpensAsPlaylist, FoldersAndArchivesButNotSongs) {
-  const fs::path dir = tempDir("kinds");
-  EXPECT_TRUE(opensAsPlaylist(dir));
-  for (const char* name : {"set.rsn", "SET.RAR", "a.zip", "a.7z", "a.tar", "a.tar.gz", "a.tgz", "a.tar.xz"})
-    EXPECT_TRUE(opensAsPlaylist(dir / name)) << name;
-  for (const char* name : {"song.spc", "song.SP1", "notes.txt", "zip", ".rar", "a.gz"})
-    EXPECT_FALSE(opensAsPlaylist(dir / name)) << name;
+// The window as its layout rows have it, the list and the status line taking what a larger window
+// gains and the time and Voices... keeping to its right edge.
+TEST(PlaylistLayout, EveryControlAsDesignedFollowingTheWindowsSize) {
+  FakeClock clock;
+  PlaylistWindow window(
+      clock, [](const player::PlaylistEntry&, double, double) {}, [] {});
+  window.show();
+  EXPECT_EQ(window.objectName(), "playlistWindow");
+  EXPECT_EQ(window.windowTitle(), kPlaylistTitle);
+  const double scale = window.logicalDpiX() / 96.0;
+  for (const QSize size : {window.size(), QSize(900, 600)}) {
+    window.resize(size);
+    for (const LayoutRow& row : kPlaylistLayout) {
+      SCOPED_TRACE(row.name);
+      auto* w = window.findChild<QWidget*>(row.name);
+      ASSERT_NE(w, nullptr);
+      const LayoutRect r = playlistPlace(row, size.width(), size.height(), scale);
+      EXPECT_EQ(w->geometry(), QRect(r.x, r.y, r.width, r.height));
+      if (auto* button = qobject_cast<QPushButton*>(w)) {
+        EXPECT_EQ(button->text(), row.text);
+      }
+    }
+  }
+  EXPECT_EQ(window.findChild<QWidget*>("playlistSongs")->width(), 900 - 15);
+  auto* songs = window.findChild<QTreeWidget*>("playlistSongs");
+  QStringList titles;
+  for (int c = 0; c < songs->columnCount(); ++c) titles << songs->headerItem()->text(c);
+  EXPECT_EQ(titles.join('\t').toStdString(), layoutText(kPlaylistLayout, "playlistSongs"));
 }
 
 struct PlaylistOnTheVirtualApu : ::testing::Test {
@@ -150,6 +173,37 @@ TEST_F(PlaylistOnTheVirtualApu, AFolderOpensAndItsSongsLoadAsFiles) {
   playlist().next();
   EXPECT_EQ(window.state().strPrevSPCFile, (dir / "b.spc").string());
   EXPECT_EQ(messages, std::vector<std::string>{});
+}
+
+// The playing row is bold: its texts show whole in every column but the song's, with the desktop's
+// font and with one half as large again (what 144 dpi gives).
+TEST(PlaylistColumns, TheBoldPlayingRowIsNotCut) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const fs::path dir = tempDir("bold");
+  for (const char* song : kSongs) fs::copy_file(corpusDir() / song, dir / song);
+  const QFont desktop = QApplication::font();
+  for (const qreal scale : {1.0, 1.5}) {
+    QFont font = desktop;
+    font.setPointSizeF(desktop.pointSizeF() * scale);
+    QApplication::setFont(font);
+    FakeClock clock;
+    PlaylistWindow window(
+        clock, [](const player::PlaylistEntry&, double, double) {}, nullptr);
+    window.show();
+    window.open(dir);
+    auto* songs = window.findChild<QTreeWidget*>("playlistSongs");
+    for (int row = 0; row < songs->topLevelItemCount(); ++row) {
+      window.play(row);
+      QTreeWidgetItem* item = songs->topLevelItem(row);
+      ASSERT_TRUE(item->font(0).bold());
+      for (int c : {0, 1, 3, 4}) {
+        const int room = songs->visualItemRect(item).width() > 0 ? songs->columnWidth(c) : 0;
+        EXPECT_LE(QFontMetrics(item->font(c)).horizontalAdvance(item->text(c)) + 4, room)
+            << "row " << row << " column " << c << " at x" << scale << ": " << qPrintable(item->text(c));
+      }
+    }
+  }
+  QApplication::setFont(desktop);
 }
 
 }  // namespace

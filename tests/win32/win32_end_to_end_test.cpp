@@ -20,6 +20,7 @@
 #include "upload/load_apu.h"
 #include "win32/form1_window.h"
 #include "win32/frm_to_p_window.h"
+#include "win32/playlist_window.h"
 #include "win32_window.h"
 
 namespace kantelo::testing {
@@ -105,6 +106,80 @@ TEST(Win32EndToEnd, ADroppedFileThatIsNoSongIsReported) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(messages[0].starts_with(std::string(kMessageTitle) + ": ")) << messages[0];
   EXPECT_TRUE(IsWindowEnabled(window.control("cmdLoadAPU")));
+}
+
+// A folder dropped opens the playlist window: its songs load by double click and move on by their
+// tagged length on the clock, and the playing row is drawn bold in columns wide enough for it.
+TEST(Win32EndToEnd, ADroppedFolderOpensThePlaylist) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  TempDir dir;
+  const std::filesystem::path folder = dir.path() / std::filesystem::path(L"Set \u00e9\u4e50");
+  std::filesystem::create_directories(folder);
+  const char* const songs[] = {"chipplayer__kdl3_mission_completed_xid6.spc",
+                               "libsfx__chrono_trigger_robo.spc"};
+  for (const char* song : songs) std::filesystem::copy_file(corpusDir() / song, folder / song);
+
+  player::VirtualApuPort port;
+  FakeClock clock(0.0, 1e-6);
+  win32::Form1Window window(port, clock);
+  std::vector<std::string> messages;
+  window.setMessageDisplay([&](const std::string&, const std::string& t) { messages.push_back(t); });
+  window.show(SW_SHOWNOACTIVATE);
+  dropFiles(window.window(), {folder.wstring()});
+  EXPECT_TRUE(window.state().strPrevSPCFile.empty()) << "the drop loaded something";
+
+  win32::PlaylistWindow& playlist = window.playlistWindow();
+  EXPECT_TRUE(IsWindowVisible(playlist.window()));
+  HWND list = playlist.control(playlist_window::kSongs);
+  ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(win32::windowText(playlist.control(playlist_window::kStatus)), playlist.presenter().statusText());
+  EXPECT_EQ(playlist.presenter().statusText(), "Set \u00e9\u4e50: 2 songs");
+
+  NMITEMACTIVATE doubleClick{};
+  doubleClick.hdr = {list, static_cast<UINT_PTR>(GetDlgCtrlID(list)), static_cast<UINT>(NM_DBLCLK)};
+  doubleClick.iItem = 0;
+  SendMessageW(playlist.window(), WM_NOTIFY, doubleClick.hdr.idFrom, reinterpret_cast<LPARAM>(&doubleClick));
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_EQ(std::filesystem::path(win32::widen(window.state().strPrevSPCFile)), folder / songs[0]);
+  EXPECT_TRUE(playlist.rowIsBold(0));
+
+  // Every column but the song's shows the bold row whole.
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, playlist.boldFont());
+  for (int c : {0, 1, 3, 4}) {
+    const std::wstring text = win32::widen(playlist.cellText(0, c));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    EXPECT_LE(size.cx + 12, SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0))
+        << "column " << c << ": " << win32::narrow(text);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+
+  // Its time up, the next song is loaded.
+  const auto [length, fade] = playlist.presenter().player().timesOf(0);
+  clock.advance(length + fade + 0.5);
+  SendMessageW(playlist.window(), WM_TIMER, win32::PlaylistWindow::kTickTimer, 0);
+  EXPECT_EQ(std::filesystem::path(win32::widen(window.state().strPrevSPCFile)), folder / songs[1]);
+  EXPECT_TRUE(playlist.rowIsBold(1));
+  EXPECT_FALSE(IsWindowEnabled(playlist.control(playlist_window::kNext)));
+  click(playlist.control(playlist_window::kPrevious));
+  EXPECT_EQ(std::filesystem::path(win32::widen(window.state().strPrevSPCFile)), folder / songs[0]);
+  // Enter on the list plays the row chosen, through the dialog manager.
+  SetFocus(list);
+  LVITEMW chosen{};
+  chosen.stateMask = chosen.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&chosen));
+  PostMessageW(list, WM_KEYDOWN, VK_RETURN, 1);
+  win32::pumpMessages();
+  EXPECT_EQ(std::filesystem::path(win32::widen(window.state().strPrevSPCFile)), folder / songs[1]);
+  EXPECT_EQ(messages, std::vector<std::string>{});
+
+  // The main window's Playlist... shows it again once closed.
+  SendMessageW(playlist.window(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(playlist.window()));
+  click(window.control("cmdPlaylist"));
+  EXPECT_TRUE(IsWindowVisible(playlist.window()));
 }
 
 struct Win32PortTools : ::testing::Test {

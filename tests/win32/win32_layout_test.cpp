@@ -10,10 +10,12 @@
 #include <span>
 #include <string_view>
 
+#include "control/playlist_layout.h"
 #include "control/window_layouts.h"
 #include "support/fake_port.h"
 #include "win32/form1_window.h"
 #include "win32/frm_to_p_window.h"
+#include "win32/playlist_window.h"
 #include "win32/voice_window.h"
 #include "win32_window.h"
 
@@ -57,6 +59,8 @@ Win32Kind win32Kind(ControlKind kind) {
       return {"Button", -2};
     case ControlKind::ComboBox:
       return {"ComboBox"};
+    case ControlKind::List:
+      return {"SysListView32"};
   }
   return {""};
 }
@@ -87,8 +91,10 @@ void checkScrollSteps(HWND bar, const LayoutRange& expected) {
 }
 
 // Checks every row of a table against a window's controls.
+// Every control starts enabled but the TACT indicators and those named in disabled.
 template <class Window>
-void checkLayout(Window& window, std::span<const LayoutRow> rows, bool slidersDrawnUpwards) {
+void checkLayout(Window& window, std::span<const LayoutRow> rows, bool slidersDrawnUpwards,
+                 std::span<const std::string_view> disabled = {}) {
   for (const LayoutRow& row : rows) {
     SCOPED_TRACE(row.name);
     HWND w = window.control(row.name);
@@ -109,7 +115,7 @@ void checkLayout(Window& window, std::span<const LayoutRow> rows, bool slidersDr
     }
     if (row.kind == ControlKind::Picture) {
       EXPECT_NE(SendMessageW(w, STM_GETICON, 0, 0), 0);
-    } else {
+    } else if (row.kind != ControlKind::List) {  // a list's text is its columns' titles
       EXPECT_EQ(win32::windowText(w), row.text);
     }
 
@@ -164,7 +170,9 @@ void checkLayout(Window& window, std::span<const LayoutRow> rows, bool slidersDr
       EXPECT_EQ(SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED, row.checked);
     }
     // The TACT indicators only show the driver's position.
-    EXPECT_EQ(IsWindowEnabled(w) != FALSE, !std::string_view(row.name).starts_with("optTACT"));
+    const bool off = std::string_view(row.name).starts_with("optTACT") ||
+                     std::find(disabled.begin(), disabled.end(), row.name) != disabled.end();
+    EXPECT_EQ(IsWindowEnabled(w) != FALSE, !off);
     EXPECT_TRUE(IsWindowVisible(w));
   }
   // Last, as a step may send the setting on.
@@ -202,6 +210,7 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
   // The main window's sliders, the volume overrides, are drawn with "no override" at the bottom.
   checkLayout(window, kForm1Layout, true);
   checkLayout(window, {&kVoicesButton, 1}, true);
+  checkLayout(window, std::span(&kPlaylistButton, 1), true);
   EXPECT_TRUE(styleOf(window.control("lblGame")) & SS_SUNKEN) << "the tags wear a border";
   EXPECT_FALSE(styleOf(window.control("Label5")) & SS_SUNKEN);
 
@@ -220,6 +229,7 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
   expected.push_back(kVoicesButton.name);
   std::vector<std::string> order;
   for (HWND w : tabOrder(top)) order.push_back(window.controlName(w));
+  expected.push_back(kPlaylistButton.name);
   EXPECT_EQ(order, expected);
   // Tab reaches the echo group at its chosen option, wherever that is.
   click(window.control("Option3"));
@@ -228,6 +238,34 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
   ASSERT_EQ(order.size(), expected.size());
   EXPECT_EQ(order[14], "Option3");
   EXPECT_EQ(window.state().EchoClearMode, kEchoClearAuto);
+}
+
+TEST_F(Win32Layout, PlaylistWindowAsDesigned) {
+  win32::PlaylistWindow window(
+      clock, [](const player::PlaylistEntry&, double, double) {}, nullptr);
+  HWND top = window.window();
+  window.show();
+  EXPECT_EQ(win32::windowText(top), kPlaylistTitle);
+  EXPECT_EQ(clientSize(top).cx, kPlaylistWidth);
+  EXPECT_EQ(clientSize(top).cy, kPlaylistHeight);
+  // Nothing listed yet: nowhere to go; and no voice view given.
+  const std::string_view disabled[] = {playlist_window::kPrevious, playlist_window::kNext,
+                                       playlist_window::kVoices};
+  checkLayout(window, kPlaylistLayout, false, disabled);
+  HWND list = window.control(playlist_window::kSongs);
+  EXPECT_TRUE(styleOf(list) & LVS_REPORT);
+  std::string titles;
+  for (int c = 0; c < static_cast<int>(playlist_window::kColumns); ++c) {
+    wchar_t title[32] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = title;
+    column.cchTextMax = 32;
+    ASSERT_TRUE(
+        SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)));
+    titles += (c ? "\t" : "") + win32::narrow(title);
+  }
+  EXPECT_EQ(titles, layoutText(kPlaylistLayout, playlist_window::kSongs));
 }
 
 // The longest texts the status boxes get fit whole in their fixed places.

@@ -1,0 +1,73 @@
+#pragma once
+// The playlist window as designed, as plain data like the other windows' (window_layouts.h): its
+// controls at 96 dpi in a client area of kPlaylistWidth x kPlaylistHeight, and how each follows
+// when the window is made larger or smaller. The list's columns are its text, split at tabs.
+
+#include <array>
+#include <string_view>
+
+#include "control/window_layouts.h"
+
+namespace kantelo {
+
+inline constexpr const char* kPlaylistTitle = "Playlist";
+inline constexpr int kPlaylistWidth = 640;
+inline constexpr int kPlaylistHeight = 400;
+inline constexpr int kPlaylistTickMs = 100;  // how often the time is checked and shown
+
+inline constexpr LayoutRow kPlaylistLayout[] = {
+    {"playlistOpenFolder", ControlKind::Button, "playlistWindow", "Open Folder...", {8, 8, 97, 25}},
+    {"playlistOpenFile", ControlKind::Button, "playlistWindow", "Open File...", {112, 8, 89, 25}},
+    {"playlistPrevious", ControlKind::Button, "playlistWindow", "Previous", {208, 8, 73, 25}},
+    {"playlistNext", ControlKind::Button, "playlistWindow", "Next", {288, 8, 73, 25}},
+    {"playlistTime", ControlKind::Label, "playlistWindow", "", {432, 12, 121, 17}},
+    {"playlistVoices", ControlKind::Button, "playlistWindow", "Voices...", {560, 8, 73, 25}},
+    {"playlistSongs",
+     ControlKind::List,
+     "playlistWindow",
+     "Track\tGame\tSong\tArtist\tLength",
+     {8, 40, 625, 313}},
+    {"playlistStatus", ControlKind::Label, "playlistWindow", "", {8, 360, 625, 33}},
+};
+
+// How a control follows the window's size: the time and Voices... keep to the right edge, the list
+// takes every pixel gained, and the status line keeps to the bottom over the whole width.
+enum class Follow { Nothing, RightEdge, BothSizes, BottomEdge };
+struct PlaylistFollow {
+  std::string_view name;
+  Follow follow;
+};
+inline constexpr std::array<PlaylistFollow, 4> kPlaylistFollow = {{{"playlistTime", Follow::RightEdge},
+                                                                   {"playlistVoices", Follow::RightEdge},
+                                                                   {"playlistSongs", Follow::BothSizes},
+                                                                   {"playlistStatus", Follow::BottomEdge}}};
+
+// The row's place in a client area of width x height pixels, the layout scaled by scale (the
+// screen's dpi over 96).
+constexpr LayoutRect playlistPlace(const LayoutRow& row, int width, int height, double scale) {
+  const auto scaled = [scale](int v) { return static_cast<int>(v * scale + 0.5); };
+  LayoutRect r{scaled(row.geometry.x), scaled(row.geometry.y), scaled(row.geometry.width),
+               scaled(row.geometry.height)};
+  const int wider = width - scaled(kPlaylistWidth), taller = height - scaled(kPlaylistHeight);
+  Follow follow = Follow::Nothing;
+  for (const PlaylistFollow& f : kPlaylistFollow)
+    if (f.name == row.name) follow = f.follow;
+  switch (follow) {
+    case Follow::RightEdge:
+      r.x += wider;
+      break;
+    case Follow::BothSizes:
+      r.width += wider;
+      r.height += taller;
+      break;
+    case Follow::BottomEdge:
+      r.y += taller;
+      r.width += wider;
+      break;
+    case Follow::Nothing:
+      break;
+  }
+  return r;
+}
+
+}  // namespace kantelo

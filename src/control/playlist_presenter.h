@@ -1,0 +1,120 @@
+#pragma once
+// The playlist window apart from any toolkit: the songs of a folder, an SPC file or an archive with
+// their track, game, song, artist and length; Enter or a double click loads one through the main
+// window's load (so it plays on hardware as on the virtual APU), Previous and Next move along, and
+// when a song's time (length + fade) is up on the clock the next one is loaded. What could not be
+// listed is said in the status line; the rest of the list works. The toolkit's window is a
+// PlaylistWindowView that shows what it is told and forwards its events.
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "player/playlist.h"
+
+namespace kantelo {
+
+// The controls the presenter reaches, by the object names the window gives them.
+namespace playlist_window {
+inline constexpr std::string_view kSongs = "playlistSongs";
+inline constexpr std::string_view kTime = "playlistTime";
+inline constexpr std::string_view kStatus = "playlistStatus";
+inline constexpr std::string_view kPrevious = "playlistPrevious";
+inline constexpr std::string_view kNext = "playlistNext";
+inline constexpr std::string_view kOpenFolder = "playlistOpenFolder";
+inline constexpr std::string_view kOpenFile = "playlistOpenFile";
+inline constexpr std::string_view kVoices = "playlistVoices";
+
+// The list's columns, in the order the layout's text names them.
+enum Column : std::size_t { kTrack, kGame, kSong, kArtist, kLength, kColumns };
+// The widest a column other than the song's is made (a user can still widen it): as wide as this
+// many letters of the bold font, so it grows with the font and the dpi. The song's takes what is
+// left.
+inline constexpr std::size_t kMaxColumnLetters = 26;
+// The file dialog's filter for Open File..., in the usual "Name (patterns)" form.
+inline constexpr std::string_view kSongFilter =
+    "Songs and archives (*.sp? *.rsn *.rar *.zip *.7z *.tar *.tar.gz *.tgz *.tar.bz2 *.tar.xz)";
+}  // namespace playlist_window
+
+// Whether a dropped path opens as a playlist (a folder or an archive) rather than loading as a song.
+bool opensAsPlaylist(const std::filesystem::path& path);
+
+// One row of the list: its cells by column, and the tooltip of its song (the file's name).
+struct PlaylistRowTexts {
+  std::array<std::string, playlist_window::kColumns> cells;
+  std::string songTip;
+};
+
+// What the presenter asks of the toolkit's window. Controls are named as in playlist_window.
+class PlaylistWindowView {
+ public:
+  virtual ~PlaylistWindowView() = default;
+  virtual void setText(std::string_view control, const std::string& text) = 0;
+  virtual void setToolTip(std::string_view control, const std::string& text) = 0;
+  virtual void setEnabled(std::string_view control, bool enabled) = 0;
+  // The list's rows in place of those shown, the first one chosen.
+  virtual void setRows(const std::vector<PlaylistRowTexts>& rows) = 0;
+  // The playing row, bold and chosen; none: every row plain.
+  virtual void setPlayingRow(std::optional<std::size_t> row) = 0;
+  // The columns' widths in pixels; the song's (0 here) takes what is left of the list's width.
+  virtual void setColumnWidths(const std::array<int, playlist_window::kColumns>& widths) = 0;
+  // The pixels a cell takes to show text whole in the playing row's bold font, its margins included.
+  virtual int boldCellWidth(const std::string& text) const = 0;
+  // Pixels per layout pixel: the screen's dpi over 96.
+  virtual double scale() const = 0;
+  // The dialog of Open Folder... (folder) or Open File...: the chosen path, or none when cancelled.
+  virtual std::optional<std::filesystem::path> choosePath(bool folder) = 0;
+};
+
+class PlaylistPresenter {
+ public:
+  // Loads a song through the one load operation, to be heard for lengthSeconds and faded out over
+  // fadeSeconds.
+  using LoadEntry =
+      std::function<void(const player::PlaylistEntry&, double lengthSeconds, double fadeSeconds)>;
+
+  // The view's controls must exist: the presenter sets their first state at once. Without
+  // openVoices, Voices... stays disabled.
+  PlaylistPresenter(Clock& clock, PlaylistWindowView& view, LoadEntry load, std::function<void()> openVoices);
+  ~PlaylistPresenter();
+
+  // Lists a folder, an archive or an SPC file in place of the list shown.
+  void open(const std::filesystem::path& path);
+  // The window's events. A row chosen by Enter or a double click plays; none chosen: nothing.
+  void openClicked(bool folder);
+  void rowActivated(std::optional<std::size_t> row);
+  void nextClicked();
+  void previousClicked();
+  void voicesClicked();
+  // The view's timer, every kPlaylistTickMs: moves on when the song's time is up, shows the time.
+  void tick();
+
+  const player::Playlist& playlist() const { return list_; }
+  const player::PlaylistPlayer& player() const { return *player_; }
+  const std::string& statusText() const { return status_; }
+
+ private:
+  void showList(const std::string& source);
+  void showCurrent();
+  void showTime();
+  void sizeColumns(const std::vector<PlaylistRowTexts>& rows);
+  void loadEntry(std::size_t i);
+
+  Clock& clock_;
+  PlaylistWindowView& view_;
+  LoadEntry load_;
+  std::function<void()> openVoices_;
+  player::Playlist list_;
+  std::unique_ptr<player::PlaylistPlayer> player_;
+  std::string status_;
+  bool loading_ = false;  // inside a load, whose yields run the timer and the buttons
+};
+
+}  // namespace kantelo

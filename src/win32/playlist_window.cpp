@@ -1,0 +1,236 @@
+#include "win32/playlist_window.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "control/playlist_layout.h"
+#include "win32/control_factory.h"
+
+namespace kantelo::win32 {
+
+namespace {
+
+namespace pw = playlist_window;
+
+// What a list view's cell leaves around its text: its margins each side and the header's divider.
+constexpr int kCellMargins = 14;
+
+}  // namespace
+
+PlaylistWindow::PlaylistWindow(Clock& clock, PlaylistPresenter::LoadEntry load,
+                               std::function<void()> openVoices) {
+  static const bool common = [] {
+    INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    return InitCommonControlsEx(&init) != FALSE;
+  }();
+  (void)common;
+  create(L"KanteloPlaylist", kPlaylistTitle, kPlaylistWidth, kPlaylistHeight);
+  toolTips_ = std::make_unique<ToolTips>(window_);
+  buildControls(window_, kPlaylistLayout, controls_, SliderMinimum::Bottom);
+  list_ = controls_.find(pw::kSongs);
+  LOGFONTW face{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)), sizeof(face), &face);
+  face.lfWeight = FW_BOLD;
+  boldFont_ = CreateFontIndirectW(&face);
+  presenter_ = std::make_unique<PlaylistPresenter>(clock, *this, std::move(load), std::move(openVoices));
+  SetTimer(window_, kTickTimer, kPlaylistTickMs, nullptr);
+}
+
+PlaylistWindow::~PlaylistWindow() {
+  if (IsWindow(window_)) DestroyWindow(window_);
+  if (boldFont_) DeleteObject(boldFont_);
+}
+
+void PlaylistWindow::show() {
+  ShowWindow(window_, SW_SHOW);
+  SetForegroundWindow(window_);
+  UpdateWindow(window_);
+}
+
+std::string PlaylistWindow::cellText(int row, int column) const {
+  wchar_t text[512] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 512;
+  SendMessageW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return narrow(text);
+}
+
+std::optional<std::size_t> PlaylistWindow::chosenRow() const {
+  const auto row = SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+  return row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row));
+}
+
+void PlaylistWindow::setText(std::string_view control, const std::string& text) {
+  setWindowText(controls_.find(control), text);
+}
+
+void PlaylistWindow::setToolTip(std::string_view control, const std::string& text) {
+  toolTips_->set(controls_.find(control), text);
+}
+
+void PlaylistWindow::setEnabled(std::string_view control, bool enabled) {
+  EnableWindow(controls_.find(control), enabled);
+}
+
+void PlaylistWindow::setRows(const std::vector<PlaylistRowTexts>& rows) {
+  SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
+  playing_.reset();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < pw::kColumns; ++c) {
+      std::wstring text = widen(rows[r].cells[c]);
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = static_cast<int>(r);
+      item.iSubItem = static_cast<int>(c);
+      item.pszText = text.data();
+      SendMessageW(list_, c == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, c == 0 ? 0 : r,
+                   reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  if (!rows.empty()) {
+    LVITEMW first{};
+    first.stateMask = first.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list_, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
+  }
+}
+
+void PlaylistWindow::setPlayingRow(std::optional<std::size_t> row) {
+  playing_ = row;
+  if (row) {
+    LVITEMW item{};
+    item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list_, LVM_SETITEMSTATE, *row, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(list_, LVM_ENSUREVISIBLE, *row, FALSE);
+  }
+  InvalidateRect(list_, nullptr, FALSE);
+}
+
+void PlaylistWindow::setColumnWidths(const std::array<int, pw::kColumns>& widths) {
+  RECT client{};
+  GetClientRect(list_, &client);
+  int rest = client.right - GetSystemMetrics(SM_CXVSCROLL);
+  for (std::size_t c = 0; c < pw::kColumns; ++c) {
+    if (c == pw::kSong) continue;
+    SendMessageW(list_, LVM_SETCOLUMNWIDTH, c, widths[c]);
+    rest -= widths[c];
+  }
+  SendMessageW(list_, LVM_SETCOLUMNWIDTH, pw::kSong, std::max(rest, boldCellWidth("Song")));
+}
+
+int PlaylistWindow::boldCellWidth(const std::string& text) const {
+  HDC dc = GetDC(list_);
+  HGDIOBJ old = SelectObject(dc, boldFont_);
+  const std::wstring wide = widen(text);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(list_, dc);
+  return size.cx + kCellMargins;
+}
+
+double PlaylistWindow::scale() const {
+  HDC dc = GetDC(window_);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  ReleaseDC(window_, dc);
+  return dpi / 96.0;
+}
+
+std::optional<std::filesystem::path> PlaylistWindow::choosePath(bool folder) {
+  if (folder) {
+    BROWSEINFOW info{};
+    info.hwndOwner = window_;
+    info.lpszTitle = L"Open Folder";
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    LPITEMIDLIST chosen = SHBrowseForFolderW(&info);
+    if (!chosen) return std::nullopt;
+    std::wstring path(MAX_PATH, L'\0');
+    const bool ok = SHGetPathFromIDListW(chosen, path.data()) != FALSE;
+    CoTaskMemFree(chosen);
+    if (!ok) return std::nullopt;
+    return std::filesystem::path(path.c_str());
+  }
+  // The dialog's filter: the caption, then the patterns separated by semicolons.
+  const std::string caption(pw::kSongFilter);
+  std::string patterns = caption.substr(caption.find('(') + 1);
+  patterns.pop_back();
+  for (char& c : patterns)
+    if (c == ' ') c = ';';
+  const std::wstring filter = widen(caption) + L'\0' + widen(patterns) + L'\0' + L"All files\0*.*\0";
+  std::wstring file(32768, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = window_;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameW(&dialog)) return std::nullopt;
+  return std::filesystem::path(file.c_str());
+}
+
+LRESULT PlaylistWindow::notify(const NMHDR& header) {
+  if (header.hwndFrom != list_) return 0;
+  if (header.code == NM_DBLCLK) {
+    const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
+    if (click.iItem >= 0) presenter_->rowActivated(static_cast<std::size_t>(click.iItem));
+    return 0;
+  }
+  if (header.code == NM_CUSTOMDRAW) {
+    auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && rowIsBold(static_cast<int>(draw.nmcd.dwItemSpec))) {
+      SelectObject(draw.nmcd.hdc, boldFont_);
+      return CDRF_NEWFONT;
+    }
+  }
+  return CDRF_DODEFAULT;
+}
+
+LRESULT PlaylistWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      if (!presenter_) return 0;
+      // Enter, through the dialog manager: on the list it plays the chosen row.
+      if (LOWORD(wParam) == IDOK && lParam == 0) {
+        if (GetFocus() == list_) presenter_->rowActivated(chosenRow());
+        return 0;
+      }
+      if (HIWORD(wParam) != BN_CLICKED || !lParam) return 0;
+      const std::string name = controls_.nameOf(reinterpret_cast<HWND>(lParam));
+      PlaylistPresenter& p = *presenter_;
+      const std::pair<std::string_view, std::function<void()>> clicks[] = {
+          {pw::kOpenFolder, [&p] { p.openClicked(true); }},
+          {pw::kOpenFile, [&p] { p.openClicked(false); }},
+          {pw::kPrevious, [&p] { p.previousClicked(); }},
+          {pw::kNext, [&p] { p.nextClicked(); }},
+          {pw::kVoices, [&p] { p.voicesClicked(); }}};
+      for (const auto& [button, click] : clicks)
+        if (name == button) click();
+      return 0;
+    }
+    case WM_NOTIFY:
+      return notify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_TIMER:
+      if (wParam == kTickTimer && presenter_) presenter_->tick();
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      return faceColours(wParam);
+    case WM_CLOSE:
+      // Closed, it only hides: the main window keeps it, and the song plays on.
+      ShowWindow(window_, SW_HIDE);
+      return 0;
+    case WM_DESTROY:
+      KillTimer(window_, kTickTimer);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace kantelo::win32
