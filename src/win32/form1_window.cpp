@@ -64,7 +64,7 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
   (void)common;
   create(L"KanteloForm1", kForm1Title, kForm1Width, kForm1Height);
   toolTips_ = std::make_unique<ToolTips>(window_);
-  buildControls(window_, kForm1Layout, controls_, SliderMinimum::Bottom);
+  layOut(kForm1Layout, controls_, SliderMinimum::Bottom);
   // Each poke box filters its keys; Enter reaches it past the dialog manager.
   for (std::size_t i = 0; i < form1::kPokeBoxes.size(); ++i)
     SetWindowSubclass(named(form1::kPokeBoxes[i]), pokeBoxProc, i, reinterpret_cast<DWORD_PTR>(this));
