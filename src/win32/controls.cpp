@@ -54,12 +54,31 @@ std::string NamedControls::nameOf(HWND control) const {
   return {};
 }
 
+namespace {
+
+// The one tool of a window's tips that follows a dragged thumb; the others are controls.
+constexpr UINT_PTR kReadout = 1;
+
+TTTOOLINFOW readoutTool(HWND window, const std::wstring& text) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = window;
+  tool.uId = kReadout;
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.lpszText = const_cast<wchar_t*>(text.c_str());
+  return tool;
+}
+
+}  // namespace
+
 ToolTips::ToolTips(HWND window)
     : window_(window),
       tips_(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
                             GetModuleHandleW(nullptr), nullptr)) {
   SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 400);
+  TTTOOLINFOW readout = readoutTool(window_, L"");
+  SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&readout));
 }
 
 void ToolTips::set(HWND control, const std::string& text) {
@@ -76,6 +95,29 @@ void ToolTips::set(HWND control, const std::string& text) {
   } else {
     SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   }
+  if (control == dragged_) showReadout(wide);
+}
+
+void ToolTips::scrolled(HWND control, WORD code) {
+  if (code == SB_THUMBTRACK && control != dragged_) {
+    dragged_ = control;
+    showReadout(widen(text(control)));
+  } else if (code == SB_ENDSCROLL && dragged_) {
+    dragged_ = nullptr;
+    TTTOOLINFOW tool = readoutTool(window_, L"");
+    SendMessageW(tips_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+void ToolTips::showReadout(const std::wstring& text) {
+  TTTOOLINFOW tool = readoutTool(window_, text);
+  SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  // Below and to the right of the pointer, which holds the thumb, so the thumb stays in sight.
+  POINT at{};
+  GetCursorPos(&at);
+  const int offset = scaled(16, windowDpi(window_));
+  SendMessageW(tips_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x + offset, at.y + offset));
+  SendMessageW(tips_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
 
 std::string ToolTips::text(HWND control) const {

@@ -42,11 +42,18 @@ class ToolTips {
   void set(HWND control, const std::string& text);
   // Empty when the control has none.
   std::string text(HWND control) const;
+  // A slider's or scroll bar's notification to its window (WM_HSCROLL's or WM_VSCROLL's code):
+  // while its thumb is dragged, the control's tip shows beside it at once, with every text it is
+  // given, until the drag ends. Called before the notification is handled, so that the text that
+  // handling gives is the one shown.
+  void scrolled(HWND control, WORD code);
 
  private:
+  void showReadout(const std::wstring& text);
   HWND window_;
   HWND tips_;
   std::vector<HWND> tipped_;
+  HWND dragged_ = nullptr;
 };
 
 // One of the program's top-level windows: its class registered once by name, the window made

@@ -296,9 +296,11 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_HSCROLL:
+      toolTips_->scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
       if (reinterpret_cast<HWND>(lParam) == named(form1::kMonitorPeriod)) scrollMonitor(LOWORD(wParam));
       return 0;
     case WM_VSCROLL:
+      toolTips_->scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
       for (std::size_t i = 0; i < form1::kVolumeSliders.size(); ++i) {
         if (reinterpret_cast<HWND>(lParam) == named(form1::kVolumeSliders[i])) presenter_->volumeChanged(i);
       }
