@@ -3,12 +3,17 @@
 # loaded into the virtual APU_DLL.DLL) and docs/frmToP-windows.png (the driver panel as it first
 # opens) and docs/voices-windows.png (the voice view a moment into the song, two voices muted), from
 # the i686 Windows build running under Wine on a virtual X display.
-# Usage: docs/screenshot-windows.sh [BUILD_DIR] [SPC_FILE]
+# Usage: docs/screenshot-windows.sh [BUILD_DIR] [SPC_FILE]; DPI=144 takes them at 144 dpi into /tmp
+# instead.
 #   BUILD_DIR: an i686 build as scripts/test-windows.sh makes it (default build-windows-i686).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-$here/build-windows-i686}")"
 song="${2:-$here/../shared/corpus/chipplayer__kdl3_mission_completed_xid6.spc}"
+dpi="${DPI:-96}"
+out="$here/docs"
+[ "$dpi" = 96 ] || out="/tmp/kantelo-screenshots-$dpi"
+mkdir -p "$out"
 
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
@@ -27,12 +32,15 @@ mkdir -p "$WINEPREFIX"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$song" "$work/song.spc"
-xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" sh -c '
+# The prefix's screen dpi, which Wine gives the program as its monitor's.
+xvfb-run -a -s "-screen 0 1600x1000x24 -dpi $dpi" sh -c '
   wineboot --init >/dev/null 2>&1
+  wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null
   wine "$0/bin/kantelo_screenshot_win32.exe" "$(winepath -w "$1/song.spc")" \
     "$(winepath -w "$1/form1.bmp")" "$(winepath -w "$1/frmToP.bmp")" "$(winepath -w "$1/voices.bmp")"
-  wineserver -k' "$build" "$work"
-convert "$work/form1.bmp" "$here/docs/form1-windows.png"
-convert "$work/frmToP.bmp" "$here/docs/frmToP-windows.png"
-convert "$work/voices.bmp" "$here/docs/voices-windows.png"
-echo "wrote docs/form1-windows.png, docs/frmToP-windows.png and docs/voices-windows.png"
+  wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null
+  wineserver -k' "$build" "$work" "$dpi"
+convert "$work/form1.bmp" "$out/form1-windows.png"
+convert "$work/frmToP.bmp" "$out/frmToP-windows.png"
+convert "$work/voices.bmp" "$out/voices-windows.png"
+echo "wrote $out/form1-windows.png, $out/frmToP-windows.png and $out/voices-windows.png"

@@ -81,6 +81,16 @@ run_suite() {
   wineboot --init >/dev/null 2>&1
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+  # The windows' layout once more on a 144-dpi screen: each Wine process reads the prefix's dpi as
+  # it starts. The playlist window and the voice view are not scaled yet (their meters and progress
+  # box are drawn at 96 dpi), so only the main window and the driver panel are checked there.
+  local desktop='HKCU\Control Panel\Desktop' status=0
+  wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+  (cd "$dir/bin" && wine test_win32.exe \
+    --gtest_filter='Win32Layout.*-Win32Layout.PlaylistWindowAsDesigned:Win32Layout.VoiceViewAsDesigned' \
+    --gtest_brief=1) || status=$?
+  wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null
+  return "$status"
 }
 run_suite i686 "$base-i686"
 run_suite x86_64 "$base-x86_64" -DKANTELO_FOREIGN_APU_DLL="$base-i686/bin/APU_DLL.DLL"

@@ -119,10 +119,34 @@ void addColumns(HWND list, std::string_view titles) {
   }
 }
 
+// The row's place in pixels at dpi (right and bottom being the size), relative to the window.
+RECT placeOf(HWND window, const LayoutRow& row, const NamedControls& controls, int dpi) {
+  const LayoutRect& g = row.geometry;
+  RECT place{scaled(g.x, dpi), scaled(g.y, dpi), scaled(g.width, dpi), scaled(g.height, dpi)};
+  if (HWND frame = controls.find(row.parent)) {
+    RECT f{};
+    GetWindowRect(frame, &f);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&f), 2);
+    place.left += f.left;
+    place.top += f.top;
+  }
+  if (place.right == 0) place.right = place.bottom = 1;  // sized to its text
+  // A drop-down box's height is its list's; the closed box keeps the row's height (its items').
+  if (row.kind == ControlKind::ComboBox) place.bottom = scaled(kDropListHeight, dpi);
+  return place;
+}
+
+void fitToRow(HWND control, const LayoutRow& row, int dpi) {
+  if (row.geometry.width == 0) setLabelText(control, windowText(control));
+  if (row.kind == ControlKind::ComboBox)
+    SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), scaled(row.geometry.height, dpi) - 6);
+}
+
 }  // namespace
 
 void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& controls,
-                   SliderMinimum sliders) {
+                   SliderMinimum sliders, int dpi) {
+  if (dpi <= 0) dpi = windowDpi(window);
   std::vector<HWND> frames;
   const LayoutRow* previous = nullptr;
   for (const LayoutRow& row : rows) {
@@ -134,40 +158,41 @@ void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& 
          (option && std::string_view(row.parent) != previous->parent)))
       made.style |= WS_GROUP;
     if (option && row.checked) made.style |= WS_TABSTOP;
-    RECT place{row.geometry.x, row.geometry.y, row.geometry.width, row.geometry.height};
-    if (HWND frame = controls.find(row.parent)) {
-      RECT f{};
-      GetWindowRect(frame, &f);
-      MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&f), 2);
-      place.left += f.left;
-      place.top += f.top;
-    }
-    if (place.right == 0) place.right = place.bottom = 1;  // sized to its text below
-    // A drop-down box's height is its list's; the closed box keeps the row's height (below).
-    if (row.kind == ControlKind::ComboBox) place.bottom = kDropListHeight;
     const std::string_view text =
         row.kind == ControlKind::Picture || row.kind == ControlKind::List ? std::string_view() : row.text;
-    HWND control = createControl(window, made.className, text, made.style, place,
-                                 static_cast<int>(controls.all().size()) + 100, made.exStyle);
+    HWND control =
+        createControl(window, made.className, text, made.style, placeOf(window, row, controls, dpi),
+                      static_cast<int>(controls.all().size()) + 100, made.exStyle);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont(dpi)), FALSE);
     controls.add(row.name, control);
     if (row.kind == ControlKind::Frame) frames.push_back(control);
     if (row.kind == ControlKind::Picture)
       SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(programIcon(row.geometry.width)), 0);
-    if (row.geometry.width == 0) setLabelText(control, row.text);
+    fitToRow(control, row, dpi);
     if (row.kind == ControlKind::Slider && sliders == SliderMinimum::Bottom && !(made.style & TBS_HORZ))
       SetWindowLongPtrW(control, GWLP_USERDATA, 1);
     if (row.range) applyRange(control, row);
     if ((row.kind == ControlKind::TextBox || row.kind == ControlKind::PokeBox) && row.maxLength != 32767)
       SendMessageW(control, EM_SETLIMITTEXT, static_cast<WPARAM>(row.maxLength), 0);
     if (option && row.checked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
-    if (row.kind == ControlKind::ComboBox)
-      SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), row.geometry.height - 6);
     if (row.kind == ControlKind::List) addColumns(control, row.text);
     if (row.kind != ControlKind::Frame) previous = &row;
   }
   // A frame is no tab stop, so the tab order stays the order of placing.
   for (HWND frame : frames)
     SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void placeControls(HWND window, std::span<const LayoutRow> rows, const NamedControls& controls, int dpi) {
+  for (const LayoutRow& row : rows) {
+    HWND control = controls.find(row.name);
+    if (!control) continue;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont(dpi)), FALSE);
+    const RECT place = placeOf(window, row, controls, dpi);
+    SetWindowPos(control, nullptr, place.left, place.top, place.right, place.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    fitToRow(control, row, dpi);
+  }
 }
 
 void setLabelText(HWND label, std::string_view caption) {

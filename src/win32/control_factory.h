@@ -17,9 +17,12 @@ namespace kantelo::win32 {
 // name in controls. A frame's controls are placed relative to it, and frames go beneath what they
 // hold. A trackbar keeps its minimum at the top: vertical sliders with their minimum at the bottom
 // hold their values negated. Option buttons of a frame form one group, reached by Tab at the
-// checked one.
+// checked one. Places, sizes and fonts are the rows' at dpi (0: the window's).
 void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& controls,
-                   SliderMinimum sliders);
+                   SliderMinimum sliders, int dpi = 0);
+
+// Places the controls buildControls made from rows again, with their fonts, at dpi.
+void placeControls(HWND window, std::span<const LayoutRow> rows, const NamedControls& controls, int dpi);
 
 // A label sized to its text (and to its border, for a tag) before the text goes in: it is then
 // drawn once, whole, at its new size.

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+
+#include "win32/control_factory.h"
 
 namespace kantelo::win32 {
 
@@ -51,12 +54,31 @@ std::string NamedControls::nameOf(HWND control) const {
   return {};
 }
 
+namespace {
+
+// The one tool of a window's tips that follows a dragged thumb; the others are controls.
+constexpr UINT_PTR kReadout = 1;
+
+TTTOOLINFOW readoutTool(HWND window, const std::wstring& text) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = window;
+  tool.uId = kReadout;
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.lpszText = const_cast<wchar_t*>(text.c_str());
+  return tool;
+}
+
+}  // namespace
+
 ToolTips::ToolTips(HWND window)
     : window_(window),
       tips_(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
                             GetModuleHandleW(nullptr), nullptr)) {
   SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 400);
+  TTTOOLINFOW readout = readoutTool(window_, L"");
+  SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&readout));
 }
 
 void ToolTips::set(HWND control, const std::string& text) {
@@ -73,6 +95,29 @@ void ToolTips::set(HWND control, const std::string& text) {
   } else {
     SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   }
+  if (control == dragged_) showReadout(wide);
+}
+
+void ToolTips::scrolled(HWND control, WORD code) {
+  if (code == SB_THUMBTRACK && control != dragged_) {
+    dragged_ = control;
+    showReadout(widen(text(control)));
+  } else if (code == SB_ENDSCROLL && dragged_) {
+    dragged_ = nullptr;
+    TTTOOLINFOW tool = readoutTool(window_, L"");
+    SendMessageW(tips_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+void ToolTips::showReadout(const std::wstring& text) {
+  TTTOOLINFOW tool = readoutTool(window_, text);
+  SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  // Below and to the right of the pointer, which holds the thumb, so the thumb stays in sight.
+  POINT at{};
+  GetCursorPos(&at);
+  const int offset = scaled(16, windowDpi(window_));
+  SendMessageW(tips_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x + offset, at.y + offset));
+  SendMessageW(tips_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
 
 std::string ToolTips::text(HWND control) const {
@@ -110,9 +155,32 @@ void TopLevelWindow::create(const wchar_t* className, std::string_view title, in
     wc.lpszClassName = className;
     RegisterClassExW(&wc);
   }
-  const SIZE outer = outerSize(kStyle, 0, width, height);
+  // Made at the screen's dpi, as its monitor is known only once it is there.
+  dpi_ = screenDpi();
+  SIZE outer = outerSize(kStyle, 0, scaled(width, dpi_), scaled(height, dpi_));
   CreateWindowExW(0, className, widen(title).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, outer.cx,
                   outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  if (window_ && windowDpi(window_) != dpi_) {
+    dpi_ = windowDpi(window_);
+    outer = outerSize(kStyle, 0, scaled(width, dpi_), scaled(height, dpi_));
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void TopLevelWindow::layOut(std::span<const LayoutRow> rows, NamedControls& controls, SliderMinimum sliders) {
+  rows_.push_back(rows);
+  controls_ = &controls;
+  buildControls(window_, rows, controls, sliders, dpi_);
+}
+
+void TopLevelWindow::changeDpi(int dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (controls_)
+    for (const auto rows : rows_) placeControls(window_, rows, *controls_, dpi);
+  for (const auto& [control, texts] : fitted_) fit(control, texts);
+  InvalidateRect(window_, nullptr, TRUE);
 }
 
 LRESULT CALLBACK TopLevelWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -122,6 +190,10 @@ LRESULT CALLBACK TopLevelWindow::windowProc(HWND window, UINT message, WPARAM wP
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self = reinterpret_cast<TopLevelWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self && message == WM_DPICHANGED) {
+    self->changeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    return 0;
+  }
   return self ? self->handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -132,6 +204,11 @@ LRESULT TopLevelWindow::faceColours(WPARAM dc, COLORREF text) {
 }
 
 void TopLevelWindow::fitFont(HWND control, const std::vector<std::string>& texts) {
+  fitted_.emplace_back(control, texts);
+  fit(control, texts);
+}
+
+void TopLevelWindow::fit(HWND control, const std::vector<std::string>& texts) {
   RECT client{};
   GetClientRect(control, &client);
   int room = client.right;
@@ -143,20 +220,48 @@ void TopLevelWindow::fitFont(HWND control, const std::vector<std::string>& texts
   }
   std::vector<std::wstring> wide;
   for (const std::string& t : texts) wide.push_back(widen(t));
-  if (HFONT fitted = fittedFont(control, dialogFont(), wide, room)) {
+  if (HFONT fitted = fittedFont(control, dialogFont(dpi_), wide, room)) {
     fonts_.push_back(fitted);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), FALSE);
   }
 }
 
-HFONT dialogFont() {
-  static const HFONT font = [] {
+int screenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+int windowDpi(HWND window) {
+  // Looked up, not linked: older Windows has no GetDpiForWindow.
+  using GetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto getDpi = reinterpret_cast<GetDpiForWindow>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  const UINT dpi = getDpi && window ? getDpi(window) : 0;
+  return dpi > 0 ? static_cast<int>(dpi) : screenDpi();
+}
+
+HFONT dialogFont(int dpi) {
+  // The desktop gives its font at the screen's dpi.
+  static const int system = screenDpi();
+  static const LOGFONTW look = [] {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
-      return CreateFontIndirectW(&metrics.lfMessageFont);
-    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+      return metrics.lfMessageFont;
+    LOGFONTW stock{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
+    return stock;
   }();
+  static std::map<int, HFONT> fonts;
+  if (dpi <= 0) dpi = system;
+  HFONT& font = fonts[dpi];
+  if (!font) {
+    LOGFONTW at = look;
+    at.lfHeight = MulDiv(look.lfHeight, dpi, system);
+    font = CreateFontIndirectW(&at);
+  }
   return font;
 }
 
@@ -210,7 +315,7 @@ HWND createControl(HWND parent, const wchar_t* className, std::string_view text,
       CreateWindowExW(exStyle, className, widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, place.left,
                       place.top, place.right, place.bottom, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont()), FALSE);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont(windowDpi(parent))), FALSE);
   return control;
 }
 

@@ -5,10 +5,13 @@
 
 #include <windows.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "control/window_layouts.h"
 
 namespace kantelo::win32 {
 
@@ -39,11 +42,18 @@ class ToolTips {
   void set(HWND control, const std::string& text);
   // Empty when the control has none.
   std::string text(HWND control) const;
+  // A slider's or scroll bar's notification to its window (WM_HSCROLL's or WM_VSCROLL's code):
+  // while its thumb is dragged, the control's tip shows beside it at once, with every text it is
+  // given, until the drag ends. Called before the notification is handled, so that the text that
+  // handling gives is the one shown.
+  void scrolled(HWND control, WORD code);
 
  private:
+  void showReadout(const std::wstring& text);
   HWND window_;
   HWND tips_;
   std::vector<HWND> tipped_;
+  HWND dragged_ = nullptr;
 };
 
 // One of the program's top-level windows: its class registered once by name, the window made
@@ -57,9 +67,15 @@ class TopLevelWindow {
   TopLevelWindow& operator=(const TopLevelWindow&) = delete;
 
   HWND window() const { return window_; }
+  // The dots per inch the window is laid out at.
+  int dpi() const { return dpi_; }
 
  protected:
+  // The window at its monitor's dpi, width x height being its client area at 96 dpi.
   void create(const wchar_t* className, std::string_view title, int width, int height);
+  // Makes the rows' controls (see buildControls) and keeps the rows, so that a move to a monitor
+  // of another dpi places them again from the table at the new dpi.
+  void layOut(std::span<const LayoutRow> rows, NamedControls& controls, SliderMinimum sliders);
   virtual LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) = 0;
   // WM_CTLCOLORSTATIC's answer: labels, frames and options on the window's face colour.
   static LRESULT faceColours(WPARAM dc, COLORREF text = GetSysColor(COLOR_BTNTEXT));
@@ -71,18 +87,37 @@ class TopLevelWindow {
 
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // WM_DPICHANGED: the controls placed and their fonts made again at dpi, the window at the place
+  // the system suggests.
+  void changeDpi(int dpi, const RECT& suggested);
+  void fit(HWND control, const std::vector<std::string>& texts);
+  int dpi_ = 96;
+  std::vector<std::span<const LayoutRow>> rows_;  // every table laid out, placed again at a new dpi
+  NamedControls* controls_ = nullptr;
+  std::vector<std::pair<HWND, std::vector<std::string>>> fitted_;
   std::vector<HFONT> fonts_;
 };
 
-// The font the windows were designed with: the desktop's message font, at its size.
-HFONT dialogFont();
+// The screen's dots per inch, and a window's: its monitor's where the system tells (Windows 10
+// 1607 on), else the screen's.
+int screenDpi();
+int windowDpi(HWND window);
+// A length designed at 96 dpi, at dpi.
+inline int scaled(int length, int dpi) {
+  return MulDiv(length, dpi, 96);
+}
+
+// The font the windows were designed with: the desktop's message font, at its size for dpi (the
+// screen's by default). The fonts live as long as the program.
+HFONT dialogFont(int dpi = 0);
 // A copy of `font` lowered in half points (not below 5 pt) until every one of texts fits the room
 // the control leaves its text; the caller owns it. Null when the font already fits.
 HFONT fittedFont(HWND control, HFONT font, const std::vector<std::wstring>& texts, int room);
 // Width and height of a text in the control's font.
 SIZE textExtent(HWND control, std::wstring_view text);
 
-// Creates a child control at a 96-dpi place, in the dialog font.
+// Creates a child control at a place in pixels (right and bottom being its size), in the dialog
+// font at the parent's dpi.
 HWND createControl(HWND parent, const wchar_t* className, std::string_view text, DWORD style, RECT place,
                    int id, DWORD exStyle = 0);
 

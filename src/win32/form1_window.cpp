@@ -68,9 +68,9 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
   (void)common;
   create(L"KanteloForm1", kForm1Title, kForm1Width, kForm1Height);
   toolTips_ = std::make_unique<ToolTips>(window_);
-  buildControls(window_, kForm1Layout, controls_, SliderMinimum::Bottom);
-  buildControls(window_, {&kVoicesButton, 1}, controls_, SliderMinimum::Bottom);
-  buildControls(window_, {&kPlaylistButton, 1}, controls_, SliderMinimum::Bottom);
+  layOut(kForm1Layout, controls_, SliderMinimum::Bottom);
+  layOut({&kVoicesButton, 1}, controls_, SliderMinimum::Bottom);
+  layOut({&kPlaylistButton, 1}, controls_, SliderMinimum::Bottom);
   // Each poke box filters its keys; Enter reaches it past the dialog manager.
   for (std::size_t i = 0; i < form1::kPokeBoxes.size(); ++i)
     SetWindowSubclass(named(form1::kPokeBoxes[i]), pokeBoxProc, i, reinterpret_cast<DWORD_PTR>(this));
@@ -338,9 +338,11 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_HSCROLL:
+      toolTips_->scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
       if (reinterpret_cast<HWND>(lParam) == named(form1::kMonitorPeriod)) scrollMonitor(LOWORD(wParam));
       return 0;
     case WM_VSCROLL:
+      toolTips_->scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
       for (std::size_t i = 0; i < form1::kVolumeSliders.size(); ++i) {
         if (reinterpret_cast<HWND>(lParam) == named(form1::kVolumeSliders[i])) presenter_->volumeChanged(i);
       }

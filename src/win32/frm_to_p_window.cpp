@@ -17,7 +17,7 @@ FrmToPWindow::FrmToPWindow(ApuPortLibrary& port, Clock& clock, std::function<std
     };
   }
   create(L"KanteloFrmToP", panelTitle(), kFrmToPWidth, kFrmToPHeight);
-  buildControls(window_, kFrmToPLayout, controls_, SliderMinimum::Top);
+  layOut(kFrmToPLayout, controls_, SliderMinimum::Top);
   toolTips_ = std::make_unique<ToolTips>(window_);
   HWND volume = control(frm_to_p::kVolumeLabel);
   SetWindowLongW(volume, GWL_STYLE, (GetWindowLongW(volume, GWL_STYLE) & ~SS_TYPEMASK) | SS_CENTER);

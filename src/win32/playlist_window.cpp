@@ -29,7 +29,7 @@ PlaylistWindow::PlaylistWindow(Clock& clock, PlaylistPresenter::LoadEntry load,
   (void)common;
   create(L"KanteloPlaylist", kPlaylistTitle, kPlaylistWidth, kPlaylistHeight);
   toolTips_ = std::make_unique<ToolTips>(window_);
-  buildControls(window_, kPlaylistLayout, controls_, SliderMinimum::Bottom);
+  layOut(kPlaylistLayout, controls_, SliderMinimum::Bottom);
   list_ = controls_.find(pw::kSongs);
   LOGFONTW face{};
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)), sizeof(face), &face);

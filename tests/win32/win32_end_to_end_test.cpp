@@ -18,6 +18,7 @@
 #include "support/platform.h"
 #include "support/shared_data.h"
 #include "upload/load_apu.h"
+#include "win32/control_factory.h"
 #include "win32/form1_window.h"
 #include "win32/frm_to_p_window.h"
 #include "win32/playlist_window.h"
@@ -283,6 +284,50 @@ TEST_F(Win32PortTools, MonitorFollowsItsScrollBarAndTheLoadLock) {
   window->presenter().enablebuttons(true);
   EXPECT_TRUE(window->monitorActive());
   EXPECT_EQ(window->presenter().monitorPeriod(), 1);
+}
+
+// The text of the window's tip that follows a dragged thumb, while it shows; else empty.
+std::string dragReadout(HWND window) {
+  for (HWND tips = nullptr; (tips = FindWindowExW(nullptr, tips, TOOLTIPS_CLASSW, nullptr));) {
+    if (GetWindow(tips, GW_OWNER) != window) continue;
+    const auto count = static_cast<int>(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      std::wstring text(1024, L'\0');
+      TTTOOLINFOW tool{};
+      tool.cbSize = sizeof(tool);
+      tool.lpszText = text.data();
+      SendMessageW(tips, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&tool));
+      if (!(tool.uFlags & TTF_TRACK)) continue;
+      if (!IsWindowVisible(tips)) return {};
+      text.resize(wcslen(text.c_str()));
+      return win32::narrow(text);
+    }
+  }
+  return {};
+}
+
+// While a slider or the monitor's scroll bar is dragged, the presenter's reading of it shows beside
+// the thumb, following the drag, and goes when the drag ends.
+TEST_F(Win32PortTools, DraggedThumbsShowTheirReading) {
+  HWND top = window->window();
+  window->show(SW_SHOWNOACTIVATE);
+  HWND slider = control("Slider1");
+  EXPECT_EQ(dragReadout(top), "");
+  for (int value : {40, 90}) {
+    win32::setControlValue(slider, value);
+    SendMessageW(top, WM_VSCROLL, MAKEWPARAM(TB_THUMBTRACK, 0), reinterpret_cast<LPARAM>(slider));
+    EXPECT_EQ(dragReadout(top), window->toolTip(slider));
+    EXPECT_TRUE(window->toolTip(slider).starts_with(std::to_string(value))) << window->toolTip(slider);
+  }
+  SendMessageW(top, WM_VSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
+  EXPECT_EQ(dragReadout(top), "");
+
+  HWND bar = control("HScroll1");
+  SendMessageW(top, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(dragReadout(top), window->toolTip(bar));
+  EXPECT_TRUE(dragReadout(top).starts_with("Monitor period: ")) << dragReadout(top);
+  SendMessageW(top, WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(dragReadout(top), "");
 }
 
 TEST_F(Win32PortTools, HideTakesTheSoakButtonsAway) {

@@ -90,11 +90,12 @@ void checkScrollSteps(HWND bar, const LayoutRange& expected) {
   EXPECT_EQ(r.pageStep, expected.pageStep);
 }
 
-// Checks every row of a table against a window's controls.
+// Checks every row of a table against a window's controls, laid out at dpi.
 // Every control starts enabled but the TACT indicators and those named in disabled.
 template <class Window>
-void checkLayout(Window& window, std::span<const LayoutRow> rows, bool slidersDrawnUpwards,
+void checkLayout(Window& window, std::span<const LayoutRow> rows, bool slidersDrawnUpwards, int dpi,
                  std::span<const std::string_view> disabled = {}) {
+  const auto at = [dpi](int length) { return MulDiv(length, dpi, 96); };
   for (const LayoutRow& row : rows) {
     SCOPED_TRACE(row.name);
     HWND w = window.control(row.name);
@@ -125,11 +126,11 @@ void checkLayout(Window& window, std::span<const LayoutRow> rows, bool slidersDr
       const RECT frame = placeOf(window.control(row.parent));
       OffsetRect(&place, -frame.left, -frame.top);
     }
-    EXPECT_EQ(place.left, row.geometry.x);
-    EXPECT_EQ(place.top, row.geometry.y);
+    EXPECT_EQ(place.left, at(row.geometry.x));
+    EXPECT_EQ(place.top, at(row.geometry.y));
     if (row.geometry.width > 0) {
-      EXPECT_EQ(place.right - place.left, row.geometry.width);
-      EXPECT_EQ(place.bottom - place.top, row.geometry.height);
+      EXPECT_EQ(place.right - place.left, at(row.geometry.width));
+      EXPECT_EQ(place.bottom - place.top, at(row.geometry.height));
     } else {
       // Sized to its text: the whole text shows.
       const SIZE text = win32::textExtent(w, win32::widen(row.text));
@@ -200,17 +201,19 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
   ASSERT_NE(top, nullptr) << "no window: Wine needs a display (scripts/test-windows.sh starts Xvfb)";
   window.show(SW_SHOWNOACTIVATE);
   EXPECT_EQ(win32::windowText(top), "Kantelo Win");
+  const int dpi = win32::windowDpi(top);
+  EXPECT_EQ(window.dpi(), dpi);
   const SIZE client = clientSize(top);
-  EXPECT_EQ(client.cx, kForm1Width);
-  EXPECT_EQ(client.cy, kForm1Height);
+  EXPECT_EQ(client.cx, MulDiv(kForm1Width, dpi, 96));
+  EXPECT_EQ(client.cy, MulDiv(kForm1Height, dpi, 96));
   EXPECT_FALSE(styleOf(top) & WS_THICKFRAME) << "fixed size";
   EXPECT_TRUE(GetWindowLongW(top, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) << "takes dropped files";
   EXPECT_NE(GetClassLongPtrW(top, GCLP_HICON), 0);
 
   // The main window's sliders, the volume overrides, are drawn with "no override" at the bottom.
-  checkLayout(window, kForm1Layout, true);
-  checkLayout(window, {&kVoicesButton, 1}, true);
-  checkLayout(window, std::span(&kPlaylistButton, 1), true);
+  checkLayout(window, kForm1Layout, true, dpi);
+  checkLayout(window, {&kVoicesButton, 1}, true, dpi);
+  checkLayout(window, std::span(&kPlaylistButton, 1), true, dpi);
   EXPECT_TRUE(styleOf(window.control("lblGame")) & SS_SUNKEN) << "the tags wear a border";
   EXPECT_FALSE(styleOf(window.control("Label5")) & SS_SUNKEN);
 
@@ -251,7 +254,7 @@ TEST_F(Win32Layout, PlaylistWindowAsDesigned) {
   // Nothing listed yet: nowhere to go; and no voice view given.
   const std::string_view disabled[] = {playlist_window::kPrevious, playlist_window::kNext,
                                        playlist_window::kVoices};
-  checkLayout(window, kPlaylistLayout, false, disabled);
+  checkLayout(window, kPlaylistLayout, false, 96, disabled);
   HWND list = window.control(playlist_window::kSongs);
   EXPECT_TRUE(styleOf(list) & LVS_REPORT);
   std::string titles;
@@ -300,11 +303,12 @@ TEST_F(Win32Layout, DriverPanelAsDesigned) {
   EXPECT_EQ(GetWindow(top, GW_OWNER), nullptr) << "no owner window";
   EXPECT_FALSE(IsWindowVisible(top)) << "hidden until a driver song starts";
   ShowWindow(top, SW_SHOWNOACTIVATE);
+  const int dpi = win32::windowDpi(top);
   const SIZE client = clientSize(top);
-  EXPECT_EQ(client.cx, kFrmToPWidth);
-  EXPECT_EQ(client.cy, kFrmToPHeight);
+  EXPECT_EQ(client.cx, MulDiv(kFrmToPWidth, dpi, 96));
+  EXPECT_EQ(client.cy, MulDiv(kFrmToPHeight, dpi, 96));
 
-  checkLayout(panel, kFrmToPLayout, false);
+  checkLayout(panel, kFrmToPLayout, false, dpi);
   for (const char* s : {"SldGraficEqualizer0", "sldPan"})
     EXPECT_TRUE(styleOf(panel.control(s)) & TBS_AUTOTICKS) << s;
   HWND presets = panel.control("cboGEDSP");
@@ -336,7 +340,7 @@ TEST_F(Win32Layout, VoiceViewAsDesigned) {
   EXPECT_EQ(client.cy, kVoiceViewHeight);
   EXPECT_EQ(win32::windowText(view.control(voices::kStatus)), voices::kNeedsVirtualApu);
   view.setStatus("");  // as the row has it
-  checkLayout(view, kVoiceViewLayout, false);
+  checkLayout(view, kVoiceViewLayout, false, 96);
   const RECT meters = placeOf(view.control(voices::kMeters));
   const LayoutRect& m = voices::kMetersPlace;
   EXPECT_EQ(meters.left, m.x);
@@ -349,6 +353,52 @@ TEST_F(Win32Layout, VoiceViewAsDesigned) {
   EXPECT_LE(placeOf(view.control(voices::kSaveState)).bottom, client.cy);
   EXPECT_EQ(tabOrder(top),
             (std::vector<HWND>{view.control(voices::kSaveWav), view.control(voices::kSaveState)}));
+}
+
+// Moved to a monitor of another dpi, a window takes the place the system suggests and lays its
+// controls out again from the table at that dpi, in a font of that dpi.
+template <class Window>
+void moveToDpi(Window& window, int dpi, int width, int height) {
+  HWND top = window.window();
+  RECT suggested{100, 80, 0, 0};
+  const SIZE outer = win32::outerSize(styleOf(top), GetWindowLongW(top, GWL_EXSTYLE), MulDiv(width, dpi, 96),
+                                      MulDiv(height, dpi, 96));
+  suggested.right = suggested.left + outer.cx;
+  suggested.bottom = suggested.top + outer.cy;
+  SendMessageW(top, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(window.dpi(), dpi);
+  RECT now{};
+  GetWindowRect(top, &now);
+  EXPECT_EQ(now.left, suggested.left);
+  EXPECT_EQ(now.top, suggested.top);
+  EXPECT_EQ(clientSize(top).cx, MulDiv(width, dpi, 96));
+  EXPECT_EQ(clientSize(top).cy, MulDiv(height, dpi, 96));
+}
+
+LONG fontHeight(HWND control) {
+  LOGFONTW look{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(look), &look);
+  return std::abs(look.lfHeight);
+}
+
+TEST_F(Win32Layout, LaidOutAgainAtANewDpi) {
+  win32::Form1Window window(port, clock);
+  ASSERT_NE(window.window(), nullptr);
+  window.show(SW_SHOWNOACTIVATE);
+  const int start = window.dpi();
+  const LONG font = fontHeight(window.control("Label5"));
+  for (int dpi : {144, 96}) {
+    SCOPED_TRACE(dpi);
+    moveToDpi(window, dpi, kForm1Width, kForm1Height);
+    checkLayout(window, kForm1Layout, true, dpi);
+    EXPECT_EQ(fontHeight(window.control("Label5")), MulDiv(font, dpi, start));
+    EXPECT_LT(fontHeight(window.control("txtUploadSpeed")), fontHeight(window.control("Label5")) + 1);
+  }
+  win32::FrmToPWindow panel(
+      port, clock, [] { return std::string("Star Ocean"); }, nullptr);
+  ShowWindow(panel.window(), SW_SHOWNOACTIVATE);
+  moveToDpi(panel, 144, kFrmToPWidth, kFrmToPHeight);
+  checkLayout(panel, kFrmToPLayout, false, 144);
 }
 
 }  // namespace
