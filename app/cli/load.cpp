@@ -1,11 +1,9 @@
 // kantelo-cli load: the real load of a file into the in-process virtual APU (deterministic: APU time
 // moves only with port traffic), or into the port library at a given path. Optionally runs the
 // virtual APU on into the song and saves its state there as a snapshot file.
-#include <array>
 #include <chrono>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -46,40 +44,6 @@ struct LoadOptions {
 
 // Ample for the stub to pass its port waits and return: it needs well under a hundred cycles.
 constexpr std::uint64_t kResumeCycleLimit = emu::kSpc700ClockHz;
-
-// The virtual APU's time from the load's reset to the stub's answer, from the port traffic (the load
-// itself keeps no APU time). The jump to the stub is the one place where a load writes port 3,
-// port 2 and then 0 to port 1, in this order and with nothing between (the boot ROM's openings and
-// kicks write ports 1, 2, 3).
-struct TrafficWatch {
-  std::optional<std::uint64_t> resetAt;    // APU cycles at the last ResetAPU
-  std::optional<std::uint64_t> stubReady;  // APU cycles when port 0 first read kStubReady after the jump
-  bool jumped = false;                     // the jump to the stub was written
-  int lastWrites[2] = {-1, -1};            // the ports of the last two calls, if they were writes
-
-  // now: the APU's cycle count, where the port tells it.
-  void observe(const std::function<std::optional<std::uint64_t>()>& now, PortFn f, std::int32_t port,
-               std::int32_t value) {
-    int written = -1;
-    switch (f) {
-      case PortFn::Reset:
-        *this = {};
-        resetAt = now();
-        break;
-      case PortFn::Write:
-        written = port;
-        if (!stubReady && port == 1 && value == 0 && lastWrites[0] == 3 && lastWrites[1] == 2) jumped = true;
-        break;
-      case PortFn::Read:
-        if (jumped && !stubReady && port == 0 && value == kStubReady) stubReady = now().value_or(0);
-        break;
-      default:
-        break;
-    }
-    lastWrites[0] = lastWrites[1];
-    lastWrites[1] = written;
-  }
-};
 
 // Runs the virtual APU from the stub's last instruction, its RETI, to the song's first (the one the
 // RETI returns to) and saves it there.
@@ -141,8 +105,6 @@ int runLoad(const LoadOptions& o) {
   CountingPort port(library    ? static_cast<ApuPortLibrary&>(*library)
                     : boardApu ? static_cast<ApuPortLibrary&>(*boardApu)
                                : *virtualApu);
-  TrafficWatch watch;
-  port.onCall = [&](PortFn f, std::int32_t p, std::int32_t v) { watch.observe(cycles, f, p, v); };
 
   std::optional<KanteloError> error;
   try {
@@ -153,6 +115,9 @@ int runLoad(const LoadOptions& o) {
   }
   const std::optional<std::string> notice = shortFileNotice(o.file);
   Loader loader(port, host, host, state, clock);
+  // The APU's time from the load's reset to the stub's answer, where the port tells its cycles.
+  std::optional<std::uint64_t> resetAt, stubReadyAt;
+  loader.onMark = [&](LoadMark mark) { (mark == LoadMark::Reset ? resetAt : stubReadyAt) = cycles(); };
   const auto started = std::chrono::steady_clock::now();
   if (!error) loader.LoadAPU(o.file);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -172,7 +137,7 @@ int runLoad(const LoadOptions& o) {
   }
 
   std::optional<std::uint64_t> apuCycles;
-  if (watch.resetAt && watch.stubReady) apuCycles = *watch.stubReady - *watch.resetAt;
+  if (resetAt && stubReadyAt) apuCycles = *stubReadyAt - *resetAt;
 
   if (o.json) {
     nlohmann::json j;

@@ -339,12 +339,6 @@ std::vector<NoteEvent> noteEvents(std::span<const DspWrite> writes) {
   return out;
 }
 
-SongTrace traceSong(std::span<const std::uint8_t> file, double seconds, std::int32_t echoClear) {
-  SongRun run(file, echoClear);
-  run.extend(seconds);
-  return run.takeTrace();
-}
-
 DetectedLength findSongLength(std::span<const std::uint8_t> file, const LoopSearchOptions& options,
                               SongTrace* trace) {
   SongRun run(file, options.echoClear);

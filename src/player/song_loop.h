@@ -92,9 +92,6 @@ struct SongTrace {
   std::vector<float> blockRms;
   std::uint64_t spanCycles = 0;
 };
-// Runs the song for seconds and records its trace.
-SongTrace traceSong(std::span<const std::uint8_t> file, double seconds,
-                    std::int32_t echoClear = kEchoClearNo);
 
 // The note events of a trace: time in cycles and what happened, as one comparable key.
 struct NoteEvent {

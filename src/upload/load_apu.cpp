@@ -69,6 +69,7 @@ void Loader::runLoad(const Source& source) {
     verifying_ = state_.verifyUpload;
     port_.bindAll();
     port_.ResetAPU();
+    if (onMark) onMark(LoadMark::Reset);
     InitSPC700(port_, clock_);
     const bool fast = usesFastUpload(state_.uploadMode);
     // The shown time leaves out reading and preparing the file and the APU's reset.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,6 +31,12 @@ struct LoadOutcome {
   std::string game;                   // the file's game tag, once the file was read
 };
 
+// The points of a load that its caller may time on the APU's own clock, where the port tells one.
+enum class LoadMark {
+  Reset,      // the APU was just reset
+  StubReady,  // the boot stub has just answered, before the hand-over of the ports
+};
+
 class Loader {
  public:
   Loader(ApuPortLibrary& port, LoadView& view, DriverHandover& driver, MainState& state, Clock& clock);
@@ -47,6 +54,8 @@ class Loader {
   bool busy() const { return busy_; }
   // The outcome of the load that ran last.
   const LoadOutcome& outcome() const { return outcome_; }
+  // Called at each LoadMark a load passes, as it passes it.
+  std::function<void(LoadMark)> onMark;
 
   // The fast upload sends a block this many times at most before the load fails.
   static constexpr int kFastBlockTries = 4;

@@ -128,6 +128,7 @@ void Loader::startStub(const SpcImage& image, const PreparedImage& prepared, std
 
 void Loader::handOverToSong(const SpcImage& image) {
   if (!waitInport(port_, 0, kStubReady, kWaitInportLimit)) failInport(0, kStubReady, "the boot stub");
+  if (onMark) onMark(LoadMark::StubReady);
   for (std::int32_t p = 0; p < 4; ++p) port_.WriteSPC700(p, image.RAM[0xF4 + p]);
   // The stub shows its hand-over mark once it has seen all four; a port byte lost or changed on the
   // way leaves it waiting, showing kStubReady.

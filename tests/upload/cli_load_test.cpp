@@ -106,8 +106,12 @@ TEST(CliLoad, VerifyProvesTheRamInBothUploads) {
     const auto v = runLoad(verified);
     ASSERT_EQ(p.status, 0) << p.out << p.err;
     ASSERT_EQ(v.status, 0) << v.out << v.err;
-    EXPECT_EQ(json::parse(v.out)["ok"], true);
-    EXPECT_GT(json::parse(v.out)["wall_seconds"].get<double>(), 0.0);
+    const auto pj = json::parse(p.out);
+    const auto vj = json::parse(v.out);
+    EXPECT_EQ(vj["ok"], true);
+    EXPECT_GT(vj["wall_seconds"].get<double>(), 0.0);
+    ASSERT_TRUE(vj["apu_cycles"].is_number());
+    EXPECT_GT(vj["apu_cycles"].get<double>(), pj["apu_cycles"].get<double>());
   }
 }
 
