@@ -228,10 +228,11 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
   EXPECT_EQ(window.toolTip(window.control(form1::kVerifyUpload)), form1::kVerifyUploadTip);
   EXPECT_FALSE(window.state().verifyUpload);
   EXPECT_NE(SendMessageW(window.control(form1::kVerifyUpload), BM_GETCHECK, 0, 0), BST_CHECKED);
-  click(window.control(form1::kVerifyUpload));
-  EXPECT_TRUE(window.state().verifyUpload);
-  click(window.control(form1::kVerifyUpload));
-  EXPECT_FALSE(window.state().verifyUpload);
+  // A click ticks the box (and reports it) as the user's would.
+  for (const bool ticked : {true, false}) {
+    SendMessageW(window.control(form1::kVerifyUpload), BM_CLICK, 0, 0);
+    EXPECT_EQ(window.state().verifyUpload, ticked);
+  }
   EXPECT_TRUE(port.calls().empty());
 
   // The way to the voice view comes last.
