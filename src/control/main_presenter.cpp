@@ -24,6 +24,8 @@ void MainPresenter::windowLoaded() {
       break;
     }
   }
+  view_.setToolTip(form1::kVerifyUpload, std::string(form1::kVerifyUploadTip));
+  verifyUploadClicked();
 }
 
 void MainPresenter::loadClicked() {
@@ -81,6 +83,10 @@ void MainPresenter::echoOptionClicked(std::size_t option) {
   for (std::size_t i = 0; i < form1::kEchoOptions.size(); ++i)
     view_.setChecked(form1::kEchoOptions[i].name, i == option);
   commands_->setEchoClearMode(form1::kEchoOptions[option].mode);
+}
+
+void MainPresenter::verifyUploadClicked() {
+  state_.verifyUpload = view_.isChecked(form1::kVerifyUpload);
 }
 
 void MainPresenter::initializeClicked() {

@@ -51,6 +51,10 @@ inline constexpr std::string_view kOverrideTip =
     "its own.";
 inline constexpr std::string_view kHide = "cmdHide";
 inline constexpr std::string_view kInitialize = "Initialize";
+inline constexpr std::string_view kVerifyUpload = kVerifyUploadBox.name;
+inline constexpr std::string_view kVerifyUploadTip =
+    "Before the song starts, the APU sums its RAM and reads back its DSP registers; what differs is sent "
+    "again. About 0.9 s more.";
 
 // The echo-region options Option1..Option3 and their modes, in the order the window tests them when
 // it loads.
@@ -144,6 +148,8 @@ class MainPresenter final : public LoadView, public SoakCheckHost {
   void initializeClicked();
   void escapePressed();
   void echoOptionClicked(std::size_t option);
+  // The verified upload's box: the next load reads the choice when it begins.
+  void verifyUploadClicked();
   // A volume slider moved (by the user or by Get Vol).
   void volumeChanged(std::size_t slider);
   // The monitor's scroll bar: a click or a drag ended (committed), or a drag is under way.

@@ -24,8 +24,9 @@ enum class ControlKind {
   ScrollBar,
   Progress,
   Slider,
-  Frame,   // a titled group box
-  Option,  // a radio button
+  Frame,     // a titled group box
+  Option,    // a radio button
+  CheckBox,  // a box that is ticked or not, beside its caption
   ComboBox,
   List,  // rows of texts in columns, one row chosen
 };
@@ -137,6 +138,11 @@ inline constexpr LayoutRow kPlaylistButton = {
 // reaches it from its playlist window.
 inline constexpr LayoutRow kVoicesButton = {
     "cmdVoices", ControlKind::Button, "form1", "Voices...", {488, 232, 65, 25}};
+
+// The switch for the verified upload, in the free space under the volume frames and last in the tab
+// order. Off until the user asks for it: it makes every load slower.
+inline constexpr LayoutRow kVerifyUploadBox = {
+    "chkVerifyUpload", ControlKind::CheckBox, "form1", "Verify upload", {416, 160, 137, 17}};
 
 // The voice view: the meters (drawn by each toolkit, voices::kMetersPlace) over its status line
 // and the two exports.

@@ -1,5 +1,6 @@
 #include "ui/control_factory.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -109,6 +110,11 @@ QWidget* make(const LayoutRow& row, QWidget* parent, SliderMinimum sliders) {
       auto* option = new QRadioButton(latin1(row.text), parent);
       option->setChecked(row.checked);
       return option;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = new QCheckBox(latin1(row.text), parent);
+      box->setChecked(row.checked);
+      return box;
     }
     case ControlKind::ComboBox:
       return new QComboBox(parent);

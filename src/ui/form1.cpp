@@ -68,6 +68,7 @@ Form1::Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad, QW
   setAcceptDrops(true);
   buildControls(*this, kForm1Layout);
   buildControls(*this, {&kPlaylistButton, 1});
+  buildControls(*this, {&kVerifyUploadBox, 1});
   // The monitor's period changes when a click or a drag has ended, not at every step of a drag.
   static_cast<QScrollBar*>(widget(form1::kMonitorPeriod))->setTracking(false);
   fitFontToTexts(*widget(form1::kRate), qsList(form1::kRateTexts));
@@ -146,6 +147,7 @@ void Form1::connectEvents() {
       {form1::kGetVol, [&p] { p.getVolClicked(); }},
       {form1::kHide, [&p] { p.hideClicked(); }},
       {form1::kInitialize, [&p] { p.initializeClicked(); }},
+      {form1::kVerifyUpload, [&p] { p.verifyUploadClicked(); }},
       {kPlaylistButton.name, [this] { showOnTop(playlistWindow()); }}};
   for (const auto& [name, click] : clicks)
     connect(static_cast<QAbstractButton*>(widget(name)), &QAbstractButton::clicked, this, click);

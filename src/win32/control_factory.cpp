@@ -69,6 +69,8 @@ Made kindOf(const LayoutRow& row) {
       return {WC_BUTTONW, BS_GROUPBOX};
     case ControlKind::Option:
       return {WC_BUTTONW, BS_AUTORADIOBUTTON};
+    case ControlKind::CheckBox:
+      return {WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX};
     case ControlKind::ComboBox:
       return {WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL};
     case ControlKind::List:

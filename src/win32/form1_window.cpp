@@ -71,6 +71,7 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
   layOut(kForm1Layout, controls_, SliderMinimum::Bottom);
   layOut({&kVoicesButton, 1}, controls_, SliderMinimum::Bottom);
   layOut({&kPlaylistButton, 1}, controls_, SliderMinimum::Bottom);
+  layOut({&kVerifyUploadBox, 1}, controls_, SliderMinimum::Bottom);
   // Each poke box filters its keys; Enter reaches it past the dialog manager.
   for (std::size_t i = 0; i < form1::kPokeBoxes.size(); ++i)
     SetWindowSubclass(named(form1::kPokeBoxes[i]), pokeBoxProc, i, reinterpret_cast<DWORD_PTR>(this));
@@ -162,7 +163,8 @@ void Form1Window::command(HWND control, WORD code) {
       {form1::kLoadPrevious, &MainPresenter::loadPreviousClicked},
       {form1::kGetVol, &MainPresenter::getVolClicked},
       {form1::kHide, &MainPresenter::hideClicked},
-      {form1::kInitialize, &MainPresenter::initializeClicked}};
+      {form1::kInitialize, &MainPresenter::initializeClicked},
+      {form1::kVerifyUpload, &MainPresenter::verifyUploadClicked}};
   for (const auto& [button, click] : clicks) {
     if (name == button) (p.*click)();
   }

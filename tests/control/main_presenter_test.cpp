@@ -102,6 +102,20 @@ TEST_F(Presenter, WindowLoadedSetsNoOverridesTheCheckedEchoModeAndAnIdleMonitor)
   EXPECT_FALSE(view.checked["Option2"]);
 }
 
+TEST_F(Presenter, TheVerifyBoxStartsOffAndTheNextLoadGetsItsChoice) {
+  EXPECT_EQ(view.tips["chkVerifyUpload"], form1::kVerifyUploadTip);
+  EXPECT_FALSE(presenter.state().verifyUpload);
+  std::vector<bool> seen;
+  onLoad = [&](LoadView&) { seen.push_back(presenter.state().verifyUpload); };
+  view.chosenFile = "a.spc";
+  for (const bool on : {true, false}) {
+    view.checked["chkVerifyUpload"] = on;
+    presenter.verifyUploadClicked();
+    presenter.loadClicked();
+  }
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
 TEST_F(Presenter, GetVolFillsTheSlidersAndNotesAClippedReadingUntilTheSliderMoves) {
   presenter.getVolClicked();
   EXPECT_EQ(view.texts["txtUploadSpeed"], "Get Vol: no file read yet");

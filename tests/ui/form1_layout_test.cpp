@@ -2,6 +2,7 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -46,6 +47,8 @@ const char* qtClass(ControlKind kind) {
       return "QGroupBox";
     case ControlKind::Option:
       return "QRadioButton";
+    case ControlKind::CheckBox:
+      return "QCheckBox";
     case ControlKind::ComboBox:
       return "QComboBox";
     case ControlKind::List:
@@ -118,6 +121,19 @@ TEST_F(TestForm1Layout, EveryControlAsDesigned) {
   EXPECT_EQ(playlist->text(), "Playlist...");
   EXPECT_EQ(playlist->geometry(), QRect(488, 264, 65, 25));
   EXPECT_TRUE(playlist->isVisible());
+  // The verified upload's box, off until asked for, its tooltip telling what it costs, and last
+  // in the focus chain.
+  auto* verify = control<QCheckBox>("chkVerifyUpload");
+  EXPECT_EQ(verify->text(), "Verify upload");
+  EXPECT_EQ(verify->geometry(), QRect(416, 160, 137, 17));
+  EXPECT_FALSE(verify->isChecked());
+  EXPECT_EQ(verify->toolTip().toStdString(), form1::kVerifyUploadTip);
+  EXPECT_FALSE(window.state().verifyUpload);
+  EXPECT_EQ(playlist->nextInFocusChain(), verify);
+  verify->click();
+  EXPECT_TRUE(window.state().verifyUpload);
+  verify->click();
+  EXPECT_FALSE(window.state().verifyUpload);
 
   // The three tag labels wear a border; the other labels do not.
   for (const char* tag : {"lblGame", "lblSong", "lblArtist"}) {

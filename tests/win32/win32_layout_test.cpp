@@ -57,6 +57,8 @@ Win32Kind win32Kind(ControlKind kind) {
       return {"Button", BS_GROUPBOX};
     case ControlKind::Option:
       return {"Button", -2};
+    case ControlKind::CheckBox:
+      return {"Button", BS_AUTOCHECKBOX};
     case ControlKind::ComboBox:
       return {"ComboBox"};
     case ControlKind::List:
@@ -103,8 +105,8 @@ void checkLayout(Window& window, std::span<const LayoutRow> rows, bool slidersDr
     const Win32Kind kind = win32Kind(row.kind);
     EXPECT_TRUE(sameName(className(w), kind.windowClass)) << className(w);
     const LONG buttonType = styleOf(w) & BS_TYPEMASK;
-    if (kind.buttonType == BS_GROUPBOX) {
-      EXPECT_EQ(buttonType, BS_GROUPBOX);
+    if (kind.buttonType >= 0) {
+      EXPECT_EQ(buttonType, kind.buttonType);
     } else if (kind.buttonType == -2) {
       EXPECT_TRUE(buttonType == BS_AUTORADIOBUTTON || buttonType == BS_RADIOBUTTON);
     } else if (row.kind == ControlKind::Button || row.kind == ControlKind::Toggle) {
@@ -214,6 +216,7 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
   checkLayout(window, kForm1Layout, true, dpi);
   checkLayout(window, {&kVoicesButton, 1}, true, dpi);
   checkLayout(window, std::span(&kPlaylistButton, 1), true, dpi);
+  checkLayout(window, std::span(&kVerifyUploadBox, 1), true, dpi);
   EXPECT_TRUE(styleOf(window.control("lblGame")) & SS_SUNKEN) << "the tags wear a border";
   EXPECT_FALSE(styleOf(window.control("Label5")) & SS_SUNKEN);
 
@@ -225,6 +228,14 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
   EXPECT_FALSE(window.monitorActive());
   EXPECT_EQ(window.toolTip(window.control("Slider1")), "-1: the file's own volume");
   EXPECT_EQ(window.toolTip(window.control("HScroll1")), "Monitor period: 0 (off)");
+  EXPECT_EQ(window.toolTip(window.control(form1::kVerifyUpload)), form1::kVerifyUploadTip);
+  EXPECT_FALSE(window.state().verifyUpload);
+  EXPECT_NE(SendMessageW(window.control(form1::kVerifyUpload), BM_GETCHECK, 0, 0), BST_CHECKED);
+  // A click ticks the box (and reports it) as the user's would.
+  for (const bool ticked : {true, false}) {
+    SendMessageW(window.control(form1::kVerifyUpload), BM_CLICK, 0, 0);
+    EXPECT_EQ(window.state().verifyUpload, ticked);
+  }
   EXPECT_TRUE(port.calls().empty());
 
   // The way to the voice view comes last.
@@ -233,6 +244,7 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
   std::vector<std::string> order;
   for (HWND w : tabOrder(top)) order.push_back(window.controlName(w));
   expected.push_back(kPlaylistButton.name);
+  expected.push_back(kVerifyUploadBox.name);
   EXPECT_EQ(order, expected);
   // Tab reaches the echo group at its chosen option, wherever that is.
   click(window.control("Option3"));
