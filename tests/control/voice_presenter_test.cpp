@@ -20,6 +20,10 @@
 #include "support/platform.h"
 #include "support/shared_data.h"
 
+#ifdef KANTELO_TEST_FLAC
+#include "support/flac_decode.h"
+#endif
+
 namespace kantelo {
 namespace {
 
@@ -204,6 +208,16 @@ TEST_F(VoicePresenterOnTheApu, SaveAsWavWritesFlacByTheName) {
   const Bytes written = readAll(flac);
   ASSERT_GT(written.size(), 4u);
   EXPECT_EQ(std::string(written.begin(), written.begin() + 4), "fLaC");
+#ifdef KANTELO_TEST_FLAC
+  // The same samples as the WAV the window writes of the song.
+  ASSERT_TRUE(presenter->saveWav((dir / "forest.wav").string()));
+  const Bytes wav = readAll(dir / "forest.wav");
+  std::vector<std::int16_t> wavSamples;
+  for (std::size_t i = 44; i + 1 < wav.size(); i += 2)
+    wavSamples.push_back(static_cast<std::int16_t>(wav[i] | wav[i + 1] << 8));
+  EXPECT_EQ(testing::decodeFlac(flac).samples, wavSamples);
+  fs::remove(dir / "forest.wav");
+#endif
 
   view.cancelAfter = view.steps + 2;
   const fs::path stopped = dir / "stopped.flac";
