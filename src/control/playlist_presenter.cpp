@@ -5,8 +5,10 @@
 #include <cctype>
 #include <system_error>
 
+#include "base/error.h"
 #include "base/text_format.h"
 #include "control/playlist_layout.h"
+#include "player/song_loop.h"
 #include "spc/song_length.h"
 
 namespace kantelo {
@@ -15,17 +17,24 @@ namespace {
 
 namespace pw = playlist_window;
 
-std::string lengthText(const SongLength& length) {
-  return length.known() ? timesText(length.lengthSeconds, length.fadeSeconds) : "-";
+// The tagged length; else the one found by running the song, as it is played, marked as found.
+std::string lengthText(const player::PlaylistEntry& e, const player::LoopPlay& rule) {
+  if (e.length.known()) return timesText(e.length.lengthSeconds, e.length.fadeSeconds);
+  if (e.detected) {
+    const SongLength played = player::playLength(*e.detected, rule);
+    if (played.known())
+      return timesText(played.lengthSeconds, played.fadeSeconds) + std::string(pw::kFoundMark);
+  }
+  return "-";
 }
 
-PlaylistRowTexts rowTexts(const player::PlaylistEntry& e) {
+PlaylistRowTexts rowTexts(const player::PlaylistEntry& e, const player::LoopPlay& rule) {
   PlaylistRowTexts row;
   row.cells[pw::kTrack] = e.track > 0 ? std::to_string(e.track) : "";
   row.cells[pw::kGame] = e.game;
   row.cells[pw::kSong] = e.song.empty() ? e.name : e.song;
   row.cells[pw::kArtist] = e.artist;
-  row.cells[pw::kLength] = lengthText(e.length);
+  row.cells[pw::kLength] = lengthText(e, rule);
   row.songTip = e.name;
   return row;
 }
@@ -77,8 +86,8 @@ PlaylistPresenter::PlaylistPresenter(Clock& clock, PlaylistWindowView& view, Loa
       view_(view),
       load_(std::move(load)),
       openVoices_(std::move(openVoices)),
-      player_(
-          std::make_unique<player::PlaylistPlayer>(list_, clock, [this](std::size_t i) { loadEntry(i); })) {
+      player_(std::make_unique<player::PlaylistPlayer>(
+          list_, clock, [this](std::size_t i) { loadEntry(i); }, times_)) {
   sizeColumns({});
   // Voices... is offered where there is a voice view to open.
   view_.setEnabled(pw::kVoices, static_cast<bool>(openVoices_));
@@ -101,15 +110,32 @@ void PlaylistPresenter::open(const std::filesystem::path& path) {
 }
 
 void PlaylistPresenter::showList(const std::string& source) {
-  std::vector<PlaylistRowTexts> rows;
-  rows.reserve(list_.size());
-  for (const player::PlaylistEntry& e : list_.entries()) rows.push_back(rowTexts(e));
-  view_.setRows(rows);
-  sizeColumns(rows);
+  showRows();
   status_ = statusOf(source, list_);
   view_.setText(pw::kStatus, status_);
   view_.setToolTip(pw::kStatus, tipOf(list_));
   showCurrent();
+}
+
+void PlaylistPresenter::showRows() {
+  std::vector<PlaylistRowTexts> rows;
+  rows.reserve(list_.size());
+  for (const player::PlaylistEntry& e : list_.entries()) rows.push_back(rowTexts(e, times_.detected));
+  view_.setRows(rows);
+  sizeColumns(rows);
+}
+
+// A song without a tagged length is run ahead once, faster than real time, to find its loop or its
+// end; it then plays intro and loops and the fade, and its row says the length was found.
+void PlaylistPresenter::detectLength(std::size_t i) {
+  if (list_[i].length.known() || list_[i].detected) return;
+  try {
+    list_.setDetected(i, player::findSongLength(list_.bytesOf(i)));
+  } catch (const KanteloError&) {
+    // The load reports the file that has gone.
+    return;
+  }
+  showRows();
 }
 
 // Each column as wide as its header and its texts in the playing row's bold font, so no row is
@@ -140,6 +166,7 @@ void PlaylistPresenter::sizeColumns(const std::vector<PlaylistRowTexts>& rows) {
 void PlaylistPresenter::loadEntry(std::size_t i) {
   // A load yields to the event loop; the timer must not move on while the song is still going in.
   loading_ = true;
+  detectLength(i);
   const auto [length, fade] = player_->timesOf(i);
   load_(list_[i], length, fade);
   loading_ = false;

@@ -38,6 +38,8 @@ enum Column : std::size_t { kTrack, kGame, kSong, kArtist, kLength, kColumns };
 // many letters of the bold font, so it grows with the font and the dpi. The song's takes what is
 // left.
 inline constexpr std::size_t kMaxColumnLetters = 26;
+// Follows the length of a song without a tagged one, once it has been found by running the song.
+inline constexpr std::string_view kFoundMark = " (found)";
 // The file dialog's filter for Open File..., in the usual "Name (patterns)" form.
 inline constexpr std::string_view kSongFilter =
     "Songs and archives (*.sp? *.rsn *.rar *.zip *.7z *.tar *.tar.gz *.tgz *.tar.bz2 *.tar.xz)";
@@ -102,6 +104,8 @@ class PlaylistPresenter {
 
  private:
   void showList(const std::string& source);
+  void showRows();
+  void detectLength(std::size_t i);
   void showCurrent();
   void showTime();
   void sizeColumns(const std::vector<PlaylistRowTexts>& rows);
@@ -112,6 +116,7 @@ class PlaylistPresenter {
   LoadEntry load_;
   std::function<void()> openVoices_;
   player::Playlist list_;
+  player::PlayTimes times_;
   std::unique_ptr<player::PlaylistPlayer> player_;
   std::string status_;
   bool loading_ = false;  // inside a load, whose yields run the timer and the buttons

@@ -14,6 +14,7 @@
 #include "control/main_commands.h"
 #include "control/voice_readout.h"
 #include "control/window_layouts.h"
+#include "player/recording.h"
 #include "port/apu_inspector.h"
 
 namespace kantelo {
@@ -26,6 +27,7 @@ inline constexpr std::string_view kMeters = "voiceMeters";
 inline constexpr std::string_view kStatus = "voiceStatus";
 inline constexpr std::string_view kSaveWav = "saveWav";
 inline constexpr std::string_view kSaveState = "saveState";
+inline constexpr std::string_view kSaveStems = "saveStems";
 inline constexpr std::string_view kTimer = "voiceTimer";
 inline constexpr std::string_view kProgress = "exportProgress";
 inline constexpr std::string_view kMetersTip = "Click a voice to mute it, shift-click to hear it alone";
@@ -67,14 +69,18 @@ inline constexpr int kRefreshMs = 16;  // about the screen's rate
 inline constexpr std::string_view kNeedsVirtualApu = "Voice view needs the virtual APU";
 inline constexpr std::string_view kNoSong = "No song loaded yet";
 
-// What a save dialog asks for: its title, and the one file type it offers.
+// What a save dialog asks for: its title, the file type it offers first and, where there is one,
+// a second.
 struct SaveKind {
   std::string_view caption;
   std::string_view description;  // "WAV Files"
   std::string_view extension;    // "wav": the filter is *.wav, and a bare name gets it
+  std::string_view otherDescription;
+  std::string_view otherExtension;  // "flac": a name ending in .flac is written as FLAC
 };
-inline constexpr SaveKind kWav = {"Save as WAV", "WAV Files", "wav"};
-inline constexpr SaveKind kState = {"Save state as SPC", "SPC Files", "spc"};
+inline constexpr SaveKind kWav = {"Save as WAV", "WAV Files", "wav", "FLAC Files", "flac"};
+inline constexpr SaveKind kState = {"Save state as SPC", "SPC Files", "spc", "", ""};
+inline constexpr std::string_view kStemsCaption = "Save stems to folder";
 }  // namespace voices
 
 // What the presenter asks of the toolkit's window.
@@ -87,6 +93,9 @@ class VoiceWindowView {
   virtual void setStatus(const std::string& text) = 0;
   // The save dialog: the chosen path (UTF-8), or nothing when it was cancelled.
   virtual std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) = 0;
+  // The folder dialog titled caption: the chosen folder (UTF-8), or nothing when it was cancelled.
+  // A window without one offers no stems.
+  virtual std::optional<std::string> chooseFolder(std::string_view /*caption*/) { return std::nullopt; }
   // A modal progress box over 0..total with a Cancel button, until endProgress.
   virtual void startProgress(const std::string& text, int total) = 0;
   // Shows the value and processes pending events; false once the user has cancelled.
@@ -109,17 +118,24 @@ class VoicePresenter {
   void voiceClicked(int voice, bool solo);
   void saveWavClicked();
   void saveStateClicked();
+  void saveStemsClicked();
 
-  // The two exports once the path (UTF-8) is known; true when the file was written. A cancelled
-  // or failed WAV leaves no file, and a file it was to replace as it was.
+  // The exports once the path (UTF-8) is known; true when the files were written. A cancelled or
+  // failed WAV (FLAC when the name ends in .flac) or stems leave no file, and a file they were to
+  // replace as it was.
   bool saveWav(const std::string& path);
   bool saveState(const std::string& path);
+  // The song's nine stems (player::stemFileName) into folder, made if missing.
+  bool saveStems(const std::string& folder);
 
   std::uint8_t mutedVoices() const { return muted_; }
   const std::string& status() const { return status_; }
 
  private:
   void setStatus(std::string text);
+  // Runs render with a progress box titled text; false (and the box closed) when it was cancelled.
+  bool withProgress(const std::string& text, std::size_t total,
+                    const std::function<void(const player::RenderProgress&)>& render);
 
   ApuInspector* inspector_;
   VoiceWindowView& view_;

@@ -153,6 +153,9 @@ inline constexpr LayoutRow kVoiceViewLayout[] = {
     {"saveWav", ControlKind::Button, "voiceView", "Save as WAV...", {8, 284, 110, 25}},
     {"saveState", ControlKind::Button, "voiceView", "Save state as SPC...", {124, 284, 130, 25}},
 };
+// The stems' export, after the two (the Qt window has it; the Windows one not yet).
+inline constexpr LayoutRow kSaveStemsButton = {
+    "saveStems", ControlKind::Button, "voiceView", "Save stems...", {260, 284, 100, 25}};
 
 // Tab goes through the controls in the order they were placed: each port's poke box and then its
 // monitor box, the load row, the status boxes and the script box, the echo choice (only the option

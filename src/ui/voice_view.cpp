@@ -32,6 +32,9 @@ VoiceView::VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song, s
     : QWidget(parent, Qt::Window),
       saveDialog_([](QWidget* parent, const QString& caption, const QString& filter) {
         return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+      }),
+      folderDialog_([](QWidget* parent, const QString& caption) {
+        return QFileDialog::getExistingDirectory(parent, caption);
       }) {
   setObjectName(qs(voices::kWindow));
   setWindowTitle(qs(voices::kTitle));
@@ -44,9 +47,12 @@ VoiceView::VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song, s
   saveWav->setObjectName(qs(voices::kSaveWav));
   auto* saveState = new QPushButton(qs(layoutText(kVoiceViewLayout, voices::kSaveState)), this);
   saveState->setObjectName(qs(voices::kSaveState));
+  auto* saveStems = new QPushButton(qs(kSaveStemsButton.text), this);
+  saveStems->setObjectName(qs(voices::kSaveStems));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(saveWav);
   buttons->addWidget(saveState);
+  buttons->addWidget(saveStems);
   buttons->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(meters_);
@@ -60,6 +66,7 @@ VoiceView::VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song, s
           [&p](int voice, bool solo) { p.voiceClicked(voice, solo); });
   connect(saveWav, &QPushButton::clicked, this, [&p] { p.saveWavClicked(); });
   connect(saveState, &QPushButton::clicked, this, [&p] { p.saveStateClicked(); });
+  connect(saveStems, &QPushButton::clicked, this, [&p] { p.saveStemsClicked(); });
   timer_ = new QTimer(this);
   timer_->setObjectName(qs(voices::kTimer));
   timer_->setInterval(voices::kRefreshMs);
@@ -82,10 +89,18 @@ void VoiceView::setStatus(const std::string& text) {
 }
 
 std::optional<std::string> VoiceView::chooseSaveFile(const voices::SaveKind& kind) {
-  const QString filter = QString("%1 (*.%2)").arg(qs(kind.description), qs(kind.extension));
+  QString filter = QString("%1 (*.%2)").arg(qs(kind.description), qs(kind.extension));
+  if (!kind.otherExtension.empty())
+    filter += QString(";;%1 (*.%2)").arg(qs(kind.otherDescription), qs(kind.otherExtension));
   const QString path = saveDialog_(this, qs(kind.caption), filter);
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
+}
+
+std::optional<std::string> VoiceView::chooseFolder(std::string_view caption) {
+  const QString folder = folderDialog_ ? folderDialog_(this, qs(caption)) : QString();
+  if (folder.isEmpty()) return std::nullopt;
+  return folder.toStdString();
 }
 
 void VoiceView::startProgress(const std::string& text, int total) {

@@ -1,6 +1,6 @@
 #pragma once
-// The voice view's Qt face: the meters painted, the status line, the two save buttons, the save
-// dialog and the export's progress box. What it shows and does is VoicePresenter's.
+// The voice view's Qt face: the meters painted, the status line, the save buttons, the save and
+// folder dialogs and the export's progress box. What it shows and does is VoicePresenter's.
 
 #include <QString>
 #include <QWidget>
@@ -25,6 +25,8 @@ class VoiceView : public QWidget, public VoiceWindowView {
  public:
   // Asks where to save: the chosen path, or empty when the user cancelled. Tests replace it.
   using SaveDialog = std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
+  // Asks for a folder: the chosen one, or empty when the user cancelled. Tests replace it.
+  using FolderDialog = std::function<QString(QWidget* parent, const QString& caption)>;
 
   static constexpr const char* kNeedsVirtualApu = voices::kNeedsVirtualApu.data();
 
@@ -34,6 +36,7 @@ class VoiceView : public QWidget, public VoiceWindowView {
   ~VoiceView() override;
 
   void setSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
+  void setFolderDialog(FolderDialog dialog) { folderDialog_ = std::move(dialog); }
 
   void refresh() { presenter_->refresh(); }
   std::uint8_t mutedVoices() const { return presenter_->mutedVoices(); }
@@ -46,12 +49,14 @@ class VoiceView : public QWidget, public VoiceWindowView {
   void showReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted) override;
   void setStatus(const std::string& text) override;
   std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) override;
+  std::optional<std::string> chooseFolder(std::string_view caption) override;
   void startProgress(const std::string& text, int total) override;
   bool progressed(int value) override;
   void endProgress() override;
 
  private:
   SaveDialog saveDialog_;
+  FolderDialog folderDialog_;
   VoiceMeters* meters_ = nullptr;
   QLabel* status_ = nullptr;
   QTimer* timer_ = nullptr;

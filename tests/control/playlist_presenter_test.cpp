@@ -10,8 +10,11 @@
 #include <map>
 #include <set>
 
+#include "base/text_format.h"
+#include "player/song_loop.h"
 #include "spc/spc_layout.h"
 #include "support/platform.h"
+#include "support/shared_data.h"
 
 namespace kantelo {
 namespace {
@@ -175,6 +178,32 @@ TEST_F(Playlist, AFolderPlaysThroughByTaggedLength) {
 
 // A load yields to the window's events: a tick, Next or a row chosen meanwhile starts no load
 // inside it.
+// A song without a tagged length is run ahead when it is about to play: it plays intro, two loops
+// and the fade, and its row shows that length marked as found. A tagged song is not run.
+TEST_F(Playlist, AnUntaggedSongPlaysItsFoundLoops) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const fs::path dir = tempDir("found");
+  const fs::path untagged = testing::corpusDir() / "peterlemon__speech_synth.spc";
+  fs::copy_file(untagged, dir / "a untagged.spc");
+  writeSong(dir / "b tagged.spc", "B", "G", "5", "0");
+  presenter.open(dir);
+  ASSERT_EQ(view.rows.size(), 2u);
+  EXPECT_EQ(view.rows[0].cells[pw::kLength], "-");
+
+  presenter.rowActivated(0);
+  const player::DetectedLength found = player::findSongLength(presenter.playlist().bytesOf(0));
+  ASSERT_EQ(found.kind, player::LengthKind::Loop);
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_DOUBLE_EQ(loads[0].length, found.introSeconds + 2 * found.loopSeconds);
+  EXPECT_DOUBLE_EQ(loads[0].fade, 10.0);
+  EXPECT_EQ(view.rows[0].cells[pw::kLength], timesText(loads[0].length, loads[0].fade) + " (found)");
+  EXPECT_EQ(view.playing, 0u);  // the rows shown again, the playing one stays chosen
+
+  presenter.nextClicked();
+  EXPECT_FALSE(presenter.playlist()[1].detected);
+  EXPECT_EQ(view.rows[1].cells[pw::kLength], "0:05");
+}
+
 TEST_F(Playlist, NothingLoadsInsideALoad) {
   const fs::path dir = tempDir("nested");
   writeSong(dir / "a.spc", "A", "G", "1", "0");

@@ -10,13 +10,19 @@
 #include <iterator>
 
 #include "emu/state.h"
+#include "player/audio_export.h"
 #include "player/backends/virtual_apu_port.h"
 #include "player/recording.h"
 #include "player/snapshot_file.h"
+#include "player/stems.h"
 #include "player/wav_writer.h"
 #include "spc/song_length.h"
 #include "support/platform.h"
 #include "support/shared_data.h"
+
+#ifdef KANTELO_TEST_FLAC
+#include "support/flac_decode.h"
+#endif
 
 namespace kantelo {
 namespace {
@@ -44,6 +50,10 @@ class RecordingView final : public VoiceWindowView {
   std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) override {
     asked.push_back(std::string(kind.caption) + " " + std::string(kind.description) + " *." +
                     std::string(kind.extension));
+    return answer;
+  }
+  std::optional<std::string> chooseFolder(std::string_view caption) override {
+    asked.push_back(std::string(caption));
     return answer;
   }
   void startProgress(const std::string& text, int total) override {
@@ -171,6 +181,77 @@ TEST_F(VoicePresenterOnTheApu, CancelledOrFailedWavLeavesNoFile) {
   EXPECT_FALSE(presenter->saveWav((dir / "no" / "x.wav").string()));
   EXPECT_TRUE(view.status.starts_with("WAV not saved: ")) << view.status;
   EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+std::size_t exportLeftovers() {
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+    n += e.path().filename().string().starts_with("kantelo-export-");
+  return n;
+}
+
+// A name ending in .flac is written as FLAC, offered as the dialog's second type; stopped, it
+// leaves nothing, not even its partial file. A song held in memory leaves no file behind in the
+// temporary folder.
+TEST_F(VoicePresenterOnTheApu, SaveAsWavWritesFlacByTheName) {
+  EXPECT_EQ(voices::kWav.otherExtension, "flac");
+  const std::size_t leftovers = exportLeftovers();
+  const fs::path flac = dir / "forest.flac";
+  if (!player::flacInBuild()) {
+    EXPECT_FALSE(presenter->saveWav(flac.string()));
+    EXPECT_TRUE(view.status.starts_with("FLAC not saved: ")) << view.status;
+    GTEST_SKIP() << "FLAC is not in this build";
+  }
+  ASSERT_TRUE(presenter->saveWav(flac.string())) << view.status;
+  EXPECT_EQ(view.status, "Saved forest.flac");
+  EXPECT_EQ(view.progress, (std::vector<std::string>{"Saving mana as FLAC 0/48000", "end at 48000"}));
+  const Bytes written = readAll(flac);
+  ASSERT_GT(written.size(), 4u);
+  EXPECT_EQ(std::string(written.begin(), written.begin() + 4), "fLaC");
+#ifdef KANTELO_TEST_FLAC
+  // The same samples as the WAV the window writes of the song.
+  ASSERT_TRUE(presenter->saveWav((dir / "forest.wav").string()));
+  const Bytes wav = readAll(dir / "forest.wav");
+  std::vector<std::int16_t> wavSamples;
+  for (std::size_t i = 44; i + 1 < wav.size(); i += 2)
+    wavSamples.push_back(static_cast<std::int16_t>(wav[i] | wav[i + 1] << 8));
+  EXPECT_EQ(testing::decodeFlac(flac).samples, wavSamples);
+  fs::remove(dir / "forest.wav");
+#endif
+
+  view.cancelAfter = view.steps + 2;
+  const fs::path stopped = dir / "stopped.flac";
+  EXPECT_FALSE(presenter->saveWav(stopped.string()));
+  EXPECT_EQ(view.status, "FLAC not saved: cancelled");
+  EXPECT_FALSE(view.open);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(exportLeftovers(), leftovers);
+}
+
+// Save stems...: a folder asked for only with a song; the nine stems of the song's 1.5 s there;
+// cancelled, none of them.
+TEST_F(VoicePresenterOnTheApu, SaveStemsWritesNineFilesOrNone) {
+  const auto loaded = current;
+  current.reset();
+  view.answer = (dir / "stems").string();
+  presenter->saveStemsClicked();
+  EXPECT_TRUE(view.asked.empty());
+  EXPECT_EQ(view.status, voices::kNoSong);
+
+  current = loaded;
+  presenter->saveStemsClicked();
+  EXPECT_EQ(view.asked, std::vector<std::string>{std::string(voices::kStemsCaption)});
+  EXPECT_EQ(view.status, "Saved 9 stems in stems");
+  EXPECT_EQ(view.progress, (std::vector<std::string>{"Saving the stems of mana 0/48000", "end at 48000"}));
+  for (std::size_t s = 0; s < player::kStemCount; ++s)
+    EXPECT_EQ(fs::file_size(dir / "stems" / player::stemFileName(s)), 44 + 4 * 48000u) << s;
+
+  view.cancelAfter = view.steps + 2;
+  const fs::path stopped = dir / "stopped";
+  EXPECT_FALSE(presenter->saveStems(stopped.string()));
+  EXPECT_EQ(view.status, "Stems not saved: cancelled");
+  EXPECT_FALSE(view.open);
+  EXPECT_TRUE(!fs::exists(stopped) || fs::is_empty(stopped));
 }
 
 // Save state as SPC...: the running APU's state with the tags of the song it was loaded from, also

@@ -15,7 +15,8 @@
 
 #ifdef KANTELO_TEST_FLAC
 #include <FLAC/metadata.h>
-#include <FLAC/stream_decoder.h>
+
+#include "support/flac_decode.h"
 #endif
 
 namespace kantelo::player {
@@ -47,31 +48,8 @@ double rms(const std::vector<std::int16_t>& s) {
 }
 
 #ifdef KANTELO_TEST_FLAC
-// The samples of a FLAC file, through libFLAC's own decoder.
-struct Decoded {
-  std::uint32_t rate = 0;
-  std::vector<std::int16_t> samples;
-};
-
-Decoded decodeFlac(const fs::path& path) {
-  Decoded out;
-  FLAC__StreamDecoder* d = FLAC__stream_decoder_new();
-  const auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame* frame,
-                        const FLAC__int32* const buffer[], void* data) {
-    auto& o = *static_cast<Decoded*>(data);
-    o.rate = frame->header.sample_rate;
-    for (unsigned i = 0; i < frame->header.blocksize; ++i)
-      for (unsigned c = 0; c < 2; ++c) o.samples.push_back(static_cast<std::int16_t>(buffer[c][i]));
-    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-  };
-  const auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
-  EXPECT_EQ(FLAC__stream_decoder_init_file(d, path.string().c_str(), write, nullptr, error, &out),
-            FLAC__STREAM_DECODER_INIT_STATUS_OK);
-  EXPECT_TRUE(FLAC__stream_decoder_process_until_end_of_stream(d));
-  FLAC__stream_decoder_finish(d);
-  FLAC__stream_decoder_delete(d);
-  return out;
-}
+using testing::Decoded;
+using testing::decodeFlac;
 
 std::string comment(const fs::path& path, const char* name) {
   FLAC__StreamMetadata* tags = nullptr;

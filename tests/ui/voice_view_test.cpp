@@ -18,6 +18,7 @@
 #include "player/backends/virtual_apu_port.h"
 #include "player/recording.h"
 #include "player/snapshot_file.h"
+#include "player/stems.h"
 #include "player/wav_writer.h"
 #include "port/dynamic_port_library.h"
 #include "spc/song_length.h"
@@ -265,6 +266,35 @@ TEST_F(VoiceViewExport, SaveAsWavAsksOnlyWithASongAndAddsTheExtension) {
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(fs::exists(dir / "forest.wav")) << qPrintable(view.statusText());
   EXPECT_FALSE(fs::exists(dir / "forest"));
+}
+
+// Save stems... asks for a folder and fills it with the song's nine stems; Save as WAV... offers
+// FLAC as its second file type.
+TEST_F(VoiceViewExport, SaveStemsAndTheFlacFilter) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const fs::path dir = tempDir("stems");
+  QString caption;
+  view.setFolderDialog([&](QWidget*, const QString& c) {
+    caption = c;
+    return QString::fromStdString(dir.string());
+  });
+  auto* stems = view.findChild<QPushButton*>("saveStems");
+  ASSERT_NE(stems, nullptr);
+  EXPECT_EQ(stems->text(), "Save stems...");
+  stems->click();
+  EXPECT_EQ(caption, "Save stems to folder");
+  EXPECT_EQ(view.statusText(),
+            QString("Saved 9 stems in ") + QString::fromStdString(dir.filename().string()));
+  for (std::size_t s = 0; s < player::kStemCount; ++s)
+    EXPECT_EQ(fs::file_size(dir / player::stemFileName(s)), 44 + 4 * 48000u) << s;
+
+  QString filter;
+  view.setSaveDialog([&](QWidget*, const QString&, const QString& f) {
+    filter = f;
+    return QString();
+  });
+  view.findChild<QPushButton*>("saveWav")->click();
+  EXPECT_EQ(filter, "WAV Files (*.wav);;FLAC Files (*.flac)");
 }
 
 }  // namespace
