@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 
 #include "emu/state.h"
 #include "player/audio_export.h"
@@ -190,11 +193,45 @@ std::size_t exportLeftovers() {
   return n;
 }
 
+// The temporary folder of this process pointed at a folder of the test's own while it lives, so that
+// other tests' exports running at the same time do not change what is counted there.
+class OwnTemporaryFolder {
+ public:
+  explicit OwnTemporaryFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    const char* old = std::getenv(kVariable);
+    if (old) old_ = old;
+    set(folder.string().c_str());
+  }
+  ~OwnTemporaryFolder() { set(old_ ? old_->c_str() : nullptr); }
+  OwnTemporaryFolder(const OwnTemporaryFolder&) = delete;
+  OwnTemporaryFolder& operator=(const OwnTemporaryFolder&) = delete;
+
+ private:
+#ifdef _WIN32
+  static constexpr const char* kVariable = "TMP";
+  static void set(const char* value) {
+    _putenv_s(kVariable, value ? value : "");
+  }
+#else
+  static constexpr const char* kVariable = "TMPDIR";
+  static void set(const char* value) {
+    if (value)
+      setenv(kVariable, value, 1);
+    else
+      unsetenv(kVariable);
+  }
+#endif
+  std::optional<std::string> old_;
+};
+
 // A name ending in .flac is written as FLAC, offered as the dialog's second type; stopped, it
 // leaves nothing, not even its partial file. A song held in memory leaves no file behind in the
 // temporary folder.
 TEST_F(VoicePresenterOnTheApu, SaveAsWavWritesFlacByTheName) {
   EXPECT_EQ(voices::kWav.otherExtension, "flac");
+  const testing::TempDir ownTemporaries;
+  const OwnTemporaryFolder temporary(ownTemporaries.path());
   const std::size_t leftovers = exportLeftovers();
   const fs::path flac = dir / "forest.flac";
   if (!player::flacInBuild()) {
