@@ -55,13 +55,20 @@ std::string statusOf(const std::string& source, const player::Playlist& list) {
       entries.push_back(problemText(p));
   }
   if (!entries.empty()) status += "; " + std::to_string(entries.size()) + " not listed: ";
-  for (std::size_t i = 0; i < entries.size(); ++i) status += (i > 0 ? "; " : "") + entries[i];
+  // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on a literal + std::string here.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) status += "; ";
+    status += entries[i];
+  }
   return status;
 }
 
 std::string tipOf(const player::Playlist& list) {
   std::string tip;
-  for (const auto& p : list.problems()) tip += (tip.empty() ? "" : "\n") + problemText(p);
+  for (const auto& p : list.problems()) {
+    if (!tip.empty()) tip += "\n";
+    tip += problemText(p);
+  }
   return tip;
 }
 
