@@ -4,16 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "base/display_text.h"
 #include "base/error.h"
+#include "base/text_format.h"
 #include "player/song_loop.h"
+#include "player/whole_file.h"
 #include "spc/spc_file.h"
 #include "spc/tag_writer.h"
 #include "subcommands.h"
@@ -42,28 +43,6 @@ std::vector<std::uint8_t> readWhole(const fs::path& path) {
   return bytes;
 }
 
-// bytes into path through a temporary file in the same folder and a rename, which replaces the
-// target at once or not at all.
-void writeAtomically(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const fs::path temp = folder / ("." + path.filename().string() + ".kantelo-partial");
-  const auto fail = [&](const std::string& what) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw KanteloError(kErrPathFileAccess, what + ": " + path.string());
-  };
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) fail("Cannot write beside the file");
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) fail("Cannot write the file");
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) fail("Cannot replace the file");
-}
-
 std::uint32_t ticks(double seconds) {
   return static_cast<std::uint32_t>(std::llround(seconds * kXid6TicksPerSecond));
 }
@@ -85,7 +64,7 @@ void addDetected(TagEdits& edits, const player::DetectedLength& d, const TagArgs
 }
 
 int runTag(const TagArgs& args) {
-  const std::vector<std::uint8_t> bytes = readWhole(args.file);
+  const std::vector<std::uint8_t> bytes = readWhole(pathFromText(args.file));
   TagEdits edits;
   edits.title = args.title;
   edits.game = args.game;
@@ -107,9 +86,10 @@ int runTag(const TagArgs& args) {
     std::printf(": length %u s, fade %.3f s\n", *edits.seconds, *edits.fadeMs / 1000.0);
   }
   const std::vector<std::uint8_t> tagged = applyTagEdits(bytes, edits);
-  const fs::path target = args.inPlace ? fs::path(args.file) : fs::path(args.output);
-  writeAtomically(target, tagged);
-  std::cout << "wrote " << target.string() << "\n";
+  const fs::path target = pathFromText(args.inPlace ? args.file : args.output);
+  // Whole or not at all, the file in place too: it is replaced only once the new one is complete.
+  player::writeWholeFile(target, tagged);
+  std::cout << "wrote " << terminalText(textFromPath(target)) << "\n";
   return 0;
 }
 
