@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/text_format.h"
 #include "player/fade.h"
 #include "player/wav_writer.h"
 #include "spc/spc_file.h"
@@ -31,7 +32,8 @@ namespace fs = std::filesystem;
   throw KanteloError(kErrInvalidArgument, what + " is not in this build");
 }
 
-// Where the samples go: a WAV or FLAC file, written under a partial name and renamed at the end.
+// Where the samples go: a WAV file (written whole or not at all by its writer) or a FLAC file
+// (encoded under a partial name and renamed at the end).
 class Sink {
  public:
   virtual ~Sink() = default;
@@ -192,7 +194,7 @@ std::size_t renderAudio(const fs::path& file, const RenderOptions& options, cons
 #ifdef KANTELO_HAVE_FLAC
   if (format == AudioFormat::Flac) sink = std::make_unique<FlacSink>(partial, frames, rate, tagsOf(file));
 #endif
-  if (!sink) sink = std::make_unique<WavSink>(partial, frames, rate);
+  if (!sink) sink = std::make_unique<WavSink>(path, frames, rate);
 #ifdef KANTELO_HAVE_SOXR
   std::optional<Resampler> resampler;
   if (rate != kOutputRate) resampler.emplace(rate);
@@ -229,11 +231,14 @@ std::size_t renderAudio(const fs::path& file, const RenderOptions& options, cons
   put(silence);
   sink->finish();
   sink.reset();
-  std::error_code ec;
-  fs::rename(partial, path, ec);
-  if (ec) {
-    fs::remove(partial, ec);
-    throw KanteloError(kErrPathFileAccess, "Path/File access error");
+  if (format == AudioFormat::Flac) {
+    std::error_code ec;
+    fs::rename(partial, path, ec);
+    if (ec) {
+      const std::string reason = ec.message();
+      fs::remove(partial, ec);
+      throw KanteloError(kErrPathFileAccess, "Path/File access error: " + textFromPath(path) + ": " + reason);
+    }
   }
   return frames;
 }
