@@ -114,6 +114,7 @@ PlaylistPresenter::PlaylistPresenter(Clock& clock, PlaylistWindowView& view, Loa
   std::vector<std::string> loops;
   for (int n = 1; n <= pw::kMostLoops; ++n) loops.push_back(std::to_string(n));
   view_.setChoices(pw::kLoops, loops, static_cast<std::size_t>(times_.detected.loops - 1));
+  view_.setToolTip(pw::kLoops, std::string(pw::kLoopsTip));
   view_.setToolTip(pw::kPosition, std::string(pw::kPositionTip));
   showCurrent();
 }

@@ -44,11 +44,14 @@ inline constexpr std::size_t kSearchAhead = 4;
 // The time readout while the position is dragged, and while a seek is being made and loaded.
 inline constexpr std::string_view kSeekTo = "Seek to ";
 inline constexpr std::string_view kSeeking = "Seeking to ";
+// The loops choice's tooltip: tagged songs keep their tagged time.
+inline constexpr std::string_view kLoopsTip =
+    "How often a song without a tagged length plays its loop (found by running it) before the fade";
 // The position's tooltip: how a seek plays, through the same load as a song.
 inline constexpr std::string_view kPositionTip =
-    "Drag to seek: the song's state there is worked out exactly and loaded as a song is. The "
-    "driver goes on where it was; a note already sounding at that point is heard from the next "
-    "note of its voice on, as an SPC file holds no voice's place in its sample.";
+    "Drag to seek. The song's state at that point is worked out exactly and loaded as a song is, so "
+    "it plays the same on the hardware. An SPC file does not hold where each voice is in its "
+    "sample: notes already sounding there start again or stay silent until their voice's next note.";
 
 // The list's columns, in the order the layout's text names them.
 enum Column : std::size_t { kTrack, kGame, kSong, kArtist, kLength, kColumns };

@@ -230,16 +230,16 @@ TEST(Win32EndToEnd, ThePlaylistsPositionSeeksThroughTheLoad) {
   scroll(TB_THUMBPOSITION);
   scroll(TB_ENDTRACK);
   const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!window.commands().lastSong()->bytes && std::chrono::steady_clock::now() < until) {
+  while (!window.presenter().commands().lastSong()->bytes && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     SendMessageW(playlist.window(), WM_TIMER, win32::PlaylistWindow::kTickTimer, 0);
   }
-  ASSERT_TRUE(window.commands().lastSong()->bytes) << "no seek loaded";
+  ASSERT_TRUE(window.presenter().commands().lastSong()->bytes) << "no seek loaded";
   std::ifstream in(corpusDir() / song, std::ios::binary);
   const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   player::SeekableSong straight(file, window.state().EchoClearMode);
   straight.seek(40 * 32000);
-  EXPECT_TRUE(*window.commands().lastSong()->bytes ==
+  EXPECT_TRUE(*window.presenter().commands().lastSong()->bytes ==
               player::withTagsOf(player::snapshotFile(emu::captureState(straight.machine())), file));
   EXPECT_EQ(SendMessageW(position, TBM_GETPOS, 0, 0), 40);
   EXPECT_EQ(messages, std::vector<std::string>{});
