@@ -196,15 +196,18 @@ void PlaylistPresenter::timesChanged() {
   showTime();
 }
 
-// The playing song, at seconds of its time, fades from now as its time says; within the fade it
-// fades over what is left of it.
+// What is left of the playing song's length and fade at seconds of its time. Within the fade,
+// what is left of it fades from full volume: the fade of a port library starts from there.
+std::pair<double, double> PlaylistPresenter::timesFrom(double seconds) const {
+  const double left = player_->lengthSeconds() - seconds;
+  if (left >= 0) return {left, player_->fadeSeconds()};
+  return {0.0, std::max(0.0, player_->fadeSeconds() + left)};
+}
+
 void PlaylistPresenter::fadeFrom(double seconds) {
   if (!hooks_.fade) return;
-  const double left = player_->lengthSeconds() - seconds;
-  if (left >= 0)
-    hooks_.fade(left, player_->fadeSeconds());
-  else
-    hooks_.fade(0, std::max(0.0, player_->fadeSeconds() + left));
+  const auto [length, fade] = timesFrom(seconds);
+  hooks_.fade(length, fade);
 }
 
 std::int32_t PlaylistPresenter::echoClear() const {
@@ -281,11 +284,10 @@ void PlaylistPresenter::takeSeek() {
   there.path.clear();
   there.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(state->image));
   const double seconds = static_cast<double>(state->frame) / player::kOutputRate;
-  const double length = player_->lengthSeconds(), fade = player_->fadeSeconds();
+  const auto [length, fade] = timesFrom(seconds);
   loading_ = true;
   seekingTo_.reset();
-  const double left = length - seconds;
-  load_(there, std::max(left, 0.0), left >= 0 ? fade : std::max(0.0, fade + left));
+  load_(there, length, fade);
   loading_ = false;
   player_->setElapsed(seconds);
 }
@@ -328,6 +330,8 @@ void PlaylistPresenter::tick() {
   takeLengths();
   takeSeek();
   if (player_->tick()) {
+    // After the last song nothing plays: its checkpoints go.
+    if (!player_->current()) seek_.reset();
     showCurrent();
     return;
   }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -160,6 +161,7 @@ class PlaylistPresenter {
   void takeLengths();
   void takeSeek();
   void timesChanged();
+  std::pair<double, double> timesFrom(double seconds) const;
   void fadeFrom(double seconds);
   void showCurrent();
   void showTime();
