@@ -52,7 +52,6 @@ std::size_t SeekAhead::prepared() const {
 // seek asked for meanwhile, a new horizon or the end is seen within one stretch.
 void SeekAhead::work(std::vector<std::uint8_t> file, std::int32_t echoClear) {
   player::SeekableSong song(file, echoClear);
-  const auto lastCheckpoint = [&song] { return (song.checkpoints() - 1) * player::kCheckpointFrames; };
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [&] { return stopping_ || asked_ || prepared_ < horizon_; });
@@ -60,7 +59,7 @@ void SeekAhead::work(std::vector<std::uint8_t> file, std::int32_t echoClear) {
     const bool seeking = asked_.has_value();
     const std::size_t target = seeking ? *asked_ : horizon_;
     lock.unlock();
-    const std::size_t made = lastCheckpoint();
+    const std::size_t made = song.lastCheckpoint();
     std::optional<State> answer;
     if (made + player::kCheckpointFrames <= target) {
       song.prepareTo(made + player::kCheckpointFrames);
@@ -70,7 +69,7 @@ void SeekAhead::work(std::vector<std::uint8_t> file, std::int32_t echoClear) {
           State{target, player::withTagsOf(player::snapshotFile(emu::captureState(song.machine())), file)};
     }
     lock.lock();
-    prepared_ = lastCheckpoint() + player::kCheckpointFrames;
+    prepared_ = song.lastCheckpoint() + player::kCheckpointFrames;
     // The answer to a seek asked for again meanwhile is dropped: the newer one is made next.
     if (answer && asked_ == answer->frame) {
       answer_ = std::move(answer);
