@@ -22,23 +22,37 @@ inline constexpr LayoutRow kPlaylistLayout[] = {
     {"playlistNext", ControlKind::Button, "playlistWindow", "Next", {288, 8, 73, 25}},
     {"playlistTime", ControlKind::Label, "playlistWindow", "", {432, 12, 121, 17}},
     {"playlistVoices", ControlKind::Button, "playlistWindow", "Voices...", {560, 8, 73, 25}},
+    // The playing song's position in whole seconds (the range is the song's time, set as it plays),
+    // and the loops an untagged song plays (its choices set by the presenter).
+    {"playlistPosition",
+     ControlKind::Slider,
+     "playlistWindow",
+     "",
+     {8, 40, 497, 25},
+     LayoutRange{0, 0, 0, 1, 10}},
+    {"playlistLoopsLabel", ControlKind::Label, "playlistWindow", "Loops:", {520, 44, 41, 17}},
+    {"playlistLoops", ControlKind::ComboBox, "playlistWindow", "", {568, 40, 65, 25}},
     {"playlistSongs",
      ControlKind::List,
      "playlistWindow",
      "Track\tGame\tSong\tArtist\tLength",
-     {8, 40, 625, 313}},
+     {8, 72, 625, 281}},
     {"playlistStatus", ControlKind::Label, "playlistWindow", "", {8, 360, 625, 33}},
 };
 
-// How a control follows the window's size: the time and Voices... keep to the right edge, the list
-// takes every pixel gained, and the status line keeps to the bottom over the whole width.
-enum class Follow { Nothing, RightEdge, BothSizes, BottomEdge };
+// How a control follows the window's size: the time, Voices... and the loops keep to the right
+// edge, the position takes the width gained, the list every pixel gained, and the status line
+// keeps to the bottom over the whole width.
+enum class Follow { Nothing, RightEdge, Width, BothSizes, BottomEdge };
 struct PlaylistFollow {
   std::string_view name;
   Follow follow;
 };
-inline constexpr std::array<PlaylistFollow, 4> kPlaylistFollow = {{{"playlistTime", Follow::RightEdge},
+inline constexpr std::array<PlaylistFollow, 7> kPlaylistFollow = {{{"playlistTime", Follow::RightEdge},
                                                                    {"playlistVoices", Follow::RightEdge},
+                                                                   {"playlistPosition", Follow::Width},
+                                                                   {"playlistLoopsLabel", Follow::RightEdge},
+                                                                   {"playlistLoops", Follow::RightEdge},
                                                                    {"playlistSongs", Follow::BothSizes},
                                                                    {"playlistStatus", Follow::BottomEdge}}};
 
@@ -55,6 +69,9 @@ constexpr LayoutRect playlistPlace(const LayoutRow& row, int width, int height, 
   switch (follow) {
     case Follow::RightEdge:
       r.x += wider;
+      break;
+    case Follow::Width:
+      r.width += wider;
       break;
     case Follow::BothSizes:
       r.width += wider;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <system_error>
 
 #include "base/error.h"
 #include "base/text_format.h"
 #include "control/playlist_layout.h"
+#include "player/recording.h"
 #include "player/song_loop.h"
+#include "spc/echo_clear.h"
 #include "spc/song_length.h"
 
 namespace kantelo {
@@ -37,6 +40,14 @@ PlaylistRowTexts rowTexts(const player::PlaylistEntry& e, const player::LoopPlay
   row.cells[pw::kLength] = lengthText(e, rule);
   row.songTip = e.name;
   return row;
+}
+
+std::size_t framesOf(double seconds) {
+  return static_cast<std::size_t>(std::llround(std::max(0.0, seconds) * player::kOutputRate));
+}
+
+bool needsSearch(const player::PlaylistEntry& e) {
+  return !e.length.known() && !e.detected;
 }
 
 std::string problemText(const player::PlaylistProblem& p) {
@@ -88,16 +99,23 @@ bool opensAsPlaylist(const std::filesystem::path& path) {
 }
 
 PlaylistPresenter::PlaylistPresenter(Clock& clock, PlaylistWindowView& view, LoadEntry load,
-                                     std::function<void()> openVoices)
+                                     std::function<void()> openVoices, PlaylistHooks hooks)
     : clock_(clock),
       view_(view),
       load_(std::move(load)),
       openVoices_(std::move(openVoices)),
+      hooks_(std::move(hooks)),
       player_(std::make_unique<player::PlaylistPlayer>(
-          list_, clock, [this](std::size_t i) { loadEntry(i); }, times_)) {
+          list_, clock, [this](std::size_t i) { loadEntry(i); }, times_)),
+      lengths_(std::make_unique<LengthSearch>()) {
   sizeColumns({});
   // Voices... is offered where there is a voice view to open.
   view_.setEnabled(pw::kVoices, static_cast<bool>(openVoices_));
+  std::vector<std::string> loops;
+  for (int n = 1; n <= pw::kMostLoops; ++n) loops.push_back(std::to_string(n));
+  view_.setChoices(pw::kLoops, loops, static_cast<std::size_t>(times_.detected.loops - 1));
+  view_.setToolTip(pw::kLoops, std::string(pw::kLoopsTip));
+  view_.setToolTip(pw::kPosition, std::string(pw::kPositionTip));
   showCurrent();
 }
 
@@ -109,11 +127,15 @@ void PlaylistPresenter::openClicked(bool folder) {
 }
 
 void PlaylistPresenter::open(const std::filesystem::path& path) {
-  // The player refers to the list: it stops before the list changes under it.
+  // The player refers to the list: it stops before the list changes under it. What is searched for
+  // the old list means other songs in the new one.
   player_->stop();
+  lengths_->cancel();
+  seek_.reset();
   list_ = player::Playlist::open(path);
   const std::string name = textFromPath(path.filename());
   showList(name.empty() ? textFromPath(path) : name);
+  searchFrom(0);
 }
 
 void PlaylistPresenter::showList(const std::string& source) {
@@ -124,25 +146,72 @@ void PlaylistPresenter::showList(const std::string& source) {
   showCurrent();
 }
 
-void PlaylistPresenter::showRows() {
+std::vector<PlaylistRowTexts> PlaylistPresenter::rows() const {
   std::vector<PlaylistRowTexts> rows;
   rows.reserve(list_.size());
   for (const player::PlaylistEntry& e : list_.entries()) rows.push_back(rowTexts(e, times_.detected));
-  view_.setRows(rows);
-  sizeColumns(rows);
+  return rows;
 }
 
-// A song without a tagged length is run ahead once, faster than real time, to find its loop or its
-// end; it then plays intro and loops and the fade, and its row says the length was found.
-void PlaylistPresenter::detectLength(std::size_t i) {
-  if (list_[i].length.known() || list_[i].detected) return;
-  try {
-    list_.setDetected(i, player::findSongLength(list_.bytesOf(i)));
-  } catch (const KanteloError&) {
-    // The load reports the file that has gone.
-    return;
+void PlaylistPresenter::showRows() {
+  const auto shown = rows();
+  view_.setRows(shown);
+  sizeColumns(shown);
+}
+
+// Only the lengths change: the row the user has chosen stays chosen.
+void PlaylistPresenter::showLengths() {
+  const auto shown = rows();
+  for (std::size_t i = 0; i < shown.size(); ++i) view_.setCell(i, pw::kLength, shown[i].cells[pw::kLength]);
+  sizeColumns(shown);
+}
+
+// A song without a tagged length is run ahead once, faster than real time and away from the
+// window's thread, to find its loop or its end: the one about to play first, then the next few.
+void PlaylistPresenter::searchFrom(std::size_t i) {
+  std::vector<LengthSearch::Job> jobs;
+  for (std::size_t j = i; j < list_.size() && jobs.size() <= pw::kSearchAhead; ++j)
+    if (needsSearch(list_[j])) jobs.push_back({j, list_[j], echoClear()});
+  lengths_->search(std::move(jobs));
+}
+
+// A length found plays intro, loops and the fade, and its row says it was found; the playing
+// song's time is put right at once.
+void PlaylistPresenter::takeLengths() {
+  bool shown = false;
+  for (LengthSearch::Found& found : lengths_->takeFound()) {
+    if (found.index >= list_.size() || !found.length || !needsSearch(list_[found.index])) continue;
+    list_.setDetected(found.index, *found.length);
+    shown = true;
+    if (player_->current() == found.index) timesChanged();
   }
-  showRows();
+  if (shown) showLengths();
+}
+
+void PlaylistPresenter::timesChanged() {
+  // Inside a load the load's own fade is yet to be set.
+  if (loading_ || !player_->current()) return;
+  fadeFrom(player_->elapsed());
+  if (seek_) seek_->setHorizon(framesOf(player_->totalSeconds()));
+  showTime();
+}
+
+// What is left of the playing song's length and fade at seconds of its time. Within the fade,
+// what is left of it fades from full volume: the fade of a port library starts from there.
+std::pair<double, double> PlaylistPresenter::timesFrom(double seconds) const {
+  const double left = player_->lengthSeconds() - seconds;
+  if (left >= 0) return {left, player_->fadeSeconds()};
+  return {0.0, std::max(0.0, player_->fadeSeconds() + left)};
+}
+
+void PlaylistPresenter::fadeFrom(double seconds) {
+  if (!hooks_.fade) return;
+  const auto [length, fade] = timesFrom(seconds);
+  hooks_.fade(length, fade);
+}
+
+std::int32_t PlaylistPresenter::echoClear() const {
+  return hooks_.echoClear ? hooks_.echoClear() : kEchoClearNo;
 }
 
 // Each column as wide as its header and its texts in the playing row's bold font, so no row is
@@ -170,13 +239,68 @@ void PlaylistPresenter::sizeColumns(const std::vector<PlaylistRowTexts>& rows) {
   view_.setColumnWidths(widths);
 }
 
+// A song whose length is still being searched for plays by the default and is put right when the
+// search ends. Its seeks are made ahead while it plays.
 void PlaylistPresenter::loadEntry(std::size_t i) {
   // A load yields to the event loop; the timer must not move on while the song is still going in.
   loading_ = true;
-  detectLength(i);
+  seek_.reset();
+  draggedTo_.reset();
+  seekingTo_.reset();
+  takeLengths();
+  searchFrom(i);
   const auto [length, fade] = player_->timesOf(i);
   load_(list_[i], length, fade);
+  try {
+    seek_ = std::make_unique<SeekAhead>(list_.bytesOf(i), echoClear(), framesOf(length + fade));
+  } catch (const KanteloError&) {
+    // The file has gone, which the load has said: the song cannot be sought in.
+  }
   loading_ = false;
+}
+
+void PlaylistPresenter::positionDragged(int seconds) {
+  if (!player_->current()) return;
+  draggedTo_ = seconds;
+  showTime();
+}
+
+void PlaylistPresenter::positionChosen(int seconds) {
+  draggedTo_.reset();
+  if (loading_ || !seek_ || !player_->current()) return;
+  seekingTo_ = std::clamp<double>(seconds, 0.0, player_->totalSeconds());
+  seek_->seek(framesOf(*seekingTo_));
+  showTime();
+}
+
+// The seek made is loaded as the song was, and the song's time goes on from there: the fade and
+// the move to the next song follow.
+void PlaylistPresenter::takeSeek() {
+  if (!seek_ || !player_->current()) return;
+  std::optional<SeekAhead::State> state = seek_->takeState();
+  if (!state) return;
+  const std::size_t i = *player_->current();
+  player::PlaylistEntry there = list_[i];
+  there.path.clear();
+  there.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(state->image));
+  const double seconds = static_cast<double>(state->frame) / player::kOutputRate;
+  const auto [length, fade] = timesFrom(seconds);
+  loading_ = true;
+  seekingTo_.reset();
+  load_(there, length, fade);
+  loading_ = false;
+  player_->setElapsed(seconds);
+}
+
+void PlaylistPresenter::loopsChosen(std::size_t choice) {
+  times_.detected.loops = static_cast<int>(std::min<std::size_t>(choice, pw::kMostLoops - 1)) + 1;
+  player_->setTimes(times_);
+  showLengths();
+  if (const auto current = player_->current(); current && !list_[*current].length.known()) timesChanged();
+}
+
+void PlaylistPresenter::windowClosed() {
+  lengths_->search({});
 }
 
 void PlaylistPresenter::rowActivated(std::optional<std::size_t> row) {
@@ -203,17 +327,36 @@ void PlaylistPresenter::voicesClicked() {
 
 void PlaylistPresenter::tick() {
   if (loading_) return;
+  takeLengths();
+  takeSeek();
   if (player_->tick()) {
+    // After the last song nothing plays: its checkpoints go.
+    if (!player_->current()) seek_.reset();
     showCurrent();
     return;
   }
   showTime();
 }
 
+// The time played and the song's whole time, or where a seek goes; the position follows the time
+// except while it is dragged.
 void PlaylistPresenter::showTime() {
-  view_.setText(pw::kTime, player_->current() ? timesText(player_->elapsed(), 0) + " / " +
-                                                    timesText(player_->totalSeconds(), 0)
-                                              : "");
+  const bool playing = player_->current().has_value();
+  const double total = playing ? player_->totalSeconds() : 0.0;
+  std::string text;
+  if (playing) {
+    const auto [prefix, at] = draggedTo_   ? std::pair(pw::kSeekTo, *draggedTo_)
+                              : seekingTo_ ? std::pair(pw::kSeeking, *seekingTo_)
+                                           : std::pair(std::string_view(), player_->elapsed());
+    text = std::string(prefix) + timesText(at, 0) + " / " + timesText(total, 0);
+    if (!draggedTo_)
+      view_.setSlider(pw::kPosition, static_cast<int>(std::ceil(total)),
+                      static_cast<int>(std::min(at, total)));
+  } else {
+    view_.setSlider(pw::kPosition, 0, 0);
+  }
+  view_.setText(pw::kTime, text);
+  view_.setEnabled(pw::kPosition, playing && seek_ != nullptr);
 }
 
 void PlaylistPresenter::showCurrent() {

@@ -8,15 +8,19 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
+#include "control/playlist_lengths.h"
+#include "control/playlist_seek.h"
 #include "player/playlist.h"
 
 namespace kantelo {
@@ -31,6 +35,24 @@ inline constexpr std::string_view kNext = "playlistNext";
 inline constexpr std::string_view kOpenFolder = "playlistOpenFolder";
 inline constexpr std::string_view kOpenFile = "playlistOpenFile";
 inline constexpr std::string_view kVoices = "playlistVoices";
+inline constexpr std::string_view kPosition = "playlistPosition";
+inline constexpr std::string_view kLoops = "playlistLoops";
+
+// The loops an untagged song can be set to play, from one up.
+inline constexpr int kMostLoops = 9;
+// Untagged songs searched for their lengths ahead of the one about to play.
+inline constexpr std::size_t kSearchAhead = 4;
+// The time readout while the position is dragged, and while a seek is being made and loaded.
+inline constexpr std::string_view kSeekTo = "Seek to ";
+inline constexpr std::string_view kSeeking = "Seeking to ";
+// The loops choice's tooltip: tagged songs keep their tagged time.
+inline constexpr std::string_view kLoopsTip =
+    "How often a song without a tagged length plays its loop (found by running it) before the fade";
+// The position's tooltip: how a seek plays, through the same load as a song.
+inline constexpr std::string_view kPositionTip =
+    "Drag to seek. The song's state at that point is worked out exactly and loaded as a song is, so "
+    "it plays the same on the hardware. An SPC file does not hold where each voice is in its "
+    "sample: notes already sounding there start again or stay silent until their voice's next note.";
 
 // The list's columns, in the order the layout's text names them.
 enum Column : std::size_t { kTrack, kGame, kSong, kArtist, kLength, kColumns };
@@ -67,6 +89,13 @@ class PlaylistWindowView {
   virtual void setPlayingRow(std::optional<std::size_t> row) = 0;
   // The columns' widths in pixels; the song's (0 here) takes what is left of the list's width.
   virtual void setColumnWidths(const std::array<int, playlist_window::kColumns>& widths) = 0;
+  // One cell's text, the rest of the list as it is (a length found while the list is shown).
+  virtual void setCell(std::size_t row, std::size_t column, const std::string& text) = 0;
+  // A slider's range, from 0 to maximum, and its value.
+  virtual void setSlider(std::string_view control, int maximum, int value) = 0;
+  // A drop-down list's choices and the one chosen.
+  virtual void setChoices(std::string_view control, const std::vector<std::string>& choices,
+                          std::size_t chosen) = 0;
   // The pixels a cell takes to show text whole in the playing row's bold font, its margins included.
   virtual int boldCellWidth(const std::string& text) const = 0;
   // Pixels per layout pixel: the screen's dpi over 96.
@@ -75,16 +104,28 @@ class PlaylistWindowView {
   virtual std::optional<std::filesystem::path> choosePath(bool folder) = 0;
 };
 
+// What the playlist asks of the main window beside the load.
+struct PlaylistHooks {
+  // The playing song fades again: lengthSeconds from now at full volume, then fadeSeconds down to
+  // silence (its time changed: a length found, the loops set, a seek). None: the load's fade stays.
+  std::function<void(double lengthSeconds, double fadeSeconds)> fade;
+  // The main window's choice for the echo region, which the lengths and seeks are worked out with
+  // as the load clears it. None: not cleared.
+  std::function<std::int32_t()> echoClear;
+};
+
 class PlaylistPresenter {
  public:
   // Loads a song through the one load operation, to be heard for lengthSeconds and faded out over
-  // fadeSeconds.
+  // fadeSeconds. A seek loads the song's state at the new position the same way: an entry whose
+  // bytes are that state as an SPC file.
   using LoadEntry =
       std::function<void(const player::PlaylistEntry&, double lengthSeconds, double fadeSeconds)>;
 
   // The view's controls must exist: the presenter sets their first state at once. Without
   // openVoices, Voices... stays disabled.
-  PlaylistPresenter(Clock& clock, PlaylistWindowView& view, LoadEntry load, std::function<void()> openVoices);
+  PlaylistPresenter(Clock& clock, PlaylistWindowView& view, LoadEntry load, std::function<void()> openVoices,
+                    PlaylistHooks hooks = {});
   ~PlaylistPresenter();
 
   // Lists a folder, an archive or an SPC file in place of the list shown.
@@ -95,7 +136,16 @@ class PlaylistPresenter {
   void nextClicked();
   void previousClicked();
   void voicesClicked();
-  // The view's timer, every kPlaylistTickMs: moves on when the song's time is up, shows the time.
+  // The position slider: dragged, it shows the time it points at; let go (or moved by a click or a
+  // key), the playing song goes on from there.
+  void positionDragged(int seconds);
+  void positionChosen(int seconds);
+  // The loops choice (0: one loop): the time of every untagged song from now on, the playing one's too.
+  void loopsChosen(std::size_t choice);
+  // The window was closed (hidden): no more searching ahead; the song plays on.
+  void windowClosed();
+  // The view's timer, every kPlaylistTickMs: takes what the searches found, loads a seek made,
+  // moves on when the song's time is up, shows the time.
   void tick();
 
   const player::Playlist& playlist() const { return list_; }
@@ -104,22 +154,35 @@ class PlaylistPresenter {
 
  private:
   void showList(const std::string& source);
+  std::vector<PlaylistRowTexts> rows() const;
   void showRows();
-  void detectLength(std::size_t i);
+  void showLengths();
+  void searchFrom(std::size_t i);
+  void takeLengths();
+  void takeSeek();
+  void timesChanged();
+  std::pair<double, double> timesFrom(double seconds) const;
+  void fadeFrom(double seconds);
   void showCurrent();
   void showTime();
   void sizeColumns(const std::vector<PlaylistRowTexts>& rows);
   void loadEntry(std::size_t i);
+  std::int32_t echoClear() const;
 
   Clock& clock_;
   PlaylistWindowView& view_;
   LoadEntry load_;
   std::function<void()> openVoices_;
+  PlaylistHooks hooks_;
   player::Playlist list_;
   player::PlayTimes times_;
   std::unique_ptr<player::PlaylistPlayer> player_;
   std::string status_;
   bool loading_ = false;  // inside a load, whose yields run the timer and the buttons
+  std::optional<double> draggedTo_, seekingTo_;
+  // Last, so they stop first: they hold copies of what they work on, never the list.
+  std::unique_ptr<LengthSearch> lengths_;
+  std::unique_ptr<SeekAhead> seek_;  // the playing song's
 };
 
 }  // namespace kantelo

@@ -191,8 +191,7 @@ Playlist Playlist::open(const fs::path& path) {
   return list;
 }
 
-std::vector<std::uint8_t> Playlist::bytesOf(std::size_t i) const {
-  const PlaylistEntry& e = entries_.at(i);
+std::vector<std::uint8_t> entryBytes(const PlaylistEntry& e) {
   return e.bytes ? *e.bytes : readSongFile(e.path);
 }
 

@@ -47,6 +47,9 @@ struct PlaylistProblem {
   bool wholeList = false;
 };
 
+// An entry's bytes as Playlist::bytesOf gives them; a copy of the entry reads them on any thread.
+std::vector<std::uint8_t> entryBytes(const PlaylistEntry& entry);
+
 class Playlist {
  public:
   Playlist() = default;
@@ -64,7 +67,7 @@ class Playlist {
 
   // The entry's bytes: held ones, or its file read again (at most what a load uses). Throws the
   // file reader's KanteloError when the file has gone.
-  std::vector<std::uint8_t> bytesOf(std::size_t i) const;
+  std::vector<std::uint8_t> bytesOf(std::size_t i) const { return entryBytes(entries_.at(i)); }
   // Records entry i's detected length (findSongLength of its bytes).
   void setDetected(std::size_t i, const DetectedLength& detected) { entries_.at(i).detected = detected; }
 
@@ -135,6 +138,9 @@ class PlaylistPlayer {
   double totalSeconds() const { return lengthSeconds() + fadeSeconds(); }
   // The same for any entry.
   std::pair<double, double> timesOf(std::size_t i) const;
+  // The rules from now on: the current entry's time changes with them.
+  void setTimes(const PlayTimes& times) { times_ = times; }
+  const PlayTimes& times() const { return times_; }
 
  private:
   const Playlist& list_;

@@ -32,6 +32,8 @@ class SeekableSong {
   // Makes the checkpoints up to frame, running the song on from the last one made.
   void prepareTo(std::size_t frame);
   std::size_t checkpoints() const { return checkpoints_.size(); }
+  // The frame the last checkpoint made starts at: a seek before it plus the spacing runs no more.
+  std::size_t lastCheckpoint() const { return checkpoints_.back().frame; }
   // What next() gives from now on starts at frame (checkpoints made up to it as needed).
   void seek(std::size_t frame);
   std::size_t position() const { return position_; }

@@ -108,7 +108,9 @@ PlaylistWindow& Form1::playlistWindow() {
             presenter_->commands().loadSong(e.path.string());
           player::fadeAtEnd(port_, length, fade);
         },
-        [this] { showOnTop(voiceView()); });
+        [this] { showOnTop(voiceView()); },
+        PlaylistHooks{[this](double length, double fade) { player::fadeAtEnd(port_, length, fade); },
+                      [this] { return presenter_->state().EchoClearMode; }});
   }
   return *playlistWindow_;
 }

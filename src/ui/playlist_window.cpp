@@ -1,10 +1,14 @@
 #include "ui/playlist_window.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
@@ -27,13 +31,14 @@ QString qs(std::string_view s) {
 }  // namespace
 
 PlaylistWindow::PlaylistWindow(Clock& clock, LoadEntry load, std::function<void()> openVoices,
-                               QWidget* parent)
+                               PlaylistHooks hooks, QWidget* parent)
     : QWidget(parent, Qt::Window) {
   setObjectName("playlistWindow");
   setWindowTitle(kPlaylistTitle);
   setWindowIcon(programIcon());
   buildControls(*this, kPlaylistLayout);
   songs_ = findChild<QTreeWidget*>(qs(pw::kSongs));
+  position_ = findChild<QSlider*>(qs(pw::kPosition));
   songs_->header()->setSectionResizeMode(pw::kSong, QHeaderView::Stretch);
   static_cast<QLabel*>(widget(pw::kStatus))->setWordWrap(true);
   static_cast<QLabel*>(widget(pw::kStatus))->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -41,7 +46,8 @@ PlaylistWindow::PlaylistWindow(Clock& clock, LoadEntry load, std::function<void(
   resize(static_cast<int>(std::lround(kPlaylistWidth * scale())),
          static_cast<int>(std::lround(kPlaylistHeight * scale())));
 
-  presenter_ = std::make_unique<PlaylistPresenter>(clock, *this, std::move(load), std::move(openVoices));
+  presenter_ = std::make_unique<PlaylistPresenter>(clock, *this, std::move(load), std::move(openVoices),
+                                                   std::move(hooks));
   PlaylistPresenter& p = *presenter_;
   const std::pair<std::string_view, std::function<void()>> clicks[] = {
       {pw::kOpenFolder, [&p] { p.openClicked(true); }},
@@ -55,6 +61,15 @@ PlaylistWindow::PlaylistWindow(Clock& clock, LoadEntry load, std::function<void(
   connect(songs_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { play(songs_->indexOfTopLevelItem(item)); });
   songs_->installEventFilter(this);
+  // Dragged, the position shows where it points; let go, or moved by a click or a key, it seeks.
+  connect(position_, &QSlider::sliderMoved, this, [&p](int seconds) { p.positionDragged(seconds); });
+  connect(position_, &QSlider::sliderReleased, this,
+          [this] { presenter_->positionChosen(position_->value()); });
+  connect(position_, &QSlider::valueChanged, this, [this](int seconds) {
+    if (!settingPosition_ && !position_->isSliderDown()) presenter_->positionChosen(seconds);
+  });
+  connect(static_cast<QComboBox*>(widget(pw::kLoops)), &QComboBox::activated, this,
+          [&p](int choice) { p.loopsChosen(static_cast<std::size_t>(std::max(choice, 0))); });
   timer_ = new QTimer(this);
   timer_->setObjectName("playlistTimer");
   timer_->setInterval(kPlaylistTickMs);
@@ -84,6 +99,11 @@ void PlaylistWindow::resizeEvent(QResizeEvent* event) {
     widget(row.name)->setGeometry(r.x, r.y, r.width, r.height);
   }
   QWidget::resizeEvent(event);
+}
+
+void PlaylistWindow::closeEvent(QCloseEvent* event) {
+  presenter_->windowClosed();
+  QWidget::closeEvent(event);
 }
 
 void PlaylistWindow::setText(std::string_view control, const std::string& text) {
@@ -124,6 +144,28 @@ void PlaylistWindow::setPlayingRow(std::optional<std::size_t> playing) {
 void PlaylistWindow::setColumnWidths(const std::array<int, pw::kColumns>& widths) {
   for (std::size_t c = 0; c < pw::kColumns; ++c)
     if (c != pw::kSong) songs_->setColumnWidth(static_cast<int>(c), widths[c]);
+}
+
+void PlaylistWindow::setCell(std::size_t row, std::size_t column, const std::string& text) {
+  if (QTreeWidgetItem* item = songs_->topLevelItem(static_cast<int>(row)))
+    item->setText(static_cast<int>(column), qs(text));
+}
+
+void PlaylistWindow::setSlider(std::string_view control, int maximum, int value) {
+  auto* slider = static_cast<QSlider*>(widget(control));
+  settingPosition_ = true;
+  slider->setMaximum(maximum);
+  slider->setValue(value);
+  settingPosition_ = false;
+}
+
+void PlaylistWindow::setChoices(std::string_view control, const std::vector<std::string>& choices,
+                                std::size_t chosen) {
+  auto* box = static_cast<QComboBox*>(widget(control));
+  const QSignalBlocker quiet(box);
+  box->clear();
+  for (const std::string& choice : choices) box->addItem(qs(choice));
+  box->setCurrentIndex(static_cast<int>(chosen));
 }
 
 int PlaylistWindow::boldCellWidth(const std::string& text) const {

@@ -12,6 +12,7 @@
 #include "base/clock.h"
 #include "control/playlist_presenter.h"
 
+class QSlider;
 class QTimer;
 class QTreeWidget;
 
@@ -23,7 +24,8 @@ class PlaylistWindow : public QWidget, public PlaylistWindowView {
  public:
   using LoadEntry = PlaylistPresenter::LoadEntry;
 
-  PlaylistWindow(Clock& clock, LoadEntry load, std::function<void()> openVoices, QWidget* parent = nullptr);
+  PlaylistWindow(Clock& clock, LoadEntry load, std::function<void()> openVoices, PlaylistHooks hooks = {},
+                 QWidget* parent = nullptr);
   ~PlaylistWindow() override;
 
   PlaylistPresenter& presenter() { return *presenter_; }
@@ -41,6 +43,7 @@ class PlaylistWindow : public QWidget, public PlaylistWindowView {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QWidget* widget(std::string_view control) const;
@@ -53,12 +56,18 @@ class PlaylistWindow : public QWidget, public PlaylistWindowView {
   void setRows(const std::vector<PlaylistRowTexts>& rows) override;
   void setPlayingRow(std::optional<std::size_t> row) override;
   void setColumnWidths(const std::array<int, playlist_window::kColumns>& widths) override;
+  void setCell(std::size_t row, std::size_t column, const std::string& text) override;
+  void setSlider(std::string_view control, int maximum, int value) override;
+  void setChoices(std::string_view control, const std::vector<std::string>& choices,
+                  std::size_t chosen) override;
   int boldCellWidth(const std::string& text) const override;
   double scale() const override;
   std::optional<std::filesystem::path> choosePath(bool folder) override;
 
   QTreeWidget* songs_ = nullptr;
-  QTimer* timer_ = nullptr;  // playlistTimer
+  QSlider* position_ = nullptr;
+  bool settingPosition_ = false;  // the presenter moves it: no seek
+  QTimer* timer_ = nullptr;       // playlistTimer
   std::unique_ptr<PlaylistPresenter> presenter_;
 };
 

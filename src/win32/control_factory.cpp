@@ -171,7 +171,8 @@ void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& 
     if (row.kind == ControlKind::Picture)
       SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(programIcon(row.geometry.width)), 0);
     fitToRow(control, row, dpi);
-    if (row.kind == ControlKind::Slider && sliders == SliderMinimum::Bottom && !(made.style & TBS_HORZ))
+    // TBS_HORZ is 0: a vertical trackbar is the one with TBS_VERT.
+    if (row.kind == ControlKind::Slider && sliders == SliderMinimum::Bottom && (made.style & TBS_VERT))
       SetWindowLongPtrW(control, GWLP_USERDATA, 1);
     if (row.range) applyRange(control, row);
     if ((row.kind == ControlKind::TextBox || row.kind == ControlKind::PokeBox) && row.maxLength != 32767)

@@ -130,7 +130,9 @@ PlaylistWindow& Form1Window::playlistWindow() {
             presenter_->commands().loadSong(textFromPath(e.path));
           player::fadeAtEnd(port_, length, fade);
         },
-        [this] { showVoiceWindow(); });
+        [this] { showVoiceWindow(); },
+        PlaylistHooks{[this](double length, double fade) { player::fadeAtEnd(port_, length, fade); },
+                      [this] { return presenter_->state().EchoClearMode; }});
   }
   return *playlistWindow_;
 }

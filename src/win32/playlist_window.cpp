@@ -21,9 +21,9 @@ constexpr int kCellMargins = 14;
 }  // namespace
 
 PlaylistWindow::PlaylistWindow(Clock& clock, PlaylistPresenter::LoadEntry load,
-                               std::function<void()> openVoices) {
+                               std::function<void()> openVoices, PlaylistHooks hooks) {
   static const bool common = [] {
-    INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     return InitCommonControlsEx(&init) != FALSE;
   }();
   (void)common;
@@ -35,7 +35,8 @@ PlaylistWindow::PlaylistWindow(Clock& clock, PlaylistPresenter::LoadEntry load,
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)), sizeof(face), &face);
   face.lfWeight = FW_BOLD;
   boldFont_ = CreateFontIndirectW(&face);
-  presenter_ = std::make_unique<PlaylistPresenter>(clock, *this, std::move(load), std::move(openVoices));
+  presenter_ = std::make_unique<PlaylistPresenter>(clock, *this, std::move(load), std::move(openVoices),
+                                                   std::move(hooks));
   SetTimer(window_, kTickTimer, kPlaylistTickMs, nullptr);
 }
 
@@ -122,6 +123,29 @@ void PlaylistWindow::setColumnWidths(const std::array<int, pw::kColumns>& widths
   SendMessageW(list_, LVM_SETCOLUMNWIDTH, pw::kSong, std::max(rest, boldCellWidth("Song")));
 }
 
+void PlaylistWindow::setCell(std::size_t row, std::size_t column, const std::string& text) {
+  std::wstring wide = widen(text);
+  LVITEMW item{};
+  item.iSubItem = static_cast<int>(column);
+  item.pszText = wide.data();
+  SendMessageW(list_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+}
+
+void PlaylistWindow::setSlider(std::string_view control, int maximum, int value) {
+  HWND slider = controls_.find(control);
+  SendMessageW(slider, TBM_SETRANGEMAX, FALSE, maximum);
+  setControlValue(slider, value);
+}
+
+void PlaylistWindow::setChoices(std::string_view control, const std::vector<std::string>& choices,
+                                std::size_t chosen) {
+  HWND box = controls_.find(control);
+  SendMessageW(box, CB_RESETCONTENT, 0, 0);
+  for (const std::string& choice : choices)
+    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(choice).c_str()));
+  SendMessageW(box, CB_SETCURSEL, chosen, 0);
+}
+
 int PlaylistWindow::boldCellWidth(const std::string& text) const {
   HDC dc = GetDC(list_);
   HGDIOBJ old = SelectObject(dc, boldFont_);
@@ -191,6 +215,37 @@ LRESULT PlaylistWindow::notify(const NMHDR& header) {
   return CDRF_DODEFAULT;
 }
 
+// The position while its thumb is dragged shows where it points; at the end of any move (the
+// thumb let go, a click beside it, a key) it seeks there.
+void PlaylistWindow::scrolled(HWND control, WORD code) {
+  if (control != controls_.find(pw::kPosition)) return;
+  if (code == TB_THUMBTRACK)
+    presenter_->positionDragged(controlValue(control));
+  else if (code == TB_ENDTRACK)
+    presenter_->positionChosen(controlValue(control));
+}
+
+void PlaylistWindow::command(HWND control, WORD code) {
+  const std::string name = controls_.nameOf(control);
+  if (name == pw::kLoops) {
+    if (code == CBN_SELCHANGE) {
+      const auto choice = SendMessageW(control, CB_GETCURSEL, 0, 0);
+      if (choice >= 0) presenter_->loopsChosen(static_cast<std::size_t>(choice));
+    }
+    return;
+  }
+  if (code != BN_CLICKED) return;
+  PlaylistPresenter& p = *presenter_;
+  const std::pair<std::string_view, std::function<void()>> clicks[] = {
+      {pw::kOpenFolder, [&p] { p.openClicked(true); }},
+      {pw::kOpenFile, [&p] { p.openClicked(false); }},
+      {pw::kPrevious, [&p] { p.previousClicked(); }},
+      {pw::kNext, [&p] { p.nextClicked(); }},
+      {pw::kVoices, [&p] { p.voicesClicked(); }}};
+  for (const auto& [button, click] : clicks)
+    if (name == button) click();
+}
+
 LRESULT PlaylistWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
@@ -200,19 +255,12 @@ LRESULT PlaylistWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (GetFocus() == list_) presenter_->rowActivated(chosenRow());
         return 0;
       }
-      if (HIWORD(wParam) != BN_CLICKED || !lParam) return 0;
-      const std::string name = controls_.nameOf(reinterpret_cast<HWND>(lParam));
-      PlaylistPresenter& p = *presenter_;
-      const std::pair<std::string_view, std::function<void()>> clicks[] = {
-          {pw::kOpenFolder, [&p] { p.openClicked(true); }},
-          {pw::kOpenFile, [&p] { p.openClicked(false); }},
-          {pw::kPrevious, [&p] { p.previousClicked(); }},
-          {pw::kNext, [&p] { p.nextClicked(); }},
-          {pw::kVoices, [&p] { p.voicesClicked(); }}};
-      for (const auto& [button, click] : clicks)
-        if (name == button) click();
+      if (lParam) command(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;
     }
+    case WM_HSCROLL:
+      if (presenter_ && lParam) scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+      return 0;
     case WM_NOTIFY:
       return notify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_TIMER:
@@ -222,6 +270,7 @@ LRESULT PlaylistWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return faceColours(wParam);
     case WM_CLOSE:
       // Closed, it only hides: the main window keeps it, and the song plays on.
+      if (presenter_) presenter_->windowClosed();
       ShowWindow(window_, SW_HIDE);
       return 0;
     case WM_DESTROY:

@@ -20,7 +20,8 @@ class PlaylistWindow final : public TopLevelWindow, public PlaylistWindowView {
   static constexpr UINT_PTR kTickTimer = 1;  // playlistTimer
 
   // Creates the window hidden.
-  PlaylistWindow(Clock& clock, PlaylistPresenter::LoadEntry load, std::function<void()> openVoices);
+  PlaylistWindow(Clock& clock, PlaylistPresenter::LoadEntry load, std::function<void()> openVoices,
+                 PlaylistHooks hooks = {});
   ~PlaylistWindow() override;
 
   PlaylistPresenter& presenter() { return *presenter_; }
@@ -36,6 +37,8 @@ class PlaylistWindow final : public TopLevelWindow, public PlaylistWindowView {
  private:
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT notify(const NMHDR& header);
+  void scrolled(HWND control, WORD code);
+  void command(HWND control, WORD code);
   std::optional<std::size_t> chosenRow() const;
 
   // PlaylistWindowView, for the presenter only
@@ -45,6 +48,10 @@ class PlaylistWindow final : public TopLevelWindow, public PlaylistWindowView {
   void setRows(const std::vector<PlaylistRowTexts>& rows) override;
   void setPlayingRow(std::optional<std::size_t> row) override;
   void setColumnWidths(const std::array<int, playlist_window::kColumns>& widths) override;
+  void setCell(std::size_t row, std::size_t column, const std::string& text) override;
+  void setSlider(std::string_view control, int maximum, int value) override;
+  void setChoices(std::string_view control, const std::vector<std::string>& choices,
+                  std::size_t chosen) override;
   int boldCellWidth(const std::string& text) const override;
   double scale() const override;
   std::optional<std::filesystem::path> choosePath(bool folder) override;

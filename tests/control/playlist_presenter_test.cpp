@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "base/text_format.h"
+#include "emu/state.h"
+#include "player/seek.h"
+#include "player/snapshot_file.h"
 #include "player/song_loop.h"
+#include "spc/echo_clear.h"
 #include "spc/spc_layout.h"
 #include "support/platform.h"
 #include "support/shared_data.h"
@@ -30,6 +36,15 @@ class RecordingView final : public PlaylistWindowView {
   void setRows(const std::vector<PlaylistRowTexts>& r) override { rows = r; }
   void setPlayingRow(std::optional<std::size_t> row) override { playing = row; }
   void setColumnWidths(const std::array<int, pw::kColumns>& w) override { widths = w; }
+  void setCell(std::size_t row, std::size_t column, const std::string& t) override {
+    rows.at(row).cells.at(column) = t;
+  }
+  void setSlider(std::string_view c, int maximum, int value) override {
+    sliders[std::string(c)] = {maximum, value};
+  }
+  void setChoices(std::string_view c, const std::vector<std::string>& items, std::size_t chosen) override {
+    choices[std::string(c)] = {items, chosen};
+  }
   // Bold text here is 8 pixels a character at 96 dpi, with 6 of margins.
   int boldCellWidth(const std::string& text) const override {
     return static_cast<int>(8 * dpiScale * static_cast<double>(text.size())) + 6;
@@ -42,6 +57,8 @@ class RecordingView final : public PlaylistWindowView {
 
   std::map<std::string, std::string> texts, tips;
   std::map<std::string, bool> enabled;
+  std::map<std::string, std::pair<int, int>> sliders;  // maximum, value
+  std::map<std::string, std::pair<std::vector<std::string>, std::size_t>> choices;
   std::vector<PlaylistRowTexts> rows;
   std::optional<std::size_t> playing;
   std::array<int, pw::kColumns> widths{};
@@ -75,23 +92,48 @@ fs::path tempDir(const std::string& name) {
   return dir;
 }
 
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 struct Load {
   std::string name;
   double length, fade;
+  std::shared_ptr<const Bytes> bytes;  // none: loaded from its file
 };
 
 struct Playlist : ::testing::Test {
+  // Ticks, as the window's timer does, until done() or a minute has gone (the searches and seeks
+  // run on threads of their own, slower under the sanitizers).
+  template <class Done>
+  void tickUntil(Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      presenter.tick();
+    }
+    ASSERT_TRUE(done());
+  }
+  std::string time() { return view.texts[std::string(pw::kTime)]; }
+
   FakeClock clock{100.0, 0.0};
   RecordingView view;
   std::vector<Load> loads;
+  std::vector<std::pair<double, double>> fades;
   std::function<void()> duringLoad;
   int voicesOpened = 0;
-  PlaylistPresenter presenter{clock, view,
-                              [this](const player::PlaylistEntry& e, double length, double fade) {
-                                loads.push_back({e.name, length, fade});
-                                if (duringLoad) duringLoad();
-                              },
-                              [this] { ++voicesOpened; }};
+  PlaylistPresenter presenter{
+      clock, view,
+      [this](const player::PlaylistEntry& e, double length, double fade) {
+        loads.push_back({e.name, length, fade, e.bytes});
+        if (duringLoad) duringLoad();
+      },
+      [this] { ++voicesOpened; },
+      PlaylistHooks{[this](double length, double fade) { fades.emplace_back(length, fade); },
+                    [] { return kEchoClearAuto; }}};
 };
 
 TEST(OpensAsPlaylist, FoldersAndArchivesButNotSongs) {
@@ -176,34 +218,146 @@ TEST_F(Playlist, AFolderPlaysThroughByTaggedLength) {
   EXPECT_EQ(view.rows.size(), 3u);
 }
 
-// A load yields to the window's events: a tick, Next or a row chosen meanwhile starts no load
-// inside it.
-// A song without a tagged length is run ahead when it is about to play: it plays intro, two loops
-// and the fade, and its row shows that length marked as found. A tagged song is not run.
-TEST_F(Playlist, AnUntaggedSongPlaysItsFoundLoops) {
+// A song without a tagged length is run ahead, off the window's thread, to find its loop: one
+// about to play before its search has ended plays by the default and is put right when it ends,
+// and then plays intro, the loops chosen and the fade; its row shows that length marked as found.
+TEST_F(Playlist, AnUntaggedSongIsPutRightWhenItsLengthIsFound) {
   KANTELO_REQUIRE_SHARED("corpus");
   const fs::path dir = tempDir("found");
   const fs::path untagged = testing::corpusDir() / "peterlemon__speech_synth.spc";
-  fs::copy_file(untagged, dir / "a untagged.spc");
-  writeSong(dir / "b tagged.spc", "B", "G", "5", "0");
+  // More untagged songs ahead of the last than are searched when the list opens.
+  for (std::size_t i = 0; i <= pw::kSearchAhead + 1; ++i)
+    fs::copy_file(untagged, dir / (std::to_string(i) + " untagged.spc"));
+  writeSong(dir / "9 tagged.spc", "B", "G", "5", "0");
   presenter.open(dir);
-  ASSERT_EQ(view.rows.size(), 2u);
-  EXPECT_EQ(view.rows[0].cells[pw::kLength], "-");
+  const std::size_t last = pw::kSearchAhead + 1;
+  ASSERT_EQ(view.rows.size(), last + 2);
+  EXPECT_EQ(view.rows[last].cells[pw::kLength], "-");
+  EXPECT_EQ(view.choices[std::string(pw::kLoops)],
+            std::pair(std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}, std::size_t{1}));
 
-  presenter.rowActivated(0);
-  const player::DetectedLength found = player::findSongLength(presenter.playlist().bytesOf(0));
-  ASSERT_EQ(found.kind, player::LengthKind::Loop);
+  presenter.rowActivated(last);
   ASSERT_EQ(loads.size(), 1u);
-  EXPECT_DOUBLE_EQ(loads[0].length, found.introSeconds + 2 * found.loopSeconds);
+  EXPECT_DOUBLE_EQ(loads[0].length, 180.0);
   EXPECT_DOUBLE_EQ(loads[0].fade, 10.0);
-  EXPECT_EQ(view.rows[0].cells[pw::kLength], timesText(loads[0].length, loads[0].fade) + " (found)");
-  EXPECT_EQ(view.playing, 0u);  // the rows shown again, the playing one stays chosen
+  tickUntil([&] { return presenter.playlist()[last].detected.has_value(); });
+  player::LoopSearchOptions options;
+  options.echoClear = kEchoClearAuto;
+  const player::DetectedLength found = player::findSongLength(presenter.playlist().bytesOf(last), options);
+  ASSERT_EQ(found.kind, player::LengthKind::Loop);
+  EXPECT_DOUBLE_EQ(presenter.playlist()[last].detected->loopSeconds, found.loopSeconds);
 
-  presenter.nextClicked();
-  EXPECT_FALSE(presenter.playlist()[1].detected);
-  EXPECT_EQ(view.rows[1].cells[pw::kLength], "0:05");
+  // The time goes on from what was played; the loops chosen change it again, the row with it.
+  clock.advance(1.0);
+  struct Case {
+    std::size_t choice;
+    int loops;
+  };
+  for (const Case c : {Case{1, 2}, Case{0, 1}, Case{4, 5}}) {
+    SCOPED_TRACE(c.loops);
+    if (c.choice != 1) presenter.loopsChosen(c.choice);
+    const double length = found.introSeconds + c.loops * found.loopSeconds;
+    ASSERT_FALSE(fades.empty());
+    EXPECT_DOUBLE_EQ(fades.back().first, length - (c.choice == 1 ? 0.0 : 1.0));
+    EXPECT_DOUBLE_EQ(fades.back().second, 10.0);
+    EXPECT_DOUBLE_EQ(presenter.player().totalSeconds(), length + 10.0);
+    EXPECT_EQ(view.rows[last].cells[pw::kLength], timesText(length, 10.0) + " (found)");
+  }
+  EXPECT_EQ(view.rows[last + 1].cells[pw::kLength], "0:05");
+  EXPECT_FALSE(presenter.playlist()[last + 1].detected);
 }
 
+// What was being searched for an old list is never taken for the song at its place in a new one.
+TEST_F(Playlist, ANewListDropsTheOldOnesSearches) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const fs::path before = tempDir("before"), after = tempDir("after");
+  fs::copy_file(testing::corpusDir() / "libsfx__xmen_v020_notag.spc", before / "0.spc");
+  fs::copy_file(testing::corpusDir() / "snestracker__derp_pc1000.spc", after / "0.spc");
+  presenter.open(before);
+  // Its search (half a second) is under way when the new list comes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  presenter.open(after);
+  tickUntil([&] { return presenter.playlist()[0].detected.has_value(); });
+  player::LoopSearchOptions options;
+  options.echoClear = kEchoClearAuto;
+  const player::DetectedLength found = player::findSongLength(presenter.playlist().bytesOf(0), options);
+  EXPECT_DOUBLE_EQ(presenter.playlist()[0].detected->loopSeconds, found.loopSeconds);
+  EXPECT_DOUBLE_EQ(presenter.playlist()[0].detected->introSeconds, found.introSeconds);
+}
+
+// The position follows the time; dragged, the time shows where it points; let go, the song's
+// state there goes in through the load, and the time, the fade and the move to the next song go on
+// from it. Within the fade, what is left of it fades from there.
+TEST_F(Playlist, ASeekLoadsTheStateThereAndTheTimeGoesOnFromIt) {
+  const fs::path dir = tempDir("seek");
+  writeSong(dir / "a.spc", "A", "G", "21", "10800");
+  writeSong(dir / "b.spc", "B", "G", "5", "0");
+  presenter.open(dir);
+  EXPECT_FALSE(view.enabled[std::string(pw::kPosition)]);
+  presenter.rowActivated(0);
+  EXPECT_TRUE(view.enabled[std::string(pw::kPosition)]);
+  clock.advance(3.0);
+  presenter.tick();
+  EXPECT_EQ(view.sliders[std::string(pw::kPosition)], std::pair(32, 3));
+
+  presenter.positionDragged(12);
+  presenter.tick();
+  EXPECT_EQ(time(), "Seek to 0:12 / 0:32");
+  EXPECT_EQ(view.sliders[std::string(pw::kPosition)], std::pair(32, 3)) << "moved under the user's drag";
+
+  struct Case {
+    int to;
+    double length, fade;
+  };
+  for (const Case c : {Case{12, 9.0, 10.8}, Case{0, 21.0, 10.8}, Case{25, 0.0, 6.8}, Case{31, 0.0, 0.8}}) {
+    SCOPED_TRACE(c.to);
+    const std::size_t before = loads.size();
+    presenter.positionChosen(c.to);
+    EXPECT_EQ(time(), "Seeking to " + timesText(c.to, 0) + " / 0:32");
+    tickUntil([&] { return loads.size() > before; });
+    EXPECT_EQ(loads.back().name, "a.spc");
+    ASSERT_TRUE(loads.back().bytes);
+    EXPECT_DOUBLE_EQ(loads.back().length, c.length);
+    EXPECT_NEAR(loads.back().fade, c.fade, 1e-9);
+    EXPECT_EQ(presenter.player().current(), std::optional<std::size_t>(0));
+    EXPECT_EQ(time(), timesText(c.to, 0) + " / 0:32");
+  }
+  // 31 s played of 31.8: the next song follows when the rest is over.
+  clock.advance(0.7);
+  presenter.tick();
+  EXPECT_EQ(presenter.player().current(), std::optional<std::size_t>(0));
+  clock.advance(0.2);
+  presenter.tick();
+  EXPECT_EQ(presenter.player().current(), std::optional<std::size_t>(1));
+  EXPECT_EQ(loads.back().name, "b.spc");
+}
+
+// What a seek loads is the machine's state at that time of a straight run from the file's state,
+// with the echo region cleared as the main window's choice says, and the song's tags.
+TEST_F(Playlist, ASeekLoadsTheExactStateThere) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const fs::path dir = tempDir("exact");
+  const fs::path song = dir / "robo.spc";
+  fs::copy_file(testing::corpusDir() / "libsfx__chrono_trigger_robo.spc", song);
+  presenter.open(dir);
+  presenter.rowActivated(0);
+  for (const int to : {50, 7}) {
+    SCOPED_TRACE(to);
+    const std::size_t before = loads.size();
+    presenter.positionChosen(to);
+    tickUntil([&] { return loads.size() > before; });
+    const Bytes file = readFile(song);
+    player::SeekableSong straight(file, kEchoClearAuto);
+    straight.seek(static_cast<std::size_t>(to) * 32000);
+    const Bytes expected =
+        player::withTagsOf(player::snapshotFile(emu::captureState(straight.machine())), file);
+    ASSERT_TRUE(loads.back().bytes);
+    EXPECT_TRUE(*loads.back().bytes == expected);
+  }
+}
+
+// A load yields to the window's events: a tick, Next or a row chosen meanwhile starts no load
+// inside it.
 TEST_F(Playlist, NothingLoadsInsideALoad) {
   const fs::path dir = tempDir("nested");
   writeSong(dir / "a.spc", "A", "G", "1", "0");

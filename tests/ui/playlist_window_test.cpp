@@ -5,15 +5,24 @@
 #include "ui/playlist_window.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTreeWidget>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "control/playlist_layout.h"
+#include "emu/state.h"
 #include "form1_fixture.h"
 #include "player/backends/virtual_apu_port.h"
+#include "player/seek.h"
+#include "player/snapshot_file.h"
+#include "spc/song_length.h"
 #include "support/shared_data.h"
 #ifdef KANTELO_TEST_ARCHIVES
 #include "player/archive_maker.h"
@@ -172,6 +181,51 @@ TEST_F(PlaylistOnTheVirtualApu, AFolderOpensAndItsSongsLoadAsFiles) {
   EXPECT_EQ(window.state().strPrevSPCFile, (dir / "a.spc").string());
   playlist().next();
   EXPECT_EQ(window.state().strPrevSPCFile, (dir / "b.spc").string());
+  EXPECT_EQ(messages, std::vector<std::string>{});
+}
+
+// The position slider: dragged, the time shows where it points; let go, the song's state there
+// goes into the APU through the main window's load, as a song does, and plays on from there. The
+// loops are offered from one to nine, two chosen.
+TEST_F(PlaylistOnTheVirtualApu, ThePositionSeeksThroughTheMainWindowsLoad) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const fs::path dir = tempDir("seek");
+  fs::copy_file(corpusDir() / kSongs[0], dir / "a.spc");
+  dropFiles(window, {dir.string()});
+  auto* position = playlist().findChild<QSlider*>("playlistPosition");
+  auto* loops = playlist().findChild<QComboBox*>("playlistLoops");
+  ASSERT_TRUE(position && loops);
+  EXPECT_EQ(loops->count(), 9);
+  EXPECT_EQ(loops->currentText(), "2");
+  loops->setFocus();
+  QTest::keyClick(loops, Qt::Key_Up);
+  EXPECT_EQ(playlist().player().times().detected.loops, 1);
+  EXPECT_FALSE(position->isEnabled());
+  playlist().play(0);
+  ASSERT_TRUE(position->isEnabled());
+  const auto [length, fade] = playlist().player().timesOf(0);
+  EXPECT_EQ(position->maximum(), static_cast<int>(std::ceil(length + fade)));
+
+  position->setSliderDown(true);
+  position->setSliderPosition(40);
+  EXPECT_EQ(label(playlist(), "playlistTime"), "Seek to 0:40 / " + timesText(length + fade, 0));
+  EXPECT_EQ(window.commands().lastSong()->bytes, nullptr) << "sought while dragged";
+  position->setSliderDown(false);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!window.commands().lastSong()->bytes && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    playlist().tick();
+  }
+  ASSERT_TRUE(window.commands().lastSong()->bytes) << "no seek loaded";
+  const Bytes file = readSong(kSongs[0]);
+  player::SeekableSong straight(file, window.state().EchoClearMode);
+  straight.seek(40 * 32000);
+  const Bytes there = player::withTagsOf(player::snapshotFile(emu::captureState(straight.machine())), file);
+  EXPECT_TRUE(*window.commands().lastSong()->bytes == there);
+  EXPECT_EQ(label(window, "lblSong"), "  " + playlist().playlist()[0].song + "  ");
+  EXPECT_EQ(port.apu().dspRegisters()[0x5D], there[0x10100 + 0x5D]);
+  EXPECT_EQ(label(playlist(), "playlistTime").substr(0, 4), "0:40");
+  EXPECT_EQ(position->value(), 40);
   EXPECT_EQ(messages, std::vector<std::string>{});
 }
 

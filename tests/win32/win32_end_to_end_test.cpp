@@ -5,15 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "base/error.h"
 #include "base/text_format.h"
 #include "driver/driver_rig.h"
+#include "emu/state.h"
 #include "player/backends/virtual_apu_port.h"
+#include "player/seek.h"
+#include "player/snapshot_file.h"
+#include "spc/song_length.h"
 #include "support/fake_port.h"
 #include "support/platform.h"
 #include "support/shared_data.h"
@@ -181,6 +188,61 @@ TEST(Win32EndToEnd, ADroppedFolderOpensThePlaylist) {
   EXPECT_FALSE(IsWindowVisible(playlist.window()));
   click(window.control("cmdPlaylist"));
   EXPECT_TRUE(IsWindowVisible(playlist.window()));
+}
+
+// The playlist's position: its thumb dragged, the time shows where it points; let go, the song's
+// state there goes into the APU through the main window's load. The loops are chosen from a list.
+TEST(Win32EndToEnd, ThePlaylistsPositionSeeksThroughTheLoad) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  TempDir dir;
+  const char* const song = "libsfx__chrono_trigger_robo.spc";
+  std::filesystem::copy_file(corpusDir() / song, dir.path() / song);
+  player::VirtualApuPort port;
+  FakeClock clock(0.0, 1e-6);
+  win32::Form1Window window(port, clock);
+  std::vector<std::string> messages;
+  window.setMessageDisplay([&](const std::string&, const std::string& t) { messages.push_back(t); });
+  window.show(SW_SHOWNOACTIVATE);
+  dropFiles(window.window(), {dir.path().wstring()});
+  win32::PlaylistWindow& playlist = window.playlistWindow();
+
+  HWND loops = playlist.control(playlist_window::kLoops);
+  EXPECT_EQ(SendMessageW(loops, CB_GETCOUNT, 0, 0), 9);
+  EXPECT_EQ(SendMessageW(loops, CB_GETCURSEL, 0, 0), 1);
+  SendMessageW(loops, CB_SETCURSEL, 3, 0);
+  SendMessageW(playlist.window(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(loops), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(loops));
+  EXPECT_EQ(playlist.presenter().player().times().detected.loops, 4);
+
+  HWND position = playlist.control(playlist_window::kPosition);
+  EXPECT_FALSE(IsWindowEnabled(position));
+  playlist.presenter().rowActivated(0);
+  ASSERT_TRUE(IsWindowEnabled(position));
+  const auto [length, fade] = playlist.presenter().player().timesOf(0);
+  EXPECT_EQ(SendMessageW(position, TBM_GETRANGEMAX, 0, 0), static_cast<LRESULT>(std::ceil(length + fade)));
+  const auto scroll = [&](WORD code) {
+    SendMessageW(playlist.window(), WM_HSCROLL, MAKEWPARAM(code, 40), reinterpret_cast<LPARAM>(position));
+  };
+  SendMessageW(position, TBM_SETPOS, TRUE, 40);
+  scroll(TB_THUMBTRACK);
+  EXPECT_EQ(win32::windowText(playlist.control(playlist_window::kTime)),
+            "Seek to 0:40 / " + timesText(length + fade, 0));
+  scroll(TB_THUMBPOSITION);
+  scroll(TB_ENDTRACK);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!window.presenter().commands().lastSong()->bytes && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    SendMessageW(playlist.window(), WM_TIMER, win32::PlaylistWindow::kTickTimer, 0);
+  }
+  ASSERT_TRUE(window.presenter().commands().lastSong()->bytes) << "no seek loaded";
+  std::ifstream in(corpusDir() / song, std::ios::binary);
+  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  player::SeekableSong straight(file, window.state().EchoClearMode);
+  straight.seek(40 * 32000);
+  EXPECT_TRUE(*window.presenter().commands().lastSong()->bytes ==
+              player::withTagsOf(player::snapshotFile(emu::captureState(straight.machine())), file));
+  EXPECT_EQ(SendMessageW(position, TBM_GETPOS, 0, 0), 40);
+  EXPECT_EQ(messages, std::vector<std::string>{});
 }
 
 struct Win32PortTools : ::testing::Test {

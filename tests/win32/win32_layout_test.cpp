@@ -118,7 +118,8 @@ void checkLayout(Window& window, std::span<const LayoutRow> rows, bool slidersDr
     }
     if (row.kind == ControlKind::Picture) {
       EXPECT_NE(SendMessageW(w, STM_GETICON, 0, 0), 0);
-    } else if (row.kind != ControlKind::List) {  // a list's text is its columns' titles
+    } else if (row.kind != ControlKind::List && row.kind != ControlKind::ComboBox) {
+      // A list's text is its columns' titles, a drop-down list's its choice.
       EXPECT_EQ(win32::windowText(w), row.text);
     }
 
@@ -263,9 +264,9 @@ TEST_F(Win32Layout, PlaylistWindowAsDesigned) {
   EXPECT_EQ(win32::windowText(top), kPlaylistTitle);
   EXPECT_EQ(clientSize(top).cx, kPlaylistWidth);
   EXPECT_EQ(clientSize(top).cy, kPlaylistHeight);
-  // Nothing listed yet: nowhere to go; and no voice view given.
+  // Nothing listed yet: nowhere to go, nothing to seek in; and no voice view given.
   const std::string_view disabled[] = {playlist_window::kPrevious, playlist_window::kNext,
-                                       playlist_window::kVoices};
+                                       playlist_window::kVoices, playlist_window::kPosition};
   checkLayout(window, kPlaylistLayout, false, 96, disabled);
   HWND list = window.control(playlist_window::kSongs);
   EXPECT_TRUE(styleOf(list) & LVS_REPORT);
