@@ -3,9 +3,9 @@
 # build that can load the hardware's 32-bit APU_DLL.DLL, then x86_64 (whose tests also try that
 # 32-bit library). Each build has a Wine prefix of its own inside its folder. Without Qt, SDL2 and
 # libgme, which Debian has no MinGW builds of; GoogleTest is built from Debian's sources, libarchive
-# and its decompressors too (scripts/mingw-archive-deps.sh, kept outside the checkout). Warnings
-# are errors here, as in scripts/test.sh. The desktop program's windows are tested on a virtual X
-# display.
+# and its decompressors, libFLAC and libsoxr too (scripts/mingw-archive-deps.sh, kept outside the
+# checkout). Warnings are errors here, as in scripts/test.sh. The desktop program's windows are
+# tested on a virtual X display.
 #
 # Usage: scripts/test-windows.sh [BUILD_DIR_PREFIX]   (default build-windows: build-windows-i686, ...)
 # KANTELO_JOBS sets the parallel jobs of the builds and the tests (default: every core).
@@ -81,14 +81,12 @@ run_suite() {
   wineboot --init >/dev/null 2>&1
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
-  # The windows' layout once more on a 144-dpi screen: each Wine process reads the prefix's dpi as
-  # it starts. The playlist window and the voice view are not scaled yet (their meters and progress
-  # box are drawn at 96 dpi), so only the main window and the driver panel are checked there.
+  # The windows' layout once more on a 144-dpi screen (each Wine process reads the prefix's dpi as
+  # it starts), and the voice view's clicks and exports there.
   local desktop='HKCU\Control Panel\Desktop' status=0
   wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
-  (cd "$dir/bin" && wine test_win32.exe \
-    --gtest_filter='Win32Layout.*-Win32Layout.PlaylistWindowAsDesigned:Win32Layout.VoiceViewAsDesigned' \
-    --gtest_brief=1) || status=$?
+  (cd "$dir/bin" && wine test_win32.exe --gtest_filter='Win32Layout.*:Win32VoiceView.*' --gtest_brief=1) ||
+    status=$?
   wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null
   return "$status"
 }

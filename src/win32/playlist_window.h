@@ -35,6 +35,8 @@ class PlaylistWindow final : public TopLevelWindow, public PlaylistWindowView {
 
  private:
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void dpiChanged(int oldDpi) override;
+  void makeBoldFont();
   LRESULT notify(const NMHDR& header);
   std::optional<std::size_t> chosenRow() const;
 
