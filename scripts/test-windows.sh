@@ -94,8 +94,8 @@ run_suite i686 "$base-i686"
 run_suite x86_64 "$base-x86_64" -DKANTELO_FOREIGN_APU_DLL="$base-i686/bin/APU_DLL.DLL"
 
 # The release zips (dist/), tried as a user gets them: unpacked into a fresh Wine prefix with
-# nothing of the build around, where kantelo-cli.exe reads a song and loads it through the
-# APU_DLL.DLL beside it.
+# nothing of the build around, where kantelo-cli.exe reads a song, loads it through the
+# APU_DLL.DLL beside it and renders it as FLAC at 44.1 kHz.
 zip_list="$("$here/scripts/package-windows.sh" "$base")"
 mapfile -t zips <<<"$zip_list"
 song="$here/../shared/corpus/peterlemon__twinkle.spc"
@@ -113,11 +113,12 @@ for zip in "${zips[@]}"; do
   cp "$song" "$folder/song.spc"
   info="$(cd "$folder" && wine kantelo-cli.exe info song.spc)" || true
   load="$(cd "$folder" && wine kantelo-cli.exe load --json song.spc)" || true
-  if [[ "$info" != *"Boot stub:"* || "$load" != *'"ok": true'* ]]; then
-    printf '%s: kantelo-cli.exe failed in a fresh prefix:\n%s\n%s\n' "$name" "$info" "$load" >&2
+  render="$(cd "$folder" && wine kantelo-cli.exe render --seconds 1 --rate 44100 -o song.flac song.spc 2>&1)" || true
+  if [[ "$info" != *"Boot stub:"* || "$load" != *'"ok": true'* || "$(head -c 4 "$folder/song.flac" 2>/dev/null)" != fLaC ]]; then
+    printf '%s: kantelo-cli.exe failed in a fresh prefix:\n%s\n%s\n%s\n' "$name" "$info" "$load" "$render" >&2
     exit 1
   fi
-  echo "$name.zip: $(stat -c %s "$zip") bytes, info and load pass in a fresh prefix"
+  echo "$name.zip: $(stat -c %s "$zip") bytes, info, load and a FLAC render pass in a fresh prefix"
 done
 wineserver -k || true
 rm -rf "$WINEPREFIX"
