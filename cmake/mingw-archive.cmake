@@ -1,6 +1,7 @@
-# libarchive for the Windows build: the static libraries scripts/mingw-archive-deps.sh builds from
-# Debian's sources (Debian has no MinGW libarchive), in KANTELO_MINGW_ARCHIVE_PREFIX. Without them
-# the build reads no archives, only folders and single songs.
+# libarchive, libFLAC and libsoxr for the Windows build: the static libraries
+# scripts/mingw-archive-deps.sh builds from Debian's sources (Debian has no MinGW builds of them), in
+# KANTELO_MINGW_ARCHIVE_PREFIX. Without them the build reads no archives, only folders and single
+# songs, and writes only WAV at 32 kHz.
 set(KANTELO_MINGW_ARCHIVE_PREFIX "" CACHE PATH "Static MinGW libarchive and its decompressors (scripts/mingw-archive-deps.sh)")
 if(NOT KANTELO_MINGW_ARCHIVE_PREFIX)
   message(STATUS "No KANTELO_MINGW_ARCHIVE_PREFIX: this Windows build reads no archives")
