@@ -1,6 +1,7 @@
-# libarchive for the Windows build: the static libraries scripts/mingw-archive-deps.sh builds from
-# Debian's sources (Debian has no MinGW libarchive), in KANTELO_MINGW_ARCHIVE_PREFIX. Without them
-# the build reads no archives, only folders and single songs.
+# libarchive, libFLAC and libsoxr for the Windows build: the static libraries
+# scripts/mingw-archive-deps.sh builds from Debian's sources (Debian has no MinGW builds of them), in
+# KANTELO_MINGW_ARCHIVE_PREFIX. Without them the build reads no archives, only folders and single
+# songs, and writes only WAV at 32 kHz.
 set(KANTELO_MINGW_ARCHIVE_PREFIX "" CACHE PATH "Static MinGW libarchive and its decompressors (scripts/mingw-archive-deps.sh)")
 if(NOT KANTELO_MINGW_ARCHIVE_PREFIX)
   message(STATUS "No KANTELO_MINGW_ARCHIVE_PREFIX: this Windows build reads no archives")
@@ -19,3 +20,17 @@ set_target_properties(LibArchive::LibArchive PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include
   INTERFACE_COMPILE_DEFINITIONS LIBARCHIVE_STATIC
   INTERFACE_LINK_LIBRARIES "${decompressors};ZLIB::ZLIB")
+
+# libFLAC and libsoxr, built by the same script into the same folder, under the names pkg-config
+# gives them on Linux so that the rest of the build is the same.
+if(KANTELO_FLAC AND EXISTS ${prefix}/lib/libFLAC.a AND EXISTS ${prefix}/lib/libsoxr.a)
+  add_library(PkgConfig::FLAC STATIC IMPORTED)
+  set_target_properties(PkgConfig::FLAC PROPERTIES
+    IMPORTED_LOCATION ${prefix}/lib/libFLAC.a
+    INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include
+    INTERFACE_COMPILE_DEFINITIONS FLAC__NO_DLL)
+  add_library(PkgConfig::SOXR STATIC IMPORTED)
+  set_target_properties(PkgConfig::SOXR PROPERTIES
+    IMPORTED_LOCATION ${prefix}/lib/libsoxr.a
+    INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include)
+endif()

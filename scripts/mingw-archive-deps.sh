@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds libarchive and the decompressors it reads with (liblzma, bzip2, zstd, lz4) as static
-# libraries for one MinGW-w64 target, from Debian's own source packages, so that the Windows build
-# reads the same archives as the Linux one. zlib is Debian's libz-mingw-w64-dev.
+# Builds libarchive and the decompressors it reads with (liblzma, bzip2, zstd, lz4), libFLAC and
+# libsoxr as static libraries for one MinGW-w64 target, from Debian's own source packages, so that
+# the Windows build reads the same archives and writes the same FLAC files and rates as the Linux
+# one. zlib is Debian's libz-mingw-w64-dev.
 #
 # The result is kept outside the checkout, in a folder named after the source versions, the
 # compiler and this script, so a later run (or another checkout on this machine) only prints where
@@ -21,7 +22,7 @@ esac
 triple="$arch-w64-mingw32"
 cache="${KANTELO_MINGW_CACHE:-/var/cache/kantelo-mingw}"
 jobs="${KANTELO_JOBS:-$(nproc)}"
-sources=(xz-utils bzip2 libzstd lz4 libarchive)
+sources=(xz-utils bzip2 libzstd lz4 libarchive flac libsoxr)
 
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
@@ -69,7 +70,7 @@ trap 'rm -rf "$work"' EXIT
 stage="$work/prefix"
 mkdir -p "$stage/lib" "$stage/include" "$stage/licenses"
 cd "$work"
-echo "building libarchive for $triple in $prefix ($key_text)" >&2
+echo "building libarchive, libFLAC and libsoxr for $triple in $prefix ($key_text)" >&2
 for s in "${sources[@]}"; do
   apt-get source -q --download-only "$s=$(source_version "$s")" >&2
 done
@@ -135,6 +136,27 @@ cmake -S "$la" -B "$work/la-build" "${cmake_common[@]}" -DZLIB_LIBRARY="$zlib" \
 cmake --build "$work/la-build" -j "$jobs" --target archive_static >&2
 cp "$work/la-build/libarchive/libarchive_static.a" "$stage/lib/libarchive.a"
 cp "$la/libarchive/archive.h" "$la/libarchive/archive_entry.h" "$stage/include/"
+
+# The FLAC encoder and decoder only: native FLAC files (no Ogg), no programs and no C++ library.
+# On Windows libFLAC takes file names as UTF-8. Compiled as the libraries above are, without the
+# stack protector and fortified calls, which would need MinGW's libssp at every link.
+flac="$(srcdir flac)"
+cmake -S "$flac" -B "$work/libflac-build" "${cmake_common[@]}" -DWITH_OGG=OFF -DBUILD_PROGRAMS=OFF \
+  -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF \
+  -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DBUILD_CXXLIBS=OFF -DINSTALL_MANPAGES=OFF \
+  -DINSTALL_PKGCONFIG_MODULES=OFF -DINSTALL_CMAKE_CONFIG_MODULE=OFF >/dev/null
+cmake --build "$work/libflac-build" -j "$jobs" --target FLAC >&2
+cp "$work/libflac-build/src/libFLAC/libFLAC.a" "$stage/lib/"
+cp -r "$flac/include/FLAC" "$stage/include/"
+
+# The resampler without OpenMP (one song is resampled on one thread) and without the
+# libsamplerate interface.
+soxr="$(srcdir libsoxr)"
+cmake -S "$soxr" -B "$work/soxr-build" "${cmake_common[@]}" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
+  -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF -Wno-dev >/dev/null
+cmake --build "$work/soxr-build" -j "$jobs" --target soxr >&2
+cp "$work/soxr-build/src/libsoxr.a" "$stage/lib/"
+cp "$soxr/src/soxr.h" "$stage/include/"
 
 for s in "${sources[@]}"; do cp "$(srcdir "$s")/debian/copyright" "$stage/licenses/$s.txt"; done
 echo "$key_text" >"$stage/.complete"

@@ -58,6 +58,8 @@ EOF
   copy_licence() { cp "$2" "$stage/$name/licenses/$1.txt"; }
   if [ -n "$archive_prefix" ]; then
     for licence in "$archive_prefix"/licenses/*.txt; do copy_licence "$(basename "$licence" .txt)" "$licence"; done
+    # libsoxr is under the LGPL, whose text Debian's copyright file only points to.
+    [ ! -f "$archive_prefix/licenses/libsoxr.txt" ] || copy_licence LGPL-2.1 /usr/share/common-licenses/LGPL-2.1
   fi
   copy_licence zlib /usr/share/doc/libz-mingw-w64-dev/copyright
   copy_licence mingw-w64-runtime /usr/share/doc/mingw-w64-common/copyright

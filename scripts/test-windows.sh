@@ -3,9 +3,9 @@
 # build that can load the hardware's 32-bit APU_DLL.DLL, then x86_64 (whose tests also try that
 # 32-bit library). Each build has a Wine prefix of its own inside its folder. Without Qt, SDL2 and
 # libgme, which Debian has no MinGW builds of; GoogleTest is built from Debian's sources, libarchive
-# and its decompressors too (scripts/mingw-archive-deps.sh, kept outside the checkout). Warnings
-# are errors here, as in scripts/test.sh. The desktop program's windows are tested on a virtual X
-# display.
+# and its decompressors, libFLAC and libsoxr too (scripts/mingw-archive-deps.sh, kept outside the
+# checkout). Warnings are errors here, as in scripts/test.sh. The desktop program's windows are
+# tested on a virtual X display.
 #
 # Usage: scripts/test-windows.sh [BUILD_DIR_PREFIX]   (default build-windows: build-windows-i686, ...)
 # KANTELO_JOBS sets the parallel jobs of the builds and the tests (default: every core).
@@ -81,14 +81,12 @@ run_suite() {
   wineboot --init >/dev/null 2>&1
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
-  # The windows' layout once more on a 144-dpi screen: each Wine process reads the prefix's dpi as
-  # it starts. The playlist window and the voice view are not scaled yet (their meters and progress
-  # box are drawn at 96 dpi), so only the main window and the driver panel are checked there.
+  # The windows' layout once more on a 144-dpi screen (each Wine process reads the prefix's dpi as
+  # it starts), and the voice view's clicks and exports there.
   local desktop='HKCU\Control Panel\Desktop' status=0
   wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
-  (cd "$dir/bin" && wine test_win32.exe \
-    --gtest_filter='Win32Layout.*-Win32Layout.PlaylistWindowAsDesigned:Win32Layout.VoiceViewAsDesigned' \
-    --gtest_brief=1) || status=$?
+  (cd "$dir/bin" && wine test_win32.exe --gtest_filter='Win32Layout.*:Win32VoiceView.*' --gtest_brief=1) ||
+    status=$?
   wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null
   return "$status"
 }
@@ -96,8 +94,8 @@ run_suite i686 "$base-i686"
 run_suite x86_64 "$base-x86_64" -DKANTELO_FOREIGN_APU_DLL="$base-i686/bin/APU_DLL.DLL"
 
 # The release zips (dist/), tried as a user gets them: unpacked into a fresh Wine prefix with
-# nothing of the build around, where kantelo-cli.exe reads a song and loads it through the
-# APU_DLL.DLL beside it.
+# nothing of the build around, where kantelo-cli.exe reads a song, loads it through the
+# APU_DLL.DLL beside it and renders it as FLAC at 44.1 kHz.
 zip_list="$("$here/scripts/package-windows.sh" "$base")"
 mapfile -t zips <<<"$zip_list"
 song="$here/../shared/corpus/peterlemon__twinkle.spc"
@@ -115,11 +113,12 @@ for zip in "${zips[@]}"; do
   cp "$song" "$folder/song.spc"
   info="$(cd "$folder" && wine kantelo-cli.exe info song.spc)" || true
   load="$(cd "$folder" && wine kantelo-cli.exe load --json song.spc)" || true
-  if [[ "$info" != *"Boot stub:"* || "$load" != *'"ok": true'* ]]; then
-    printf '%s: kantelo-cli.exe failed in a fresh prefix:\n%s\n%s\n' "$name" "$info" "$load" >&2
+  render="$(cd "$folder" && wine kantelo-cli.exe render --seconds 1 --rate 44100 -o song.flac song.spc 2>&1)" || true
+  if [[ "$info" != *"Boot stub:"* || "$load" != *'"ok": true'* || "$(head -c 4 "$folder/song.flac" 2>/dev/null)" != fLaC ]]; then
+    printf '%s: kantelo-cli.exe failed in a fresh prefix:\n%s\n%s\n%s\n' "$name" "$info" "$load" "$render" >&2
     exit 1
   fi
-  echo "$name.zip: $(stat -c %s "$zip") bytes, info and load pass in a fresh prefix"
+  echo "$name.zip: $(stat -c %s "$zip") bytes, info, load and a FLAC render pass in a fresh prefix"
 done
 wineserver -k || true
 rm -rf "$WINEPREFIX"

@@ -153,7 +153,7 @@ inline constexpr LayoutRow kVoiceViewLayout[] = {
     {"saveWav", ControlKind::Button, "voiceView", "Save as WAV...", {8, 284, 110, 25}},
     {"saveState", ControlKind::Button, "voiceView", "Save state as SPC...", {124, 284, 130, 25}},
 };
-// The stems' export, after the two (the Qt window has it; the Windows one not yet).
+// The stems' export, after the two.
 inline constexpr LayoutRow kSaveStemsButton = {
     "saveStems", ControlKind::Button, "voiceView", "Save stems...", {260, 284, 100, 25}};
 

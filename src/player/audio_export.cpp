@@ -77,7 +77,8 @@ class FlacSink : public Sink {
     FLAC__stream_encoder_set_compression_level(encoder_, 5);
     FLAC__stream_encoder_set_total_samples_estimate(encoder_, frames);
     FLAC__stream_encoder_set_metadata(encoder_, &comments_, 1);
-    if (FLAC__stream_encoder_init_file(encoder_, path.string().c_str(), nullptr, nullptr) !=
+    // libFLAC opens the file itself and, on Windows, takes its name as UTF-8.
+    if (FLAC__stream_encoder_init_file(encoder_, textFromPath(path).c_str(), nullptr, nullptr) !=
         FLAC__STREAM_ENCODER_INIT_STATUS_OK)
       fail();
     started_ = true;
@@ -189,7 +190,8 @@ std::size_t renderAudio(const fs::path& file, const RenderOptions& options, cons
   Recording recording(file, options);  // a failed load throws before any file exists
   const std::size_t frames =
       static_cast<std::size_t>(std::llround(static_cast<double>(recording.frames()) * rate / kOutputRate));
-  const fs::path partial = path.parent_path() / (path.filename().string() + ".partial");
+  fs::path partial = path;
+  partial += ".partial";
   std::unique_ptr<Sink> sink;
 #ifdef KANTELO_HAVE_FLAC
   if (format == AudioFormat::Flac) sink = std::make_unique<FlacSink>(partial, frames, rate, tagsOf(file));

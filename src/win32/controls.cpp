@@ -174,12 +174,14 @@ void TopLevelWindow::layOut(std::span<const LayoutRow> rows, NamedControls& cont
 }
 
 void TopLevelWindow::changeDpi(int dpi, const RECT& suggested) {
+  const int oldDpi = dpi_;
   dpi_ = dpi;
   SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   if (controls_)
     for (const auto rows : rows_) placeControls(window_, rows, *controls_, dpi);
   for (const auto& [control, texts] : fitted_) fit(control, texts);
+  dpiChanged(oldDpi);
   InvalidateRect(window_, nullptr, TRUE);
 }
 

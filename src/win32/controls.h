@@ -77,6 +77,9 @@ class TopLevelWindow {
   // of another dpi places them again from the table at the new dpi.
   void layOut(std::span<const LayoutRow> rows, NamedControls& controls, SliderMinimum sliders);
   virtual LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // After a move to a monitor of another dpi (from oldDpi to dpi()) has placed the table's controls
+  // again: whatever else the window sizes or draws by the dpi follows here.
+  virtual void dpiChanged(int /*oldDpi*/) {}
   // WM_CTLCOLORSTATIC's answer: labels, frames and options on the window's face colour.
   static LRESULT faceColours(WPARAM dc, COLORREF text = GetSysColor(COLOR_BTNTEXT));
   // Lowers the control's font until every one of texts fits the room it leaves its text; the

@@ -15,7 +15,8 @@ namespace {
 
 namespace pw = playlist_window;
 
-// What a list view's cell leaves around its text: its margins each side and the header's divider.
+// What a list view's cell leaves around its text at 96 dpi: its margins each side and the header's
+// divider.
 constexpr int kCellMargins = 14;
 
 }  // namespace
@@ -31,10 +32,7 @@ PlaylistWindow::PlaylistWindow(Clock& clock, PlaylistPresenter::LoadEntry load,
   toolTips_ = std::make_unique<ToolTips>(window_);
   layOut(kPlaylistLayout, controls_, SliderMinimum::Bottom);
   list_ = controls_.find(pw::kSongs);
-  LOGFONTW face{};
-  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)), sizeof(face), &face);
-  face.lfWeight = FW_BOLD;
-  boldFont_ = CreateFontIndirectW(&face);
+  makeBoldFont();
   presenter_ = std::make_unique<PlaylistPresenter>(clock, *this, std::move(load), std::move(openVoices),
                                                    std::move(hooks));
   SetTimer(window_, kTickTimer, kPlaylistTickMs, nullptr);
@@ -49,6 +47,23 @@ void PlaylistWindow::show() {
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   UpdateWindow(window_);
+}
+
+void PlaylistWindow::makeBoldFont() {
+  if (boldFont_) DeleteObject(boldFont_);
+  LOGFONTW face{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)), sizeof(face), &face);
+  face.lfWeight = FW_BOLD;
+  boldFont_ = CreateFontIndirectW(&face);
+}
+
+// The list has its font at the new dpi: the bold one follows, and the columns keep their share.
+void PlaylistWindow::dpiChanged(int oldDpi) {
+  makeBoldFont();
+  for (std::size_t c = 0; c < pw::kColumns; ++c) {
+    const auto width = static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, c, 0));
+    SendMessageW(list_, LVM_SETCOLUMNWIDTH, c, MulDiv(width, dpi(), oldDpi));
+  }
 }
 
 std::string PlaylistWindow::cellText(int row, int column) const {
@@ -114,7 +129,8 @@ void PlaylistWindow::setPlayingRow(std::optional<std::size_t> row) {
 void PlaylistWindow::setColumnWidths(const std::array<int, pw::kColumns>& widths) {
   RECT client{};
   GetClientRect(list_, &client);
-  int rest = client.right - GetSystemMetrics(SM_CXVSCROLL);
+  // The system gives its metrics at the screen's dpi.
+  int rest = client.right - MulDiv(GetSystemMetrics(SM_CXVSCROLL), dpi(), screenDpi());
   for (std::size_t c = 0; c < pw::kColumns; ++c) {
     if (c == pw::kSong) continue;
     SendMessageW(list_, LVM_SETCOLUMNWIDTH, c, widths[c]);
@@ -154,14 +170,11 @@ int PlaylistWindow::boldCellWidth(const std::string& text) const {
   GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(list_, dc);
-  return size.cx + kCellMargins;
+  return size.cx + scaled(kCellMargins, dpi());
 }
 
 double PlaylistWindow::scale() const {
-  HDC dc = GetDC(window_);
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-  ReleaseDC(window_, dc);
-  return dpi / 96.0;
+  return dpi() / 96.0;
 }
 
 std::optional<std::filesystem::path> PlaylistWindow::choosePath(bool folder) {

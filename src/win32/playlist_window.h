@@ -36,6 +36,8 @@ class PlaylistWindow final : public TopLevelWindow, public PlaylistWindowView {
 
  private:
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void dpiChanged(int oldDpi) override;
+  void makeBoldFont();
   LRESULT notify(const NMHDR& header);
   void scrolled(HWND control, WORD code);
   void command(HWND control, WORD code);

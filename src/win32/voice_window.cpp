@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlobj.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -17,10 +18,17 @@ using namespace voices;
 
 namespace {
 
+// The export's progress box at 96 dpi: what is being saved, the bar and Cancel.
 constexpr int kProgressWidth = 320;
 constexpr int kProgressHeight = 92;
-constexpr int kProgressBarId = 1;
-constexpr int kCancelId = 2;
+constexpr const char* kProgressText = "progressText";
+constexpr const char* kProgressBar = "progressBar";
+constexpr const char* kCancel = "progressCancel";
+const LayoutRow kProgressLayout[] = {
+    {kProgressText, ControlKind::Label, "exportProgress", "", {12, 10, 296, 18}},
+    {kProgressBar, ControlKind::Progress, "exportProgress", "", {12, 32, 296, 17}, LayoutRange{0, 1, 0}},
+    {kCancel, ControlKind::Button, "exportProgress", "Cancel", {233, 58, 75, 25}},
+};
 
 COLORREF rgb(Rgb c) {
   return RGB(c.red, c.green, c.blue);
@@ -32,12 +40,12 @@ COLORREF rgb(Rgb c) {
 class VoiceWindow::ProgressBox final : public TopLevelWindow {
  public:
   ProgressBox(HWND owner, const std::string& text, int total) : owner_(owner) {
-    create(kProgressClass, "Save as WAV", kProgressWidth, kProgressHeight);
-    createControl(window_, WC_STATICW, text, SS_LEFT | SS_NOPREFIX, {12, 10, kProgressWidth - 24, 18}, 0);
-    bar_ = createControl(window_, PROGRESS_CLASSW, "", 0, {12, 32, kProgressWidth - 24, 17}, kProgressBarId);
+    create(kProgressClass, kTitle, kProgressWidth, kProgressHeight);
+    layOut(kProgressLayout, controls_, SliderMinimum::Bottom);
+    setWindowText(controls_.find(kProgressText), text);
+    bar_ = controls_.find(kProgressBar);
     SendMessageW(bar_, PBM_SETRANGE32, 0, total);
-    createControl(window_, WC_BUTTONW, "Cancel", WS_TABSTOP | BS_DEFPUSHBUTTON,
-                  {kProgressWidth - 87, 58, 75, 25}, kCancelId);
+    SendMessageW(controls_.find(kCancel), BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
     EnableWindow(owner_, FALSE);
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
@@ -54,7 +62,9 @@ class VoiceWindow::ProgressBox final : public TopLevelWindow {
     switch (message) {
       case WM_COMMAND:
         // Cancel, Esc through the dialog manager, or Enter on the default button.
-        if (LOWORD(wParam) == kCancelId || LOWORD(wParam) == IDCANCEL) cancelled_ = true;
+        if (LOWORD(wParam) == IDCANCEL ||
+            (lParam && reinterpret_cast<HWND>(lParam) == controls_.find(kCancel)))
+          cancelled_ = true;
         return 0;
       case WM_CLOSE:
         cancelled_ = true;
@@ -67,19 +77,21 @@ class VoiceWindow::ProgressBox final : public TopLevelWindow {
   }
 
   HWND owner_;
+  NamedControls controls_;
   HWND bar_ = nullptr;
   bool cancelled_ = false;
 };
 
 VoiceWindow::VoiceWindow(ApuInspector* inspector, VoicePresenter::SongSource song,
                          std::function<std::int32_t()> echoClear)
-    : saveDialog_(chooseSaveFileName) {
+    : saveDialog_(chooseSaveFileName), folderDialog_(chooseFolderName) {
   create(L"KanteloVoiceView", kTitle, kVoiceViewWidth, kVoiceViewHeight);
-  const LayoutRect& m = kMetersPlace;
-  HWND meters = createControl(window_, WC_STATICW, "", SS_NOTIFY, {m.x, m.y, m.width, m.height}, 0);
+  HWND meters = createControl(window_, WC_STATICW, "", SS_NOTIFY, {}, 0);
   controls_.add(std::string(kMeters), meters);
+  placeMeters();
   SetWindowSubclass(meters, metersProc, 0, reinterpret_cast<DWORD_PTR>(this));
-  buildControls(window_, kVoiceViewLayout, controls_, SliderMinimum::Bottom);
+  layOut(kVoiceViewLayout, controls_, SliderMinimum::Bottom);
+  layOut({&kSaveStemsButton, 1}, controls_, SliderMinimum::Bottom);
   toolTips_ = std::make_unique<ToolTips>(window_);
   toolTips_->set(meters, std::string(kMetersTip));
   presenter_ = std::make_unique<VoicePresenter>(inspector, *this, std::move(song), std::move(echoClear));
@@ -89,6 +101,17 @@ VoiceWindow::VoiceWindow(ApuInspector* inspector, VoicePresenter::SongSource son
 VoiceWindow::~VoiceWindow() {
   progress_.reset();
   if (IsWindow(window_)) KillTimer(window_, kRefreshTimer);
+}
+
+void VoiceWindow::placeMeters() {
+  const LayoutRect& m = kMetersPlace;
+  SetWindowPos(control(kMeters), nullptr, scaled(m.x, dpi()), scaled(m.y, dpi()), scaled(m.width, dpi()),
+               scaled(m.height, dpi()), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void VoiceWindow::dpiChanged(int) {
+  placeMeters();
+  InvalidateRect(control(kMeters), nullptr, FALSE);
 }
 
 void VoiceWindow::show() {
@@ -108,6 +131,10 @@ void VoiceWindow::setStatus(const std::string& text) {
 
 std::optional<std::string> VoiceWindow::chooseSaveFile(const voices::SaveKind& kind) {
   return saveDialog_ ? saveDialog_(window_, kind) : std::nullopt;
+}
+
+std::optional<std::string> VoiceWindow::chooseFolder(std::string_view caption) {
+  return folderDialog_ ? folderDialog_(window_, caption) : std::nullopt;
 }
 
 void VoiceWindow::startProgress(const std::string& text, int total) {
@@ -147,7 +174,8 @@ LRESULT CALLBACK VoiceWindow::metersProc(HWND meters, UINT message, WPARAM wPara
       return 0;
     }
     case WM_LBUTTONDOWN:
-      if (const auto voice = voiceAt(GET_Y_LPARAM(lParam)))
+      // The grid is designed at 96 dpi.
+      if (const auto voice = voiceAt(MulDiv(GET_Y_LPARAM(lParam), 96, self->dpi())))
         self->presenter_->voiceClicked(*voice, (wParam & MK_SHIFT) != 0);
       return 0;
     case WM_SETCURSOR:
@@ -158,18 +186,25 @@ LRESULT CALLBACK VoiceWindow::metersProc(HWND meters, UINT message, WPARAM wPara
   }
 }
 
+// The grid is designed at 96 dpi: every box is placed at the window's dpi as it is drawn.
 void VoiceWindow::paintMeters(HDC dc) const {
-  const RECT all{0, 0, kMetersWidth, kMetersHeight};
+  const int dpi = this->dpi();
+  const auto at = [dpi](RECT r) {
+    return RECT{scaled(r.left, dpi), scaled(r.top, dpi), scaled(r.right, dpi), scaled(r.bottom, dpi)};
+  };
+  const RECT all = at({0, 0, kMetersWidth, kMetersHeight});
   FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
-  HGDIOBJ oldFont = SelectObject(dc, dialogFont());
+  HGDIOBJ oldFont = SelectObject(dc, dialogFont(dpi));
   SetBkMode(dc, TRANSPARENT);
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT), dim = GetSysColor(COLOR_GRAYTEXT);
   const auto write = [&](RECT box, const std::string& s, UINT align, COLORREF colour) {
     SetTextColor(dc, colour);
     const std::wstring w = widen(s);
+    box = at(box);
     DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &box,
               align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   };
+  // In pixels.
   const auto fill = [&](RECT box, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
     FillRect(dc, &box, brush);
@@ -182,9 +217,10 @@ void VoiceWindow::paintMeters(HDC dc) const {
   };
   // A bar from the left for a level, or from the middle for a signed value.
   const auto bar = [&](int x, int y, double fraction, bool fromMiddle, COLORREF colour) {
-    const RECT box{x, y + 3, x + kBarWidth, y + kRowHeight - 3};
+    const RECT box = at({x, y + 3, x + kBarWidth, y + kRowHeight - 3});
     frame(box);
-    const RECT inner{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
+    const int margin = scaled(2, dpi);
+    const RECT inner{box.left + margin, box.top + margin, box.right - margin, box.bottom - margin};
     fraction = std::clamp(fraction, -1.0, 1.0);
     const int width = inner.right - inner.left;
     if (fromMiddle) {
@@ -197,12 +233,13 @@ void VoiceWindow::paintMeters(HDC dc) const {
     }
   };
   const auto lamp = [&](int x, int y, bool on, COLORREF colour) {
-    HPEN pen = CreatePen(PS_SOLID, 1, dim);
+    HPEN pen = CreatePen(PS_SOLID, scaled(1, dpi), dim);
     HBRUSH brush = on ? CreateSolidBrush(colour) : nullptr;
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
     const int cx = x + kLampWidth / 2, cy = y + kRowHeight / 2;
-    Ellipse(dc, cx - 6, cy - 6, cx + 6, cy + 6);
+    const RECT circle = at({cx - 6, cy - 6, cx + 6, cy + 6});
+    Ellipse(dc, circle.left, circle.top, circle.right, circle.bottom);
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
     DeleteObject(pen);
@@ -217,7 +254,7 @@ void VoiceWindow::paintMeters(HDC dc) const {
   for (int v = 0; v < 8; ++v) {
     const int y = kHeaderHeight + v * kRowHeight;
     const bool isMuted = (muted_ >> v & 1) != 0;
-    if (isMuted) fill({0, y, kMetersWidth, y + kRowHeight}, GetSysColor(COLOR_BTNFACE));
+    if (isMuted) fill(at({0, y, kMetersWidth, y + kRowHeight}), GetSysColor(COLOR_BTNFACE));
     write({4, y, kNameWidth, y + kRowHeight}, voiceName(v, isMuted), DT_LEFT, isMuted ? dim : text);
     const VoiceReading reading = readings_ ? readings_->voices[static_cast<std::size_t>(v)] : VoiceReading{};
     bar(kEnvelopeX, y, reading.envelope / 127.0, false, isMuted ? dim : rgb(kEnvelopeColour));
@@ -245,6 +282,7 @@ LRESULT VoiceWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const std::string name = controls_.nameOf(reinterpret_cast<HWND>(lParam));
       if (name == kSaveWav) presenter_->saveWavClicked();
       if (name == kSaveState) presenter_->saveStateClicked();
+      if (name == kSaveStems) presenter_->saveStemsClicked();
       return 0;
     }
     case WM_TIMER:
@@ -268,11 +306,19 @@ LRESULT VoiceWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 std::optional<std::string> chooseSaveFileName(HWND owner, const voices::SaveKind& kind) {
+  // Each type as its caption and its pattern; the dialog gives a bare name the chosen type's
+  // extension, the first type's when the type has none.
+  std::wstring filter;
+  for (const auto& [description, ext] :
+       {std::pair{kind.description, kind.extension}, {kind.otherDescription, kind.otherExtension}}) {
+    if (ext.empty()) continue;
+    const std::wstring pattern = L"*." + widen(ext);
+    filter += widen(description) + L" (" + pattern + L")";
+    filter += L'\0';
+    filter += pattern;
+    filter += L'\0';
+  }
   const std::wstring extension = widen(kind.extension);
-  std::wstring filter = widen(kind.description) + L" (*." + extension + L")";
-  filter += L'\0';
-  filter += L"*." + extension;
-  filter += L'\0';
   const std::wstring title = widen(kind.caption);
   std::vector<wchar_t> file(32768, L'\0');
   OPENFILENAMEW dialog{};
@@ -286,6 +332,21 @@ std::optional<std::string> chooseSaveFileName(HWND owner, const voices::SaveKind
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&dialog)) return std::nullopt;
   return textFromPath(std::filesystem::path(file.data()));
+}
+
+std::optional<std::string> chooseFolderName(HWND owner, std::string_view caption) {
+  const std::wstring title = widen(caption);
+  BROWSEINFOW info{};
+  info.hwndOwner = owner;
+  info.lpszTitle = title.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  LPITEMIDLIST chosen = SHBrowseForFolderW(&info);
+  if (!chosen) return std::nullopt;
+  std::vector<wchar_t> path(MAX_PATH, L'\0');
+  const bool ok = SHGetPathFromIDListW(chosen, path.data()) != FALSE;
+  CoTaskMemFree(chosen);
+  if (!ok) return std::nullopt;
+  return textFromPath(std::filesystem::path(path.data()));
 }
 
 }  // namespace kantelo::win32

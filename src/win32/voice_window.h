@@ -1,7 +1,8 @@
 #pragma once
 // The voice view as a native Win32 window: a view of VoicePresenter, its status line and save
-// buttons built from the layout table, its meters drawn with GDI from the presenter's grid. The
-// exports ask through GetSaveFileNameW and show their progress in a modal box with Cancel.
+// buttons built from the layout table, its meters drawn with GDI from the presenter's grid, all at
+// the window's dpi. The exports ask through GetSaveFileNameW (the stems through the folder dialog)
+// and show their progress in a modal box with Cancel.
 
 #include <windows.h>
 
@@ -21,6 +22,8 @@ class VoiceWindow final : public TopLevelWindow, public VoiceWindowView {
   // Asks where to save: the chosen path (UTF-8), or nothing. Tests, which cannot answer a modal
   // dialog, replace it.
   using SaveDialog = std::function<std::optional<std::string>(HWND owner, const voices::SaveKind& kind)>;
+  // Asks for a folder (Save stems...): the chosen one (UTF-8), or nothing. Replaced by tests too.
+  using FolderDialog = std::function<std::optional<std::string>(HWND owner, std::string_view caption)>;
   static constexpr UINT_PTR kRefreshTimer = 1;  // voiceTimer
   static constexpr const wchar_t kProgressClass[] = L"KanteloExportProgress";
 
@@ -29,17 +32,19 @@ class VoiceWindow final : public TopLevelWindow, public VoiceWindowView {
               std::function<std::int32_t()> echoClear);
   ~VoiceWindow() override;
 
-  // A control by its name (voiceMeters, voiceStatus, saveWav, saveState), or null.
+  // A control by its name (voiceMeters, voiceStatus, saveWav, saveState, saveStems), or null.
   HWND control(std::string_view name) const { return controls_.find(name); }
   std::string toolTip(HWND control) const { return toolTips_->text(control); }
   VoicePresenter& presenter() { return *presenter_; }
   void show();
   void setSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
+  void setFolderDialog(FolderDialog dialog) { folderDialog_ = std::move(dialog); }
 
   // VoiceWindowView
   void showReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted) override;
   void setStatus(const std::string& text) override;
   std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) override;
+  std::optional<std::string> chooseFolder(std::string_view caption) override;
   void startProgress(const std::string& text, int total) override;
   bool progressed(int value) override;
   void endProgress() override;
@@ -49,6 +54,8 @@ class VoiceWindow final : public TopLevelWindow, public VoiceWindowView {
   static LRESULT CALLBACK metersProc(HWND meters, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                      DWORD_PTR data);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void dpiChanged(int oldDpi) override;
+  void placeMeters();
   void paintMeters(HDC dc) const;
 
   NamedControls controls_;
@@ -56,11 +63,15 @@ class VoiceWindow final : public TopLevelWindow, public VoiceWindowView {
   std::optional<VoiceReadings> readings_;
   std::uint8_t muted_ = 0;
   SaveDialog saveDialog_;
+  FolderDialog folderDialog_;
   std::unique_ptr<ProgressBox> progress_;
   std::unique_ptr<VoicePresenter> presenter_;  // last: it shows the first readings as it is made
 };
 
-// The save dialog of one file type, with wide paths; a name typed bare gets the type's extension.
+// The save dialog of a kind's file types, with wide paths; a name typed bare gets the chosen type's
+// extension.
 std::optional<std::string> chooseSaveFileName(HWND owner, const voices::SaveKind& kind);
+// The folder dialog, titled caption, with wide paths.
+std::optional<std::string> chooseFolderName(HWND owner, std::string_view caption);
 
 }  // namespace kantelo::win32

@@ -27,7 +27,10 @@ inline Decoded decodeFlac(const std::filesystem::path& path) {
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
   };
   const auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
-  EXPECT_EQ(FLAC__stream_decoder_init_file(d, path.string().c_str(), write, nullptr, error, &out),
+  // libFLAC takes the name as UTF-8 on Windows.
+  const std::u8string name = path.u8string();
+  EXPECT_EQ(FLAC__stream_decoder_init_file(d, reinterpret_cast<const char*>(name.c_str()), write, nullptr,
+                                           error, &out),
             FLAC__STREAM_DECODER_INIT_STATUS_OK);
   EXPECT_TRUE(FLAC__stream_decoder_process_until_end_of_stream(d));
   FLAC__stream_decoder_finish(d);

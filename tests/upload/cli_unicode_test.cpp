@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#ifdef KANTELO_TEST_FLAC
+#include "support/flac_decode.h"
+#endif
 #include "support/platform.h"
 #include "support/shared_data.h"
 
@@ -61,6 +64,15 @@ TEST_F(CliUnicode, InfoLoadListAndRenderReachTheFiles) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_GT(fs::file_size(wav), 44u);
   EXPECT_NE(r.out.find(text(wav)), std::string::npos) << r.out;
+#ifdef KANTELO_TEST_FLAC
+  // FLAC by the name, resampled, written where the name says.
+  const fs::path flac = folder / testing::fromUtf8("out \xE4\xB9\x90.flac");
+  r = testing::runCli({"render", "--seconds", "0.5", "--rate", "44100", "-o", text(flac), text(song)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const testing::Decoded decoded = testing::decodeFlac(flac);
+  EXPECT_EQ(decoded.rate, 44100u);
+  EXPECT_EQ(decoded.samples.size(), 2 * 22050u);
+#endif
 }
 
 // The port library by a path with the same names: the virtual APU's, copied there.

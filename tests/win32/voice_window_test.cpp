@@ -1,5 +1,6 @@
 // The voice view on Windows, opened from the main window over the in-process virtual APU: clicks on
-// the meters, and both exports into a folder whose name is outside the ANSI code page.
+// the meters (at the window's dpi), and every export into a folder whose name is outside the ANSI
+// code page.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <iterator>
 
 #include "base/text_format.h"
+#include "player/audio_export.h"
 #include "player/backends/virtual_apu_port.h"
+#include "player/stems.h"
 #include "spc/song_length.h"
 #include "support/platform.h"
 #include "support/shared_data.h"
@@ -35,8 +38,10 @@ Bytes taggedSong(unsigned seconds, unsigned fadeMs) {
   return file;
 }
 
-void clickVoice(HWND meters, int voice, bool shift) {
-  const int y = voices::kHeaderHeight + voice * voices::kRowHeight + voices::kRowHeight / 2;
+void clickVoice(const win32::VoiceWindow& view, int voice, bool shift) {
+  HWND meters = view.control(voices::kMeters);
+  const int y =
+      MulDiv(voices::kHeaderHeight + voice * voices::kRowHeight + voices::kRowHeight / 2, view.dpi(), 96);
   SendMessageW(meters, WM_LBUTTONDOWN, shift ? MK_SHIFT | MK_LBUTTON : MK_LBUTTON, MAKELPARAM(100, y));
   SendMessageW(meters, WM_LBUTTONUP, 0, MAKELPARAM(100, y));
 }
@@ -49,7 +54,18 @@ void CALLBACK cancelExport(HWND, UINT, UINT_PTR timer, DWORD) {
   }
 }
 
-TEST(Win32VoiceView, FromTheMainWindowMutesAndSavesBoth) {
+bool hasFlacSignature(const fs::path& path) {
+  const Bytes bytes = readAll(path);
+  return bytes.size() > 4 && std::equal(bytes.begin(), bytes.begin() + 4, "fLaC");
+}
+
+std::size_t stemsIn(const fs::path& folder) {
+  std::size_t n = 0;
+  for (std::size_t s = 0; s < player::kStemCount; ++s) n += fs::exists(folder / player::stemFileName(s));
+  return n;
+}
+
+TEST(Win32VoiceView, FromTheMainWindowMutesAndSavesEveryExport) {
   KANTELO_REQUIRE_SHARED("corpus");
   TempDir dir;
   const fs::path folder = dir.path() / fs::path(L"Saved \u00e9\u4e50");
@@ -75,6 +91,10 @@ TEST(Win32VoiceView, FromTheMainWindowMutesAndSavesBoth) {
     asked.push_back(std::string(kind.caption));
     return answer;
   });
+  view.setFolderDialog([&](HWND, std::string_view caption) {
+    asked.push_back(std::string(caption));
+    return answer;
+  });
 
   // Before a load: no dialog, and the reason.
   click(view.control(voices::kSaveWav));
@@ -83,14 +103,13 @@ TEST(Win32VoiceView, FromTheMainWindowMutesAndSavesBoth) {
 
   dropFiles(window.window(), {source.wstring()});
   ASSERT_EQ(messages, std::vector<std::string>{});
-  HWND meters = view.control(voices::kMeters);
   const struct {
     int voice;
     bool shift;
     std::uint8_t muted;
   } clicks[] = {{1, false, 0x02}, {4, true, 0xEF}, {4, true, 0x00}};
   for (const auto& c : clicks) {
-    clickVoice(meters, c.voice, c.shift);
+    clickVoice(view, c.voice, c.shift);
     EXPECT_EQ(view.presenter().mutedVoices(), c.muted) << c.voice;
   }
 
@@ -103,6 +122,20 @@ TEST(Win32VoiceView, FromTheMainWindowMutesAndSavesBoth) {
   EXPECT_FALSE(fs::exists(folder / L"forest"));
   EXPECT_TRUE(IsWindowEnabled(view.window())) << "the progress box gave the window back";
 
+  // FLAC by the name; the nine stems into a folder that is made.
+  if (player::flacInBuild()) {
+    answer = textFromPath(folder / L"forest \u4e50.flac");
+    click(view.control(voices::kSaveWav));
+    EXPECT_EQ(status(), "Saved forest \xE4\xB9\x90.flac");
+    EXPECT_TRUE(hasFlacSignature(folder / L"forest \u4e50.flac"));
+  }
+  answer = textFromPath(folder / L"stems \u4e50");
+  click(view.control(voices::kSaveStems));
+  EXPECT_EQ(asked.back(), voices::kStemsCaption);
+  EXPECT_EQ(status(), "Saved 9 stems in stems \xE4\xB9\x90");
+  for (std::size_t s = 0; s < player::kStemCount; ++s)
+    EXPECT_EQ(readAll(folder / L"stems \u4e50" / player::stemFileName(s)).size(), 44 + 4 * 48000u) << s;
+
   // Cancel in the progress box: nothing written.
   const Bytes longer = taggedSong(60, 0);
   std::ofstream(folder / L"song.spc", std::ios::binary)
@@ -114,6 +147,11 @@ TEST(Win32VoiceView, FromTheMainWindowMutesAndSavesBoth) {
   EXPECT_EQ(status(), "WAV not saved: cancelled");
   EXPECT_FALSE(fs::exists(folder / L"long.wav"));
   EXPECT_EQ(FindWindowW(win32::VoiceWindow::kProgressClass, nullptr), nullptr);
+  answer = textFromPath(folder / L"long stems");
+  SetTimer(nullptr, 0, 1, cancelExport);
+  click(view.control(voices::kSaveStems));
+  EXPECT_EQ(status(), "Stems not saved: cancelled");
+  EXPECT_EQ(stemsIn(folder / L"long stems"), 0u);
 
   // The running state, with the song's tags.
   answer = textFromPath(folder / L"state \u4e50.spc");

@@ -188,6 +188,16 @@ void checkLayout(Window& window, std::span<const LayoutRow> rows, bool slidersDr
   }
 }
 
+LONG fontHeight(HFONT font) {
+  LOGFONTW look{};
+  GetObjectW(font, sizeof(look), &look);
+  return std::abs(look.lfHeight);
+}
+
+LONG fontHeight(HWND control) {
+  return fontHeight(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+}
+
 template <std::size_t N>
 std::vector<std::string> names(const std::string_view (&order)[N]) {
   return {std::begin(order), std::end(order)};
@@ -262,13 +272,16 @@ TEST_F(Win32Layout, PlaylistWindowAsDesigned) {
   HWND top = window.window();
   window.show();
   EXPECT_EQ(win32::windowText(top), kPlaylistTitle);
-  EXPECT_EQ(clientSize(top).cx, kPlaylistWidth);
-  EXPECT_EQ(clientSize(top).cy, kPlaylistHeight);
+  const int dpi = win32::windowDpi(top);
+  EXPECT_EQ(window.dpi(), dpi);
+  EXPECT_EQ(clientSize(top).cx, MulDiv(kPlaylistWidth, dpi, 96));
+  EXPECT_EQ(clientSize(top).cy, MulDiv(kPlaylistHeight, dpi, 96));
   // Nothing listed yet: nowhere to go, nothing to seek in; and no voice view given.
   const std::string_view disabled[] = {playlist_window::kPrevious, playlist_window::kNext,
                                        playlist_window::kVoices, playlist_window::kPosition};
-  checkLayout(window, kPlaylistLayout, false, 96, disabled);
+  checkLayout(window, kPlaylistLayout, false, dpi, disabled);
   HWND list = window.control(playlist_window::kSongs);
+  EXPECT_EQ(fontHeight(window.boldFont()), fontHeight(list)) << "the playing row's font is the list's";
   EXPECT_TRUE(styleOf(list) & LVS_REPORT);
   std::string titles;
   for (int c = 0; c < static_cast<int>(playlist_window::kColumns); ++c) {
@@ -341,31 +354,41 @@ TEST_F(Win32Layout, DriverPanelAsDesigned) {
   EXPECT_FALSE(panel.pollTimerActive()) << "stopped when the panel is created";
 }
 
-// The voice view: its meters over the status line and the two save buttons, Tab only on these.
+// The meters' place at dpi: the grid designed at 96 dpi, scaled.
+void checkMeters(const win32::VoiceWindow& view, int dpi) {
+  const RECT meters = placeOf(view.control(voices::kMeters));
+  const LayoutRect& m = voices::kMetersPlace;
+  EXPECT_EQ(meters.left, MulDiv(m.x, dpi, 96));
+  EXPECT_EQ(meters.top, MulDiv(m.y, dpi, 96));
+  EXPECT_EQ(meters.right - meters.left, MulDiv(m.width, dpi, 96));
+  EXPECT_EQ(meters.bottom - meters.top, MulDiv(m.height, dpi, 96));
+}
+
+// The voice view: its meters over the status line and the three save buttons, Tab only on these.
 TEST_F(Win32Layout, VoiceViewAsDesigned) {
   win32::VoiceWindow view(nullptr, {}, {});
   HWND top = view.window();
   EXPECT_EQ(win32::windowText(top), "Voices");
   EXPECT_FALSE(IsWindowVisible(top)) << "hidden until asked for";
   view.show();
+  const int dpi = win32::windowDpi(top);
+  EXPECT_EQ(view.dpi(), dpi);
   const SIZE client = clientSize(top);
-  EXPECT_EQ(client.cx, kVoiceViewWidth);
-  EXPECT_EQ(client.cy, kVoiceViewHeight);
+  EXPECT_EQ(client.cx, MulDiv(kVoiceViewWidth, dpi, 96));
+  EXPECT_EQ(client.cy, MulDiv(kVoiceViewHeight, dpi, 96));
   EXPECT_EQ(win32::windowText(view.control(voices::kStatus)), voices::kNeedsVirtualApu);
   view.setStatus("");  // as the row has it
-  checkLayout(view, kVoiceViewLayout, false, 96);
-  const RECT meters = placeOf(view.control(voices::kMeters));
-  const LayoutRect& m = voices::kMetersPlace;
-  EXPECT_EQ(meters.left, m.x);
-  EXPECT_EQ(meters.top, m.y);
-  EXPECT_EQ(meters.right - meters.left, m.width);
-  EXPECT_EQ(meters.bottom - meters.top, m.height);
+  checkLayout(view, kVoiceViewLayout, false, dpi);
+  checkLayout(view, std::span(&kSaveStemsButton, 1), false, dpi);
+  checkMeters(view, dpi);
   EXPECT_EQ(view.toolTip(view.control(voices::kMeters)), voices::kMetersTip);
   // Everything fits inside the window.
-  EXPECT_LE(meters.bottom, placeOf(view.control(voices::kStatus)).top);
+  EXPECT_LE(placeOf(view.control(voices::kMeters)).bottom, placeOf(view.control(voices::kStatus)).top);
+  EXPECT_LE(placeOf(view.control(voices::kSaveStems)).right, client.cx);
   EXPECT_LE(placeOf(view.control(voices::kSaveState)).bottom, client.cy);
   EXPECT_EQ(tabOrder(top),
-            (std::vector<HWND>{view.control(voices::kSaveWav), view.control(voices::kSaveState)}));
+            (std::vector<HWND>{view.control(voices::kSaveWav), view.control(voices::kSaveState),
+                               view.control(voices::kSaveStems)}));
 }
 
 // Moved to a monitor of another dpi, a window takes the place the system suggests and lays its
@@ -388,12 +411,6 @@ void moveToDpi(Window& window, int dpi, int width, int height) {
   EXPECT_EQ(clientSize(top).cy, MulDiv(height, dpi, 96));
 }
 
-LONG fontHeight(HWND control) {
-  LOGFONTW look{};
-  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(look), &look);
-  return std::abs(look.lfHeight);
-}
-
 TEST_F(Win32Layout, LaidOutAgainAtANewDpi) {
   win32::Form1Window window(port, clock);
   ASSERT_NE(window.window(), nullptr);
@@ -412,6 +429,27 @@ TEST_F(Win32Layout, LaidOutAgainAtANewDpi) {
   ShowWindow(panel.window(), SW_SHOWNOACTIVATE);
   moveToDpi(panel, 144, kFrmToPWidth, kFrmToPHeight);
   checkLayout(panel, kFrmToPLayout, false, 144);
+
+  // The playlist's bold row font and the voice view's meters follow too.
+  win32::PlaylistWindow playlist(
+      clock, [](const player::PlaylistEntry&, double, double) {}, nullptr);
+  playlist.show();
+  win32::VoiceWindow view(nullptr, {}, {});
+  view.show();
+  for (int dpi : {144, 96}) {
+    SCOPED_TRACE(dpi);
+    moveToDpi(playlist, dpi, kPlaylistWidth, kPlaylistHeight);
+    const std::string_view disabled[] = {playlist_window::kPrevious, playlist_window::kNext,
+                                         playlist_window::kVoices};
+    checkLayout(playlist, kPlaylistLayout, false, dpi, disabled);
+    HWND list = playlist.control(playlist_window::kSongs);
+    EXPECT_EQ(fontHeight(list), MulDiv(font, dpi, start));
+    EXPECT_EQ(fontHeight(playlist.boldFont()), fontHeight(list));
+    moveToDpi(view, dpi, kVoiceViewWidth, kVoiceViewHeight);
+    view.setStatus("");
+    checkLayout(view, kVoiceViewLayout, false, dpi);
+    checkMeters(view, dpi);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Takes the README's pictures of the native windows: the main window after a corpus file was
 // dropped on it (loaded into the virtual APU_DLL.DLL beside this program), and the driver panel as
-// it first opens beside it, and the voice view (Voices...) a moment into the song with voices 7 and 8
-// muted. Each window's client area is copied off the screen into a BMP.
-// Usage: kantelo_screenshot_win32.exe SONG FORM1_BMP FRMTOP_BMP VOICES_BMP
+// it first opens beside it, the playlist window with a folder of songs, the third one playing, and
+// the voice view (Voices...) a moment into that song with voices 7 and 8 muted. Each window's
+// client area is copied off the screen into a BMP.
+// Usage: kantelo_screenshot_win32.exe SONG FORM1_BMP FRMTOP_BMP FOLDER PLAYLIST_BMP VOICES_BMP
 
 #include <windows.h>
 
@@ -17,6 +18,7 @@
 #include "win32/controls.h"
 #include "win32/form1_window.h"
 #include "win32/frm_to_p_window.h"
+#include "win32/playlist_window.h"
 #include "win32/voice_window.h"
 
 namespace {
@@ -69,8 +71,9 @@ void settle(int milliseconds) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: kantelo_screenshot_win32 SONG FORM1_BMP FRMTOP_BMP VOICES_BMP\n");
+  if (argc != 7) {
+    std::fprintf(
+        stderr, "usage: kantelo_screenshot_win32 SONG FORM1_BMP FRMTOP_BMP FOLDER PLAYLIST_BMP VOICES_BMP\n");
     return 2;
   }
   kantelo::SteadyClock clock;
@@ -98,13 +101,22 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   settle(500);
   bool ok = saveWindow(form1.window(), argv[2]) && saveWindow(form1.driverPanelWindow()->window(), argv[3]);
 
+  kantelo::win32::PlaylistWindow& playlist = form1.playlistWindow();
+  SetWindowPos(playlist.window(), nullptr, 16, 16, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  playlist.show();
+  playlist.presenter().open(argv[4]);
+  playlist.presenter().rowActivated(2);
+  settle(1000);
+  ok = ok && saveWindow(playlist.window(), argv[5]);
+  ShowWindow(playlist.window(), SW_HIDE);
+
   kantelo::win32::VoiceWindow& voices = form1.voiceWindow();
   SetWindowPos(voices.window(), nullptr, 16, 420, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   voices.show();
   voices.presenter().voiceClicked(6, false);
   voices.presenter().voiceClicked(7, false);
   settle(1000);
-  ok = ok && saveWindow(voices.window(), argv[4]);
+  ok = ok && saveWindow(voices.window(), argv[6]);
   LocalFree(argv);
   return ok ? 0 : 1;
 }
