@@ -77,7 +77,7 @@ class MainCommands {
   // "Get Vol": Slider1..Slider4 from the master and echo volume registers of the last file, or
   // nothing while no file has been read (the sliders then keep their values).
   std::optional<std::array<SliderReading, kVolumeSliders.size()>> getVol() const;
-  void setEchoClearMode(std::int32_t mode) { state_.EchoClearMode = mode; }
+  void setEchoClearMode(EchoClear mode) { state_.EchoClearMode = mode; }
 
   // The port monitor's tick; false when the port failed (the failure has been shown), so the
   // window can park the monitor instead of reporting again on every tick.

@@ -60,10 +60,10 @@ inline constexpr std::string_view kVerifyUploadTip =
 // it loads.
 struct EchoOption {
   std::string_view name;
-  std::int32_t mode;
+  EchoClear mode;
 };
 inline constexpr std::array<EchoOption, 3> kEchoOptions = {
-    {{"Option1", kEchoClearYes}, {"Option2", kEchoClearNo}, {"Option3", kEchoClearAuto}}};
+    {{"Option1", EchoClear::Yes}, {"Option2", EchoClear::No}, {"Option3", EchoClear::Auto}}};
 
 // The controls a load locks; a load that began with one of them focused gives the focus back.
 inline constexpr std::array<std::string_view, 7> kLoadControls = {

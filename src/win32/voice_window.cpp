@@ -72,7 +72,7 @@ class VoiceWindow::ProgressBox final : public TopLevelWindow {
 };
 
 VoiceWindow::VoiceWindow(ApuInspector* inspector, VoicePresenter::SongSource song,
-                         std::function<std::int32_t()> echoClear)
+                         std::function<EchoClear()> echoClear)
     : saveDialog_(chooseSaveFileName) {
   create(L"KanteloVoiceView", kTitle, kVoiceViewWidth, kVoiceViewHeight);
   const LayoutRect& m = kMetersPlace;

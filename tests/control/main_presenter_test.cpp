@@ -95,9 +95,9 @@ TEST_F(Presenter, WindowLoadedSetsNoOverridesTheCheckedEchoModeAndAnIdleMonitor)
   EXPECT_EQ(view.tips["Slider3"], "-1: the file's own volume");
   EXPECT_EQ(view.tips["HScroll1"], "Monitor period: 0 (off)");
   EXPECT_EQ(view.timerPeriod, 0);
-  EXPECT_EQ(presenter.state().EchoClearMode, kEchoClearNo);
+  EXPECT_EQ(presenter.state().EchoClearMode, EchoClear::No);
   presenter.echoOptionClicked(2);
-  EXPECT_EQ(presenter.state().EchoClearMode, kEchoClearAuto);
+  EXPECT_EQ(presenter.state().EchoClearMode, EchoClear::Auto);
   EXPECT_TRUE(view.checked["Option3"]);
   EXPECT_FALSE(view.checked["Option2"]);
 }
