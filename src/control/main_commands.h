@@ -13,6 +13,7 @@
 
 #include "base/clock.h"
 #include "base/dsp_registers.h"
+#include "player/playlist.h"
 #include "port/port_library.h"
 #include "tools/port_script.h"
 #include "tools/rate_meter.h"
@@ -69,6 +70,9 @@ class MainCommands {
   // bytes load through the same operation, with name in place of a path.
   void loadSong(const std::string& path) { loadChosenFile(path); }
   void loadSong(std::vector<std::uint8_t> bytes, const std::string& name);
+  // A song the playlist window picked: loaded as above, then played for length seconds and faded
+  // out over fade.
+  void playEntry(const player::PlaylistEntry& entry, double length, double fade);
   // Nothing before the first load.
   const std::optional<Song>& lastSong() const { return lastSong_; }
   // Files dropped on the window, in the drop's order.
