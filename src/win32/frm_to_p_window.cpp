@@ -41,8 +41,9 @@ void FrmToPWindow::command(HWND from, WORD code) {
     return;
   }
   // Only a pick from the list applies a preset.
+  if (code != CBN_SELCHANGE) return;
   const auto i = SendMessageW(from, CB_GETCURSEL, 0, 0);
-  if (code != CBN_SELCHANGE || i < 0) return;
+  if (i < 0) return;
   std::wstring item(static_cast<std::size_t>(SendMessageW(from, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
   item.resize(
       static_cast<std::size_t>(SendMessageW(from, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
@@ -51,8 +52,9 @@ void FrmToPWindow::command(HWND from, WORD code) {
 
 void FrmToPWindow::scrolled(HWND from, WORD code) {
   const std::string name = controlName(from);
+  // A slider has moved itself; the volume's scroll bar moves only when the setting is shown.
   if (name != frm_to_p::kSliders[index(Setting::Volume)]) {
-    presenter_.valueChanged(name, controlValue(from));  // a slider keeps its own position
+    presenter_.valueChanged(name, controlValue(from));
   } else if (const auto move = scrollMove(from, code, layoutPageStep(kFrmToPLayout, name))) {
     presenter_.valueChanged(name, move->position);
   }
