@@ -53,7 +53,7 @@ void reportRate(benchmark::State& state, std::size_t files) {
 kantelo::player::RenderOptions directOptions() {
   kantelo::player::RenderOptions options;
   options.seconds = kSeconds;
-  options.echoClear = kantelo::kEchoClearAuto;
+  options.echoClear = kantelo::EchoClear::Auto;
   options.direct = true;
   return options;
 }
@@ -75,7 +75,7 @@ void BM_RenderWav(benchmark::State& state) {
   constexpr double kWavSeconds = 300.0;
   kantelo::player::RenderOptions options;
   options.seconds = kWavSeconds;
-  options.echoClear = kantelo::kEchoClearAuto;
+  options.echoClear = kantelo::EchoClear::Auto;
   const auto wav = std::filesystem::temp_directory_path() / "kantelo_bench_render.wav";
   for (auto _ : state)
     benchmark::DoNotOptimize(
@@ -243,7 +243,7 @@ void BM_DspSong(benchmark::State& state, const char* name) {
   std::ifstream in(corpus() / name, std::ios::binary);
   const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   kantelo::emu::Apu apu;
-  kantelo::player::putFileState(apu, file, kantelo::kEchoClearAuto);
+  kantelo::player::putFileState(apu, file, kantelo::EchoClear::Auto);
   apu.run(2 * kantelo::emu::kSpc700ClockHz);
   const auto ramAt = apu.ram();
   std::vector<std::uint8_t> ram(ramAt.begin(), ramAt.end());

@@ -20,7 +20,7 @@ std::vector<std::uint8_t> song() {
 }
 
 void BM_SeekInTenMinutes(benchmark::State& state) {
-  kantelo::player::SeekableSong s(song(), 0);
+  kantelo::player::SeekableSong s(song(), kantelo::EchoClear::Auto);
   s.prepareTo(kTenMinutes);
   std::mt19937 random(1);
   std::uniform_int_distribution<std::size_t> anywhere(0, kTenMinutes);
@@ -33,7 +33,7 @@ BENCHMARK(BM_SeekInTenMinutes)->Unit(benchmark::kMillisecond);
 
 void BM_Checkpoints(benchmark::State& state) {
   for (auto _ : state) {
-    kantelo::player::SeekableSong s(song(), 0);
+    kantelo::player::SeekableSong s(song(), kantelo::EchoClear::Auto);
     s.prepareTo(kTenMinutes);
     benchmark::DoNotOptimize(s.checkpoints());
   }

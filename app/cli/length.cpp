@@ -85,7 +85,7 @@ Runner addLength(CLI::App& app) {
     bool json = false;
     bool exact = false;
     double maxSeconds = 600.0;
-    std::int32_t echoClear = kEchoClearNo;
+    EchoClear echoClear = EchoClear::No;
   };
   auto args = std::make_shared<Args>();
   CLI::App* sub = app.add_subcommand(

@@ -33,7 +33,7 @@ namespace {
 struct LoadOptions {
   std::string file;
   bool json = false;
-  std::int32_t echoClear = kEchoClearNo;
+  EchoClear echoClear = EchoClear::No;
   VolumeSliders volumes = kNoVolumeOverrides;
   std::string resumeSnapshot;
   std::string portLibrary;

@@ -46,18 +46,15 @@ std::optional<VolumeSliders> parseVolumes(const std::string& text) {
 
 }  // namespace
 
-void addEchoClearOption(CLI::App& sub, std::int32_t& mode) {
-  sub.add_option("--echo-clear", mode,
-                 "Clear the echo region: no (default), yes or auto (when FLG allows echo writes)")
+void addEchoClearOption(CLI::App& sub, EchoClear& mode) {
+  sub.add_option_function<std::string>(
+         "--echo-clear", [&mode](const std::string& text) { mode = *echoClearNamed(text); },
+         "Clear the echo region: no (default), yes or auto (when FLG allows echo writes)")
       ->type_name(echoClearChoices("|"))
-      ->transform(CLI::Validator(
+      ->check(CLI::Validator(
           [](std::string& text) {
-            for (const EchoClearName& n : kEchoClearNames) {
-              if (text != n.name) continue;
-              text = std::to_string(n.mode);
-              return std::string();
-            }
-            return "\"" + text + "\" is not one of " + echoClearChoices(", ");
+            return echoClearNamed(text) ? std::string()
+                                        : "\"" + text + "\" is not one of " + echoClearChoices(", ");
           },
           ""));
 }

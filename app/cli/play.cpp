@@ -70,7 +70,7 @@ class ArrowKeys {
 struct PlayArgs {
   std::string path;
   std::optional<double> seconds;
-  std::int32_t echoClear = kEchoClearNo;
+  EchoClear echoClear = EchoClear::No;
   player::LoopPlay loopPlay;
 };
 

@@ -41,7 +41,7 @@ Runner addRender(CLI::App& app) {
     std::uint32_t rate = player::kOutputRate;
     std::optional<double> start;
     double seconds = 10.0;
-    std::int32_t echoClear = kEchoClearNo;
+    EchoClear echoClear = EchoClear::No;
     bool direct = false;
     player::LoopPlay loopPlay;
   };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "spc/echo_clear.h"
 #include "spc/prepare_image.h"
 
 namespace kantelo::cli {
@@ -25,7 +26,7 @@ Runner addLength(CLI::App& app);
 Runner addTag(CLI::App& app);
 
 // --echo-clear no|yes|auto into mode (one of kEchoClearNames); mode's value is the default.
-void addEchoClearOption(CLI::App& sub, std::int32_t& mode);
+void addEchoClearOption(CLI::App& sub, EchoClear& mode);
 // --volumes L,R,EL,ER into sliders, in the ranges of the main window's volume sliders.
 void addVolumesOption(CLI::App& sub, VolumeSliders& sliders);
 // Checks a --seconds value: a number from minimum (0) to maximum; NaN and infinities are refused.

@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "base/text_format.h"
+#include "player/fade.h"
 #include "tools/port_monitor.h"
 #include "upload/load_apu.h"
 
@@ -64,6 +65,19 @@ void MainCommands::loadChosenFile(const std::optional<std::string>& path) {
 
 void MainCommands::loadPrevious() {
   load(state_.strPrevSPCFile);
+}
+
+void MainCommands::playEntry(const player::PlaylistEntry& entry, double length, double fade) {
+  if (entry.bytes) {
+    loadSong(*entry.bytes, entry.name);
+  } else {
+    loadSong(textFromPath(entry.path));
+  }
+  fadeAt(length, fade);
+}
+
+void MainCommands::fadeAt(double length, double fade) {
+  player::fadeAtEnd(port_, length, fade);
 }
 
 void MainCommands::dropFiles(const std::vector<std::string>& paths) {

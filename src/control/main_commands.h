@@ -13,6 +13,7 @@
 
 #include "base/clock.h"
 #include "base/dsp_registers.h"
+#include "player/playlist.h"
 #include "port/port_library.h"
 #include "tools/port_script.h"
 #include "tools/rate_meter.h"
@@ -69,6 +70,12 @@ class MainCommands {
   // bytes load through the same operation, with name in place of a path.
   void loadSong(const std::string& path) { loadChosenFile(path); }
   void loadSong(std::vector<std::uint8_t> bytes, const std::string& name);
+  // A song the playlist window picked: loaded as above, then played for length seconds and faded
+  // out over fade.
+  void playEntry(const player::PlaylistEntry& entry, double length, double fade);
+  // The playing song's time changed (a seek, a length found later): it now fades out after length
+  // seconds from here, over fade.
+  void fadeAt(double length, double fade);
   // Nothing before the first load.
   const std::optional<Song>& lastSong() const { return lastSong_; }
   // Files dropped on the window, in the drop's order.
@@ -77,7 +84,7 @@ class MainCommands {
   // "Get Vol": Slider1..Slider4 from the master and echo volume registers of the last file, or
   // nothing while no file has been read (the sliders then keep their values).
   std::optional<std::array<SliderReading, kVolumeSliders.size()>> getVol() const;
-  void setEchoClearMode(std::int32_t mode) { state_.EchoClearMode = mode; }
+  void setEchoClearMode(EchoClear mode) { state_.EchoClearMode = mode; }
 
   // The port monitor's tick; false when the port failed (the failure has been shown), so the
   // window can park the monitor instead of reporting again on every tick.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text_format.h"
+#include "control/playlist_presenter.h"
 #include "spc/prepare_image.h"
 
 namespace kantelo {
@@ -28,8 +30,43 @@ void MainPresenter::windowLoaded() {
   verifyUploadClicked();
 }
 
+void MainPresenter::clicked(std::string_view control) {
+  using Click = void (MainPresenter::*)();
+  static constexpr std::pair<std::string_view, Click> kClicks[] = {
+      {form1::kReset, &MainPresenter::resetClicked},
+      {form1::kLoad, &MainPresenter::loadClicked},
+      {form1::kLoadPrevious, &MainPresenter::loadPreviousClicked},
+      {form1::kGetVol, &MainPresenter::getVolClicked},
+      {form1::kHide, &MainPresenter::hideClicked},
+      {form1::kInitialize, &MainPresenter::initializeClicked},
+      {form1::kVerifyUpload, &MainPresenter::verifyUploadClicked}};
+  for (const auto& [name, click] : kClicks) {
+    if (control == name) (this->*click)();
+  }
+  for (std::size_t i = 0; i < form1::kEchoOptions.size(); ++i) {
+    if (control == form1::kEchoOptions[i].name) echoOptionClicked(i);
+  }
+  if (control == kPlaylistButton.name) view_.showPlaylist();
+  if (control == kVoicesButton.name) view_.showVoiceView();
+}
+
+void MainPresenter::valueChanged(std::string_view control, int value) {
+  if (control == form1::kMonitorPeriod) setMonitorPeriod(value);
+  for (std::size_t i = 0; i < form1::kVolumeSliders.size(); ++i) {
+    if (control == form1::kVolumeSliders[i]) showVolumeValue(i);
+  }
+}
+
 void MainPresenter::loadClicked() {
-  commands_->loadChosenFile(view_.chooseSpcFile());
+  commands_->loadChosenFile(view_.chooseFile(form1::kSpcFiles));
+}
+
+void MainPresenter::filesDropped(const std::vector<std::string>& paths) {
+  if (!paths.empty() && opensAsPlaylist(pathFromText(paths.front()))) {
+    view_.openPlaylist(pathFromText(paths.front()));
+  } else {
+    commands_->dropFiles(paths);
+  }
 }
 
 void MainPresenter::resetClicked() {
@@ -49,10 +86,6 @@ void MainPresenter::getVolClicked() {
     view_.setValue(form1::kVolumeSliders[i], (*readings)[i].value);
     showVolumeValue(i);
   }
-}
-
-void MainPresenter::volumeChanged(std::size_t slider) {
-  showVolumeValue(slider);
 }
 
 void MainPresenter::showVolumeValue(std::size_t slider) {
@@ -110,10 +143,6 @@ void MainPresenter::showSoakRunning(bool running) {
   // Still there to read once Hide has taken the buttons away, unless the audio notice is.
   if (audioNotice_.empty()) view_.setToolTip(form1::kStatus, how);
   view_.listenForEscape(running);
-}
-
-void MainPresenter::monitorPeriodChanged(int milliseconds) {
-  setMonitorPeriod(milliseconds);
 }
 
 void MainPresenter::setMonitorPeriod(int milliseconds) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "control/control_view.h"
 #include "control/main_commands.h"
 #include "control/window_layouts.h"
 #include "port/port_library.h"
@@ -60,10 +62,10 @@ inline constexpr std::string_view kVerifyUploadTip =
 // it loads.
 struct EchoOption {
   std::string_view name;
-  std::int32_t mode;
+  EchoClear mode;
 };
 inline constexpr std::array<EchoOption, 3> kEchoOptions = {
-    {{"Option1", kEchoClearYes}, {"Option2", kEchoClearNo}, {"Option3", kEchoClearAuto}}};
+    {{"Option1", EchoClear::Yes}, {"Option2", EchoClear::No}, {"Option3", EchoClear::Auto}}};
 
 // The controls a load locks; a load that began with one of them focused gives the focus back.
 inline constexpr std::array<std::string_view, 7> kLoadControls = {
@@ -81,36 +83,34 @@ inline constexpr std::string_view kNoSoundDevice = "No sound device found";
 inline constexpr std::string_view kNoFileRead = "Get Vol: no file read yet";
 inline constexpr std::string_view kSoakRunningTip =
     "The port check is running: click Initialize again or press Esc to stop it.";
+
+// The file dialog of Load APU shows these files, by the caption and the pattern.
+struct FileFilter {
+  std::string_view caption;
+  std::string_view pattern;
+};
+inline constexpr FileFilter kSpcFiles{"SPC Files (*.sp?)", "*.sp?"};
 }  // namespace form1
 
-// What the presenter asks of the toolkit's window. Controls are named as in form1.
-class MainWindowView {
+// What the presenter asks of the toolkit's window besides its controls, which are named as in
+// form1.
+class MainWindowView : public ControlView {
  public:
-  virtual ~MainWindowView() = default;
-  // A label sizes itself to its text; an edit box shows its text from the start.
-  virtual void setText(std::string_view control, const std::string& text) = 0;
-  // Shown at once while the control is being dragged.
-  virtual void setToolTip(std::string_view control, const std::string& text) = 0;
-  virtual void setEnabled(std::string_view control, bool enabled) = 0;
-  virtual void setVisible(std::string_view control, bool visible) = 0;
-  virtual void setChecked(std::string_view control, bool checked) = 0;
-  virtual bool isChecked(std::string_view control) const = 0;
-  // Sliders, the scroll bar and the progress bar, in the control's own range.
-  virtual void setValue(std::string_view control, int value) = 0;
-  virtual int value(std::string_view control) const = 0;
-  // The focused control's name, or empty when the focus is elsewhere.
-  virtual std::string focusedControl() const = 0;
-  virtual void setFocus(std::string_view control) = 0;
   // A repeating timer: ticks every periodMs, or none for 0.
   virtual void setTimer(std::string_view timer, int periodMs) = 0;
   // Whether Esc reaches MainPresenter::escapePressed (only while the soak check runs).
   virtual void listenForEscape(bool listen) = 0;
   // The file dialog of Load APU: the chosen path, or nothing when it was cancelled.
-  virtual std::optional<std::string> chooseSpcFile() = 0;
+  virtual std::optional<std::string> chooseFile(const form1::FileFilter& filter) = 0;
   // A modal box with an OK button.
   virtual void showMessage(const std::string& title, const std::string& text) = 0;
   // Processes pending events once.
   virtual void yield() = 0;
+  // The playlist window and the voice view, made on first use and brought to the front; a folder
+  // or an archive opened in the playlist window.
+  virtual void showPlaylist() = 0;
+  virtual void showVoiceView() = 0;
+  virtual void openPlaylist(const std::filesystem::path& path) = 0;
 };
 
 class MainPresenter final : public LoadView, public SoakCheckHost {
@@ -136,8 +136,14 @@ class MainPresenter final : public LoadView, public SoakCheckHost {
   int monitorPeriod() const { return monitorPeriod_; }
   bool monitorEnabled() const { return monitorEnabled_; }
 
-  // The window's events.
+  // The window's events. A click or a value reaches the control's rule by the control's name; a
+  // name with no rule is ignored.
   void windowLoaded();
+  void clicked(std::string_view control);
+  // A slider or the monitor's scroll bar has a new value (by the user or by Get Vol); a drag of the
+  // scroll bar only shows the period it would set until it ends.
+  void valueChanged(std::string_view control, int value);
+  void monitorPeriodDragged(int milliseconds) { showMonitorPeriod(milliseconds); }
   void loadClicked();
   void loadPreviousClicked() { commands_->loadPrevious(); }
   // Reset APU: the driver panel goes with the song, its readouts would show the boot ROM's bytes.
@@ -150,18 +156,14 @@ class MainPresenter final : public LoadView, public SoakCheckHost {
   void echoOptionClicked(std::size_t option);
   // The verified upload's box: the next load reads the choice when it begins.
   void verifyUploadClicked();
-  // A volume slider moved (by the user or by Get Vol).
-  void volumeChanged(std::size_t slider);
-  // The monitor's scroll bar: a click or a drag ended (committed), or a drag is under way.
-  void monitorPeriodChanged(int milliseconds);
-  void monitorPeriodDragged(int milliseconds) { showMonitorPeriod(milliseconds); }
   void monitorTick();
   // The rate meter's 100 ms tick.
   void meterTick();
   // Poke box `index` typed a character: the code the box should see (0: swallow it).
   int pokeKey(std::size_t index, const std::string& text, int code);
   void scriptChanged(ScriptBox& box) { commands_->scriptChanged(box); }
-  void filesDropped(const std::vector<std::string>& paths) { commands_->dropFiles(paths); }
+  // A folder or an archive dropped first opens as a playlist; songs load as before.
+  void filesDropped(const std::vector<std::string>& paths);
   void windowClosed() { commands_->windowClosed(); }
 
   // LoadView

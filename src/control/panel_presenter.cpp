@@ -1,6 +1,8 @@
 #include "control/panel_presenter.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "driver/driver_games.h"
@@ -26,6 +28,39 @@ void PanelPresenter::guarded(const std::function<void()>& handler) {
     handler();
   } catch (const KanteloError& e) {
     view_.showMessage(kMessageTitle, e.what());
+  }
+}
+
+void PanelPresenter::opened() {
+  std::vector<std::string> presets;
+  for (const EqualizerPreset& p : kPresets) presets.emplace_back(p.name);
+  view_.setItems(frm_to_p::kPresets, presets);
+  for (std::string_view tact : frm_to_p::kTact) view_.setEnabled(tact, false);
+  setVolumeText(logic_.volumeText());
+}
+
+void PanelPresenter::clicked(std::string_view control) {
+  using Click = void (PanelPresenter::*)();
+  static constexpr std::pair<std::string_view, Click> kClicks[] = {
+      {frm_to_p::kPlay, &PanelPresenter::playClicked},
+      {frm_to_p::kStop, &PanelPresenter::stopClicked},
+      {frm_to_p::kPause, &PanelPresenter::pauseClicked},
+      {frm_to_p::kReset, &PanelPresenter::resetClicked}};
+  for (const auto& [name, click] : kClicks) {
+    if (control == name) (this->*click)();
+  }
+  for (const auto& [group, options] : {std::pair{Setting::Output, &frm_to_p::kOutputOptions},
+                                       std::pair{Setting::Effect, &frm_to_p::kEffectOptions}}) {
+    for (std::size_t i = 0; i < options->size(); ++i) {
+      if (control == (*options)[i]) optionClicked(group, static_cast<int>(i));
+    }
+  }
+}
+
+void PanelPresenter::valueChanged(std::string_view control, int value) {
+  for (std::size_t i = 0; i < kSettingCount; ++i) {
+    if (!frm_to_p::kSliders[i].empty() && control == frm_to_p::kSliders[i])
+      sliderMoved(static_cast<Setting>(i), value);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "control/control_view.h"
 #include "driver/panel_logic.h"
 #include "port/port_library.h"
 
@@ -45,6 +46,8 @@ inline constexpr std::array<std::string_view, kSettingCount> kSliders = [] {
   return t;
 }();
 inline constexpr int kPollMilliseconds = 25;
+// The status line says in red why the last sequence stopped (0xRRGGBB).
+inline constexpr unsigned kStatusColour = 0xB00000;
 // The widest texts of the status line and of the labels the poll writes (their fonts are fitted
 // to them): the poll writes the port's byte in decimal, up to three digits.
 inline constexpr std::pair<std::string_view, std::string_view> kWidestTexts[] = {
@@ -54,15 +57,10 @@ inline constexpr std::pair<std::string_view, std::string_view> kWidestTexts[] = 
 // The panel's title: the driver games' names, as their game labels read them, then "Control Panel".
 std::string panelTitle();
 
-// What the presenter asks of the toolkit's panel window. Controls are named as in frm_to_p.
-class PanelWindowView {
+// What the presenter asks of the toolkit's panel window besides its controls, which are named as
+// in frm_to_p.
+class PanelWindowView : public ControlView {
  public:
-  virtual ~PanelWindowView() = default;
-  virtual void setText(std::string_view control, const std::string& text) = 0;
-  virtual void setToolTip(std::string_view control, const std::string& text) = 0;
-  virtual void setChecked(std::string_view control, bool checked) = 0;
-  // A slider's or scroll bar's position.
-  virtual void setValue(std::string_view control, int value) = 0;
   // The poll's timer: ticks every periodMs, or none for 0.
   virtual void setPollTimer(int periodMs) = 0;
   virtual bool isShown() const = 0;
@@ -75,10 +73,14 @@ class PanelPresenter final : private PanelView {
   PanelPresenter(ApuPortLibrary& port, Clock& clock, PanelWindowView& view,
                  std::function<std::string()> gameTag);
 
-  // The window has been built: the labels agree with the controls from the start.
-  void opened() { setVolumeText(logic_.volumeText()); }
+  // The window has been built: the preset list filled, the TACT indicators shown as such, and the
+  // labels agreeing with the controls from the start.
+  void opened();
 
-  // The window's events; a failure a handler does not deal with itself is shown in a box.
+  // The window's events; a failure a handler does not deal with itself is shown in a box. A click
+  // or a value reaches the control's rule by the control's name; a name with no rule is ignored.
+  void clicked(std::string_view control);
+  void valueChanged(std::string_view control, int value);
   void sliderMoved(Setting setting, int value);
   void optionClicked(Setting group, int option);
   void playClicked();

@@ -15,6 +15,7 @@
 
 #include "player/playlist.h"
 #include "player/song_loop.h"
+#include "spc/echo_clear.h"
 
 namespace kantelo {
 
@@ -23,7 +24,7 @@ class LengthSearch {
   struct Job {
     std::size_t index;  // the entry's place in the list, given back with what was found
     player::PlaylistEntry entry;
-    std::int32_t echoClear;
+    EchoClear echoClear;
   };
   struct Found {
     std::size_t index;

@@ -210,8 +210,8 @@ void PlaylistPresenter::fadeFrom(double seconds) {
   hooks_.fade(length, fade);
 }
 
-std::int32_t PlaylistPresenter::echoClear() const {
-  return hooks_.echoClear ? hooks_.echoClear() : kEchoClearNo;
+EchoClear PlaylistPresenter::echoClear() const {
+  return hooks_.echoClear ? hooks_.echoClear() : EchoClear::No;
 }
 
 // Each column as wide as its header and its texts in the playing row's bold font, so no row is

@@ -22,6 +22,7 @@
 #include "control/playlist_lengths.h"
 #include "control/playlist_seek.h"
 #include "player/playlist.h"
+#include "spc/echo_clear.h"
 
 namespace kantelo {
 
@@ -111,7 +112,7 @@ struct PlaylistHooks {
   std::function<void(double lengthSeconds, double fadeSeconds)> fade;
   // The main window's choice for the echo region, which the lengths and seeks are worked out with
   // as the load clears it. None: not cleared.
-  std::function<std::int32_t()> echoClear;
+  std::function<EchoClear()> echoClear;
 };
 
 class PlaylistPresenter {
@@ -167,7 +168,7 @@ class PlaylistPresenter {
   void showTime();
   void sizeColumns(const std::vector<PlaylistRowTexts>& rows);
   void loadEntry(std::size_t i);
-  std::int32_t echoClear() const;
+  EchoClear echoClear() const;
 
   Clock& clock_;
   PlaylistWindowView& view_;

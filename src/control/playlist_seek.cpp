@@ -8,7 +8,7 @@
 
 namespace kantelo {
 
-SeekAhead::SeekAhead(std::vector<std::uint8_t> file, std::int32_t echoClear, std::size_t horizonFrames)
+SeekAhead::SeekAhead(std::vector<std::uint8_t> file, EchoClear echoClear, std::size_t horizonFrames)
     : horizon_(horizonFrames),
       thread_([this, f = std::move(file), echoClear]() mutable { work(std::move(f), echoClear); }) {}
 
@@ -50,7 +50,7 @@ std::size_t SeekAhead::prepared() const {
 
 // The song is run one checkpoint's stretch at a time, and the lock is taken between stretches, so a
 // seek asked for meanwhile, a new horizon or the end is seen within one stretch.
-void SeekAhead::work(std::vector<std::uint8_t> file, std::int32_t echoClear) {
+void SeekAhead::work(std::vector<std::uint8_t> file, EchoClear echoClear) {
   player::SeekableSong song(file, echoClear);
   std::unique_lock lock(mutex_);
   for (;;) {

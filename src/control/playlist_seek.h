@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "spc/echo_clear.h"
+
 namespace kantelo {
 
 class SeekAhead {
@@ -32,7 +34,7 @@ class SeekAhead {
 
   // Starts making checkpoints of the song (its file's bytes, the echo region cleared as the load
   // clears it) up to horizonFrames.
-  SeekAhead(std::vector<std::uint8_t> file, std::int32_t echoClear, std::size_t horizonFrames);
+  SeekAhead(std::vector<std::uint8_t> file, EchoClear echoClear, std::size_t horizonFrames);
   // Stops it; at most one stretch between checkpoints is waited for.
   ~SeekAhead();
   SeekAhead(const SeekAhead&) = delete;
@@ -48,7 +50,7 @@ class SeekAhead {
   std::size_t prepared() const;
 
  private:
-  void work(std::vector<std::uint8_t> file, std::int32_t echoClear);
+  void work(std::vector<std::uint8_t> file, EchoClear echoClear);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

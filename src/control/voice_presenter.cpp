@@ -60,7 +60,7 @@ class SongFile {
 
 // The song's render as Save as WAV makes it: its tagged length and fade, its state put straight
 // into a fresh virtual APU.
-player::RenderOptions exportOptions(std::span<const std::uint8_t> bytes, std::int32_t echoClear) {
+player::RenderOptions exportOptions(std::span<const std::uint8_t> bytes, EchoClear echoClear) {
   const player::ExportTimes times = player::exportTimes(ReadSongLength(bytes));
   player::RenderOptions options;
   options.seconds = times.lengthSeconds + times.fadeSeconds;  // the fade is the last of it
@@ -98,7 +98,7 @@ std::optional<int> voiceAt(int y) {
 }  // namespace voices
 
 VoicePresenter::VoicePresenter(ApuInspector* inspector, VoiceWindowView& view, SongSource song,
-                               std::function<std::int32_t()> echoClear)
+                               std::function<EchoClear()> echoClear)
     : inspector_(inspector), view_(view), song_(std::move(song)), echoClear_(std::move(echoClear)) {
   refresh();
 }
@@ -177,7 +177,7 @@ bool VoicePresenter::saveWav(const std::string& path) {
   }
   try {
     const std::vector<std::uint8_t> bytes = songBytes(*song);
-    const std::int32_t echoClear = echoClear_ ? echoClear_() : kEchoClearNo;
+    const EchoClear echoClear = echoClear_ ? echoClear_() : EchoClear::No;
     const std::string text = "Saving " + songStem(*song) + " as " + kind;
     bool done = false;
     if (flac) {
@@ -222,7 +222,7 @@ bool VoicePresenter::saveStems(const std::string& folder) {
   }
   try {
     const player::RenderOptions options =
-        exportOptions(songBytes(*song), echoClear_ ? echoClear_() : kEchoClearNo);
+        exportOptions(songBytes(*song), echoClear_ ? echoClear_() : EchoClear::No);
     const SongFile file(*song);
     if (!withProgress("Saving the stems of " + songStem(*song), framesOf(options),
                       [&](const player::RenderProgress& progress) {

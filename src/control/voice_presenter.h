@@ -111,7 +111,7 @@ class VoicePresenter {
   // echoClear: the echo-region choice a WAV is rendered with, asked at each export. The view's
   // controls must exist: the presenter shows the first readings at once.
   VoicePresenter(ApuInspector* inspector, VoiceWindowView& view, SongSource song,
-                 std::function<std::int32_t()> echoClear = {});
+                 std::function<EchoClear()> echoClear = {});
 
   // One refresh, as the view's timer (kRefreshMs) makes it.
   void refresh();
@@ -140,7 +140,7 @@ class VoicePresenter {
   ApuInspector* inspector_;
   VoiceWindowView& view_;
   SongSource song_;
-  std::function<std::int32_t()> echoClear_;
+  std::function<EchoClear()> echoClear_;
   std::uint8_t muted_ = 0;
   std::string status_;
 };

@@ -74,7 +74,7 @@ std::vector<std::int16_t> renderOn(Apu& apu, std::size_t frames) {
 
 }  // namespace
 
-std::optional<ExactPeriod> findExactPeriod(std::span<const std::uint8_t> file, std::int32_t echoClear,
+std::optional<ExactPeriod> findExactPeriod(std::span<const std::uint8_t> file, EchoClear echoClear,
                                            double introSeconds, double loopSeconds, double maxSeconds) {
   if (loopSeconds <= 0) return std::nullopt;
   const auto apu = std::make_unique<Apu>();

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "spc/echo_clear.h"
+
 namespace kantelo::player {
 
 struct ExactPeriod {
@@ -19,7 +21,7 @@ struct ExactPeriod {
 // Seconds rendered from both states to confirm a match.
 inline constexpr double kExactConfirmSeconds = 2.0;
 
-std::optional<ExactPeriod> findExactPeriod(std::span<const std::uint8_t> file, std::int32_t echoClear,
+std::optional<ExactPeriod> findExactPeriod(std::span<const std::uint8_t> file, EchoClear echoClear,
                                            double introSeconds, double loopSeconds, double maxSeconds);
 
 }  // namespace kantelo::player

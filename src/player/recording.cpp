@@ -49,7 +49,7 @@ std::size_t framesFor(double seconds) {
 
 // The echo region as the load clears it, under the same rule; a direct start has no stub and no
 // return frame to spare.
-void clearEchoRegion(ApuState& state, std::int32_t echoClear) {
+void clearEchoRegion(ApuState& state, EchoClear echoClear) {
   if (!echoClearApplies(echoClear, state.dsp[dspreg::kFlg])) return;
   const std::int32_t start = EchoStartOf(state.dsp);
   const std::int32_t size = EchoSizeOf(state.dsp);
@@ -65,7 +65,7 @@ constexpr std::size_t kSpareFrames = 16;
 
 }  // namespace
 
-void putFileState(Apu& apu, std::span<const std::uint8_t> file, std::int32_t echoClear) {
+void putFileState(Apu& apu, std::span<const std::uint8_t> file, EchoClear echoClear) {
   ApuState state = stateFromSnapshot(file);
   clearEchoRegion(state, echoClear);
   loadState(apu, state);

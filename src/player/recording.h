@@ -26,15 +26,15 @@ inline constexpr int kOutputRate = 32000;
 
 struct RenderOptions {
   double seconds = 10.0;
-  double fadeSeconds = 0.0;               // the last this many of seconds fade to silence (FadeOut)
-  std::int32_t echoClear = kEchoClearNo;  // EchoClear: Auto, Yes or No
-  bool direct = false;                    // the file's state straight into the APU, no upload
+  double fadeSeconds = 0.0;  // the last this many of seconds fade to silence (FadeOut)
+  EchoClear echoClear = EchoClear::No;
+  bool direct = false;  // the file's state straight into the APU, no upload
 };
 
 // Puts an SPC file's state into apu as it was recorded, the echo region cleared as echoClear says
 // (Auto: when FLG bit 5, echo writes disabled, is clear). The DSP starts from its registers with
 // its inner state cleared, at the first clock of a sample, as the song's next instruction runs.
-void putFileState(emu::Apu& apu, std::span<const std::uint8_t> file, std::int32_t echoClear);
+void putFileState(emu::Apu& apu, std::span<const std::uint8_t> file, EchoClear echoClear);
 
 // A song held in memory (an archive's entry): its bytes, and the name its messages give.
 struct SongInMemory {

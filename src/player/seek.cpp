@@ -10,7 +10,7 @@
 
 namespace kantelo::player {
 
-SeekableSong::SeekableSong(std::span<const std::uint8_t> file, std::int32_t echoClear,
+SeekableSong::SeekableSong(std::span<const std::uint8_t> file, EchoClear echoClear,
                            std::size_t checkpointFrames)
     : spacing_(std::max<std::size_t>(checkpointFrames, 1)) {
   putFileState(ahead_, file, echoClear);

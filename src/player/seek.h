@@ -23,7 +23,7 @@ inline constexpr std::size_t kCheckpointFrames = 4 * 32000;
 
 class SeekableSong {
  public:
-  SeekableSong(std::span<const std::uint8_t> file, std::int32_t echoClear,
+  SeekableSong(std::span<const std::uint8_t> file, EchoClear echoClear,
                std::size_t checkpointFrames = kCheckpointFrames);
   ~SeekableSong();
   SeekableSong(const SeekableSong&) = delete;

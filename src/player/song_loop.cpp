@@ -50,7 +50,7 @@ constexpr std::uint64_t key(std::uint64_t kind, std::uint64_t rest) {
 // The song run from the file's state, its trace growing with each extend().
 class SongRun {
  public:
-  SongRun(std::span<const std::uint8_t> file, std::int32_t echoClear) {
+  SongRun(std::span<const std::uint8_t> file, EchoClear echoClear) {
     putFileState(apu_, file, echoClear);
     start_ = apu_.cycles();
     apu_.setDspWriteLog(&log_);

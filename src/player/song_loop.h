@@ -34,7 +34,7 @@ std::string_view lengthKindName(LengthKind kind);  // "unknown", "loop", "end"
 
 struct LoopSearchOptions {
   double maxSeconds = 600.0;  // the most music run
-  std::int32_t echoClear = kEchoClearNo;
+  EchoClear echoClear = EchoClear::No;
   // For a loop, also look for the period after which the whole machine recurs (findExactPeriod: a
   // second run of the song, up to maxSeconds).
   bool exactPeriod = false;

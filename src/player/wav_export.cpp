@@ -28,7 +28,7 @@ std::vector<std::uint8_t> readSongBytes(const std::filesystem::path& path) {
 }
 
 WavExport::WavExport(std::span<const std::uint8_t> song, ExportTimes times, const std::filesystem::path& wav,
-                     std::int32_t echoClear)
+                     EchoClear echoClear)
     : apu_(std::make_unique<emu::Apu>()),
       fade_(FadeOut::forSeconds(times.lengthSeconds, times.fadeSeconds, kOutputRate)),
       frames_(fade_.endFrame()),

@@ -15,6 +15,7 @@
 #include "emu/apu.h"
 #include "player/fade.h"
 #include "player/wav_writer.h"
+#include "spc/echo_clear.h"
 #include "spc/song_length.h"
 
 namespace kantelo::player {
@@ -38,7 +39,7 @@ class WavExport {
   // Starts the file (throws WavWriter's KanteloError 75 when it cannot) with the song's state
   // in place; nothing is rendered yet. echoClear: as a render's.
   WavExport(std::span<const std::uint8_t> song, ExportTimes times, const std::filesystem::path& wav,
-            std::int32_t echoClear);
+            EchoClear echoClear);
   ~WavExport();
   WavExport(const WavExport&) = delete;
   WavExport& operator=(const WavExport&) = delete;

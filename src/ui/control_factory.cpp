@@ -116,8 +116,13 @@ QWidget* make(const LayoutRow& row, QWidget* parent, SliderMinimum sliders) {
       box->setChecked(row.checked);
       return box;
     }
-    case ControlKind::ComboBox:
-      return new QComboBox(parent);
+    case ControlKind::ComboBox: {
+      // A box to type in over the list; a typed name is no item.
+      auto* box = new QComboBox(parent);
+      box->setEditable(true);
+      box->setInsertPolicy(QComboBox::NoInsert);
+      return box;
+    }
     case ControlKind::List: {
       auto* list = new QTreeWidget(parent);
       const QStringList columns = QString::fromUtf8(row.text).split('\t');
@@ -147,6 +152,7 @@ void buildControls(QWidget& window, std::span<const LayoutRow> rows, SliderMinim
       w->resize(row.geometry.width, row.geometry.height);
     } else {
       w->adjustSize();  // sized to its text
+      w->setProperty(kSizedToText, true);
     }
   }
 }

@@ -5,6 +5,7 @@
 // the player's windows.
 
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "control/driver_panel.h"
 #include "control/main_presenter.h"
 #include "port/port_library.h"
+#include "ui/control_setters.h"
 #include "ui/interval_timer.h"
 #include "ui/script_box.h"
 
@@ -25,16 +27,13 @@ namespace kantelo {
 class PlaylistWindow;
 class VoiceView;
 
-class Form1 : public QWidget, public DriverHandover, public MainWindowView {
+class Form1 : public QWidget, public DriverHandover, public ControlSetters<MainWindowView> {
   Q_OBJECT
 
  public:
   using LoadFactory = MainPresenter::LoadFactory;
   // Shows one message box with an OK button; tests, which cannot answer a modal box, replace it.
   using MessageDisplay = std::function<void(const std::string& title, const std::string& text)>;
-
-  // The file dialog's filter.
-  static constexpr const char* kSpcFilter = "SPC Files (*.sp?)";
 
   Form1(ApuPortLibrary& port, Clock& clock, const LoadFactory& makeLoad = MainCommands::loader,
         QWidget* parent = nullptr);
@@ -66,24 +65,18 @@ class Form1 : public QWidget, public DriverHandover, public MainWindowView {
 
  private:
   void connectEvents();
-  QWidget* widget(std::string_view control) const;
 
   // MainWindowView, for the presenter only
-  void setText(std::string_view control, const std::string& text) override;
-  void setToolTip(std::string_view control, const std::string& text) override;
-  void setEnabled(std::string_view control, bool enabled) override;
-  void setVisible(std::string_view control, bool visible) override;
-  void setChecked(std::string_view control, bool checked) override;
-  bool isChecked(std::string_view control) const override;
-  void setValue(std::string_view control, int value) override;
-  int value(std::string_view control) const override;
-  std::string focusedControl() const override;
-  void setFocus(std::string_view control) override;
   void setTimer(std::string_view timer, int periodMs) override;
   void listenForEscape(bool listen) override;
-  std::optional<std::string> chooseSpcFile() override;
-  void showMessage(const std::string& title, const std::string& text) override;
+  std::optional<std::string> chooseFile(const form1::FileFilter& filter) override;
+  void showMessage(const std::string& title, const std::string& text) override {
+    messageDisplay_(title, text);
+  }
   void yield() override;
+  void showPlaylist() override;
+  void showVoiceView() override;
+  void openPlaylist(const std::filesystem::path& path) override;
 
   ApuPortLibrary& port_;
   Clock& clock_;

@@ -26,22 +26,18 @@ QString qs(std::string_view s) {
 }  // namespace
 
 FrmToP::FrmToP(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameTag)
-    : QWidget(nullptr, Qt::Window), presenter_(port, clock, *this, std::move(gameTag)) {
+    : QWidget(nullptr, Qt::Window),
+      ControlSetters(static_cast<QWidget&>(*this)),
+      presenter_(port, clock, *this, std::move(gameTag)) {
   setObjectName(QStringLiteral("frmToP"));
   setWindowTitle(qs(panelTitle()));
   setWindowIcon(programIcon());
   setFixedSize(kFrmToPWidth, kFrmToPHeight);
   buildControls(*this, kFrmToPLayout, SliderMinimum::Top);
   static_cast<QLabel*>(widget(frm_to_p::kVolumeLabel))->setAlignment(Qt::AlignCenter);
-  widget(frm_to_p::kStatus)->setStyleSheet(QStringLiteral("color: #b00000"));
+  widget(frm_to_p::kStatus)
+      ->setStyleSheet(QStringLiteral("color: #%1").arg(frm_to_p::kStatusColour, 6, 16, QChar('0')));
   for (const auto& [label, text] : frm_to_p::kWidestTexts) fitFontToTexts(*widget(label), {qs(text)});
-  auto* presets = static_cast<QComboBox*>(widget(frm_to_p::kPresets));
-  presets->setEditable(true);
-  presets->setInsertPolicy(QComboBox::NoInsert);
-  for (const EqualizerPreset& p : kPresets) presets->addItem(qs(p.name));
-  presets->setCurrentIndex(-1);
-  presets->setEditText(QString());
-  for (std::string_view tact : frm_to_p::kTact) widget(tact)->setEnabled(false);
   pollTimer_ = new QTimer(this);
   pollTimer_->setObjectName(QStringLiteral("Timer1"));
   pollTimer_->setInterval(frm_to_p::kPollMilliseconds);
@@ -51,33 +47,16 @@ FrmToP::FrmToP(ApuPortLibrary& port, Clock& clock, std::function<std::string()> 
 
 FrmToP::~FrmToP() = default;
 
-QWidget* FrmToP::widget(std::string_view control) const {
-  return findChild<QWidget*>(qs(control));
-}
-
 void FrmToP::connectControls() {
   PanelPresenter& p = presenter_;
-  for (std::size_t i = 0; i < kSettingCount; ++i) {
-    if (frm_to_p::kSliders[i].empty()) continue;
-    const auto setting = static_cast<Setting>(i);
-    connect(static_cast<QAbstractSlider*>(widget(frm_to_p::kSliders[i])), &QAbstractSlider::valueChanged,
-            this, [&p, setting](int v) { p.sliderMoved(setting, v); });
+  for (auto* control : findChildren<QAbstractSlider*>()) {
+    connect(control, &QAbstractSlider::valueChanged, this,
+            [&p, name = control->objectName().toStdString()](int value) { p.valueChanged(name, value); });
   }
-  for (const auto& [group, options] : {std::pair{Setting::Output, &frm_to_p::kOutputOptions},
-                                       std::pair{Setting::Effect, &frm_to_p::kEffectOptions}}) {
-    for (std::size_t i = 0; i < options->size(); ++i) {
-      connect(static_cast<QAbstractButton*>(widget((*options)[i])), &QAbstractButton::clicked, this,
-              [&p, group, i] { p.optionClicked(group, static_cast<int>(i)); });
-    }
+  for (auto* button : findChildren<QAbstractButton*>()) {
+    connect(button, &QAbstractButton::clicked, this,
+            [&p, name = button->objectName().toStdString()] { p.clicked(name); });
   }
-  const std::pair<std::string_view, void (PanelPresenter::*)()> clicks[] = {
-      {frm_to_p::kPlay, &PanelPresenter::playClicked},
-      {frm_to_p::kStop, &PanelPresenter::stopClicked},
-      {frm_to_p::kPause, &PanelPresenter::pauseClicked},
-      {frm_to_p::kReset, &PanelPresenter::resetClicked}};
-  for (const auto& [button, click] : clicks)
-    connect(static_cast<QAbstractButton*>(widget(button)), &QAbstractButton::clicked, this,
-            [&p, click = click] { (p.*click)(); });
   // Only a pick from the list applies a preset; Return in the edit field is swallowed, since
   // QComboBox would report a typed name that matches an item as picked.
   auto* presets = static_cast<QComboBox*>(widget(frm_to_p::kPresets));
@@ -109,31 +88,6 @@ bool FrmToP::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void FrmToP::setText(std::string_view control, const std::string& text) {
-  QWidget* w = widget(control);
-  if (auto* label = qobject_cast<QLabel*>(w)) {
-    label->setText(qs(text));
-  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-    button->setText(qs(text));
-  } else if (auto* box = qobject_cast<QComboBox*>(w)) {
-    box->setEditText(qs(text));
-  }
-}
-
-void FrmToP::setToolTip(std::string_view control, const std::string& text) {
-  widget(control)->setToolTip(qs(text));
-}
-
-void FrmToP::setChecked(std::string_view control, bool checked) {
-  auto* button = static_cast<QAbstractButton*>(widget(control));
-  // Unchecking one option of a group is the checking of another.
-  if (checked) button->setChecked(true);
-}
-
-void FrmToP::setValue(std::string_view control, int value) {
-  static_cast<QAbstractSlider*>(widget(control))->setValue(value);
-}
-
 void FrmToP::setPollTimer(int periodMs) {
   if (periodMs > 0) {
     pollTimer_->start(periodMs);
@@ -144,10 +98,6 @@ void FrmToP::setPollTimer(int periodMs) {
 
 void FrmToP::showMessage(const std::string& title, const std::string& text) {
   QMessageBox::critical(this, qs(title), qs(text));
-}
-
-void FrmToP::show() {
-  QWidget::show();
 }
 
 ScreenRect FrmToP::frame() const {

@@ -14,12 +14,13 @@
 #include "control/driver_panel.h"
 #include "control/panel_presenter.h"
 #include "port/port_library.h"
+#include "ui/control_setters.h"
 
 class QTimer;
 
 namespace kantelo {
 
-class FrmToP final : public QWidget, public PanelWindow, public PanelWindowView {
+class FrmToP final : public QWidget, public PanelWindow, public ControlSetters<PanelWindowView> {
   Q_OBJECT
 
  public:
@@ -32,7 +33,7 @@ class FrmToP final : public QWidget, public PanelWindow, public PanelWindowView 
 
   // PanelWindow
   PanelPresenter& presenter() override { return presenter_; }
-  void show() override;
+  void show() override { QWidget::show(); }
   void hide() override { QWidget::hide(); }
   ScreenRect frame() const override;
   void moveTo(int x, int y) override { move(x, y); }
@@ -42,13 +43,8 @@ class FrmToP final : public QWidget, public PanelWindow, public PanelWindowView 
 
  private:
   void connectControls();
-  QWidget* widget(std::string_view control) const;
 
   // PanelWindowView, for the presenter only
-  void setText(std::string_view control, const std::string& text) override;
-  void setToolTip(std::string_view control, const std::string& text) override;
-  void setChecked(std::string_view control, bool checked) override;
-  void setValue(std::string_view control, int value) override;
   void setPollTimer(int periodMs) override;
   bool isShown() const override { return isVisible(); }
   void showMessage(const std::string& title, const std::string& text) override;

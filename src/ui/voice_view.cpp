@@ -27,8 +27,8 @@ QString qs(std::string_view text) {
 
 }  // namespace
 
-VoiceView::VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song, std::function<int()> echoClear,
-                     QWidget* parent)
+VoiceView::VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song,
+                     std::function<EchoClear()> echoClear, QWidget* parent)
     : QWidget(parent, Qt::Window),
       saveDialog_([](QWidget* parent, const QString& caption, const QString& filter) {
         return QFileDialog::getSaveFileName(parent, caption, QString(), filter);

@@ -31,8 +31,8 @@ class VoiceView : public QWidget, public VoiceWindowView {
   static constexpr const char* kNeedsVirtualApu = voices::kNeedsVirtualApu.data();
 
   // As VoicePresenter's.
-  VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song, std::function<int()> echoClear = {},
-            QWidget* parent = nullptr);
+  VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song,
+            std::function<EchoClear()> echoClear = {}, QWidget* parent = nullptr);
   ~VoiceView() override;
 
   void setSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }

@@ -15,11 +15,11 @@ namespace kantelo {
 enum class UploadMode { Boot, Fast, Auto };
 
 struct MainState {
-  std::array<std::uint8_t, 128> DSPRegs{};    // the last file's DSP registers as prepared
-  std::array<std::uint8_t, 4> SavedPorts{};   // the last file's port bytes $F4-$F7
-  std::int32_t TransferCounter = 0;           // port bytes since the rate meter's last tick
-  std::int32_t EchoClearMode = kEchoClearNo;  // read afresh for every byte it governs
-  std::string strPrevSPCFile;                 // what Load Previous loads
+  std::array<std::uint8_t, 128> DSPRegs{};   // the last file's DSP registers as prepared
+  std::array<std::uint8_t, 4> SavedPorts{};  // the last file's port bytes $F4-$F7
+  std::int32_t TransferCounter = 0;          // port bytes since the rate meter's last tick
+  EchoClear EchoClearMode = EchoClear::No;   // read afresh for every byte it governs
+  std::string strPrevSPCFile;                // what Load Previous loads
   // Read once when a load begins.
   UploadMode uploadMode = UploadMode::Boot;
   // Opt-in: once the RAM is in, our verifier proves what the APU holds and what differs is sent

@@ -17,16 +17,50 @@ bool negated(HWND trackbar) {
   return GetWindowLongPtrW(trackbar, GWLP_USERDATA) != 0;
 }
 
-bool isTrackbar(HWND control) {
+bool hasClass(HWND control, const wchar_t* className) {
   wchar_t name[32] = {};
   GetClassNameW(control, name, 32);
-  return lstrcmpiW(name, TRACKBAR_CLASSW) == 0;
+  return lstrcmpiW(name, className) == 0;
+}
+
+bool isTrackbar(HWND control) {
+  return hasClass(control, TRACKBAR_CLASSW);
 }
 
 bool isScrollBar(HWND control) {
-  wchar_t name[32] = {};
-  GetClassNameW(control, name, 32);
-  return lstrcmpiW(name, WC_SCROLLBARW) == 0;
+  return hasClass(control, WC_SCROLLBARW);
+}
+
+// A label made to fit its text says so in its user data, as a negated trackbar does.
+bool sizedToText(HWND label) {
+  return hasClass(label, WC_STATICW) && GetWindowLongPtrW(label, GWLP_USERDATA) != 0;
+}
+
+// The load moves its bar 256 times; drawing each step costs a Wine window far more than the upload
+// itself, so a bar is drawn at most every kProgressPaintMs, and once more after the last step. The
+// bar keeps the time of its last drawing in its user data.
+constexpr DWORD kProgressPaintMs = 40;
+constexpr UINT_PTR kProgressPaintTimer = 1;
+
+void paintProgress(HWND bar) {
+  SetWindowLongPtrW(bar, GWLP_USERDATA, static_cast<LONG_PTR>(GetTickCount()));
+  InvalidateRect(bar, nullptr, TRUE);
+}
+
+void CALLBACK paintProgressLater(HWND bar, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(bar, timer);
+  paintProgress(bar);
+}
+
+void setProgress(HWND bar, int value) {
+  SendMessageW(bar, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+  SendMessageW(bar, WM_SETREDRAW, TRUE, 0);
+  if (GetTickCount() - static_cast<DWORD>(GetWindowLongPtrW(bar, GWLP_USERDATA)) >= kProgressPaintMs) {
+    paintProgress(bar);
+  } else {
+    SetTimer(bar, kProgressPaintTimer, kProgressPaintMs, paintProgressLater);
+  }
 }
 
 constexpr int kDropListHeight = 160;
@@ -174,6 +208,8 @@ void buildControls(HWND window, std::span<const LayoutRow> rows, NamedControls& 
     // TBS_HORZ is 0: a vertical trackbar is the one with TBS_VERT.
     if (row.kind == ControlKind::Slider && sliders == SliderMinimum::Bottom && (made.style & TBS_VERT))
       SetWindowLongPtrW(control, GWLP_USERDATA, 1);
+    if ((row.kind == ControlKind::Label || row.kind == ControlKind::Tag) && row.geometry.width == 0)
+      SetWindowLongPtrW(control, GWLP_USERDATA, 1);
     if (row.range) applyRange(control, row);
     if ((row.kind == ControlKind::TextBox || row.kind == ControlKind::PokeBox) && row.maxLength != 32767)
       SendMessageW(control, EM_SETLIMITTEXT, static_cast<WPARAM>(row.maxLength), 0);
@@ -262,8 +298,33 @@ void setControlValue(HWND control, int value) {
   } else if (isTrackbar(control)) {
     SendMessageW(control, TBM_SETPOS, TRUE, negated(control) ? -value : value);
   } else {
-    SendMessageW(control, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+    setProgress(control, value);
   }
+}
+
+void setControlText(HWND control, std::string_view text) {
+  if (sizedToText(control)) {
+    setLabelText(control, text);
+    return;
+  }
+  setWindowText(control, text);
+  // An edit box shows its text from its start, as a long one is cut at its end.
+  if (hasClass(control, WC_EDITW)) SendMessageW(control, EM_SETSEL, 0, 0);
+}
+
+void setControlChecked(HWND button, bool checked) {
+  SendMessageW(button, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  // Tab reaches a group of options at its chosen one; a disabled option, an indicator, takes no focus.
+  if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON && IsWindowEnabled(button)) {
+    const LONG style = GetWindowLongW(button, GWL_STYLE);
+    SetWindowLongW(button, GWL_STYLE, checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+  }
+}
+
+void setControlItems(HWND box, const std::vector<std::string>& items) {
+  SendMessageW(box, CB_RESETCONTENT, 0, 0);
+  for (const std::string& item : items)
+    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
 }
 
 }  // namespace kantelo::win32

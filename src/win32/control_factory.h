@@ -6,7 +6,9 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "control/window_layouts.h"
 #include "win32/controls.h"
@@ -37,8 +39,16 @@ struct ScrollMove {
 };
 std::optional<ScrollMove> scrollMove(HWND bar, WORD code, int pageStep);
 
-// A slider's or scroll bar's position and a progress bar's, in the row's range.
+// A slider's or scroll bar's position and a progress bar's, in the row's range. A progress bar is
+// drawn at most every 40 ms, and once more after its last step.
 int controlValue(HWND control);
 void setControlValue(HWND control, int value);
+
+// What the windows' views set, by kind: a label made to fit its text keeps fitting it (see
+// setLabelText), an edit box shows its text from the start; an option button checked becomes its
+// group's tab stop; a combo box's list, none of its items chosen.
+void setControlText(HWND control, std::string_view text);
+void setControlChecked(HWND button, bool checked);
+void setControlItems(HWND box, const std::vector<std::string>& items);
 
 }  // namespace kantelo::win32

@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-
 #include "win32/control_factory.h"
 
 namespace kantelo::win32 {
@@ -17,15 +15,11 @@ FrmToPWindow::FrmToPWindow(ApuPortLibrary& port, Clock& clock, std::function<std
     };
   }
   create(L"KanteloFrmToP", panelTitle(), kFrmToPWidth, kFrmToPHeight);
-  layOut(kFrmToPLayout, controls_, SliderMinimum::Top);
+  layOut(kFrmToPLayout, namedControls_, SliderMinimum::Top);
   toolTips_ = std::make_unique<ToolTips>(window_);
   HWND volume = control(frm_to_p::kVolumeLabel);
   SetWindowLongW(volume, GWL_STYLE, (GetWindowLongW(volume, GWL_STYLE) & ~SS_TYPEMASK) | SS_CENTER);
   for (const auto& [label, text] : frm_to_p::kWidestTexts) fitFont(control(label), {std::string(text)});
-  HWND presets = control(frm_to_p::kPresets);
-  for (const EqualizerPreset& p : kPresets)
-    SendMessageW(presets, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(p.name).c_str()));
-  for (std::string_view tact : frm_to_p::kTact) EnableWindow(control(tact), FALSE);
   // Fast Forward answers press and release of any mouse button.
   SetWindowSubclass(control(frm_to_p::kFastForward), fastForwardProc, 0, reinterpret_cast<DWORD_PTR>(this));
   presenter_.opened();
@@ -42,72 +36,28 @@ void FrmToPWindow::moveTo(int x, int y) {
 }
 
 void FrmToPWindow::command(HWND from, WORD code) {
-  const std::string name = controls_.nameOf(from);
-  if (name == frm_to_p::kPresets) {
-    // Only a pick from the list applies a preset.
-    if (code != CBN_SELCHANGE) return;
-    const auto i = SendMessageW(from, CB_GETCURSEL, 0, 0);
-    if (i < 0) return;
-    std::wstring item(static_cast<std::size_t>(SendMessageW(from, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
-    item.resize(
-        static_cast<std::size_t>(SendMessageW(from, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
-    presenter_.presetPicked(narrow(item));
+  if (from != control(frm_to_p::kPresets)) {
+    if (code == BN_CLICKED) presenter_.clicked(controlName(from));
     return;
   }
-  if (code != BN_CLICKED) return;
-  const std::pair<std::string_view, void (PanelPresenter::*)()> clicks[] = {
-      {frm_to_p::kPlay, &PanelPresenter::playClicked},
-      {frm_to_p::kStop, &PanelPresenter::stopClicked},
-      {frm_to_p::kPause, &PanelPresenter::pauseClicked},
-      {frm_to_p::kReset, &PanelPresenter::resetClicked}};
-  for (const auto& [button, click] : clicks) {
-    if (name == button) (presenter_.*click)();
+  // Only a pick from the list applies a preset.
+  if (code != CBN_SELCHANGE) return;
+  const auto i = SendMessageW(from, CB_GETCURSEL, 0, 0);
+  if (i < 0) return;
+  std::wstring item(static_cast<std::size_t>(SendMessageW(from, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+  item.resize(
+      static_cast<std::size_t>(SendMessageW(from, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+  presenter_.presetPicked(narrow(item));
+}
+
+void FrmToPWindow::scrolled(HWND from, WORD code) {
+  const std::string name = controlName(from);
+  // A slider has moved itself; the volume's scroll bar moves only when the setting is shown.
+  if (name != frm_to_p::kSliders[index(Setting::Volume)]) {
+    presenter_.valueChanged(name, controlValue(from));
+  } else if (const auto move = scrollMove(from, code, layoutPageStep(kFrmToPLayout, name))) {
+    presenter_.valueChanged(name, move->position);
   }
-  for (const auto& [group, options] : {std::pair{Setting::Output, &frm_to_p::kOutputOptions},
-                                       std::pair{Setting::Effect, &frm_to_p::kEffectOptions}}) {
-    for (std::size_t i = 0; i < options->size(); ++i) {
-      if (name == (*options)[i]) presenter_.optionClicked(group, static_cast<int>(i));
-    }
-  }
-}
-
-void FrmToPWindow::scrolled(HWND control, WORD code) {
-  for (std::size_t i = 0; i < kSettingCount; ++i) {
-    if (frm_to_p::kSliders[i].empty() || this->control(frm_to_p::kSliders[i]) != control) continue;
-    const auto setting = static_cast<Setting>(i);
-    int value = 0;
-    if (setting == Setting::Volume) {  // the scroll bar; the sliders keep their own position
-      const auto move = scrollMove(control, code, layoutPageStep(kFrmToPLayout, frm_to_p::kSliders[i]));
-      if (!move) return;
-      value = move->position;
-    } else {
-      value = static_cast<int>(SendMessageW(control, TBM_GETPOS, 0, 0));
-    }
-    presenter_.sliderMoved(setting, value);
-    return;
-  }
-}
-
-void FrmToPWindow::setText(std::string_view name, const std::string& text) {
-  setWindowText(control(name), text);
-}
-
-void FrmToPWindow::setToolTip(std::string_view name, const std::string& text) {
-  toolTips_->set(control(name), text);
-}
-
-void FrmToPWindow::setChecked(std::string_view name, bool checked) {
-  HWND b = control(name);
-  SendMessageW(b, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  // Tab reaches a group of options at its chosen one; the TACT indicators take no focus.
-  if (IsWindowEnabled(b)) {
-    const LONG style = GetWindowLongW(b, GWL_STYLE);
-    SetWindowLongW(b, GWL_STYLE, checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
-  }
-}
-
-void FrmToPWindow::setValue(std::string_view name, int value) {
-  setControlValue(control(name), value);
 }
 
 void FrmToPWindow::setPollTimer(int periodMs) {
@@ -153,11 +103,13 @@ LRESULT FrmToPWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kPollTimer) presenter_.pollTick();
       return 0;
-    case WM_CTLCOLORSTATIC:
-      // Why the last sequence stopped, in red.
+    case WM_CTLCOLORSTATIC: {
+      // Why the last sequence stopped, in red (RGB takes the low byte of each).
+      constexpr unsigned red = frm_to_p::kStatusColour;
       return reinterpret_cast<HWND>(lParam) == control(frm_to_p::kStatus)
-                 ? faceColours(wParam, RGB(0xB0, 0, 0))
+                 ? faceColours(wParam, RGB(red >> 16, red >> 8, red))
                  : faceColours(wParam);
+    }
     case WM_CLOSE:
       // Closing the panel hides it; it goes with the main window.
       ShowWindow(window_, SW_HIDE);

@@ -15,21 +15,20 @@
 #include "control/driver_panel.h"
 #include "control/panel_presenter.h"
 #include "port/port_library.h"
+#include "win32/control_setters.h"
 #include "win32/controls.h"
 
 namespace kantelo::win32 {
 
 using MessageDisplay = std::function<void(const std::string& title, const std::string& text)>;
 
-class FrmToPWindow final : public TopLevelWindow, public PanelWindow, public PanelWindowView {
+class FrmToPWindow final : public TopLevelWindow, public PanelWindow, public ControlSetters<PanelWindowView> {
  public:
   static constexpr UINT_PTR kPollTimer = 1;  // Timer1, every 25 ms
 
   // gameTag: the game tag of the song loaded last. Created hidden, with no owner window.
   FrmToPWindow(ApuPortLibrary& port, Clock& clock, std::function<std::string()> gameTag,
                MessageDisplay display);
-  HWND control(std::string_view name) const { return controls_.find(name); }
-  std::string controlName(HWND control) const { return controls_.nameOf(control); }
   PanelLogic& logic() { return presenter_.logic(); }
   bool pollTimerActive() const { return pollRunning_; }
 
@@ -48,16 +47,10 @@ class FrmToPWindow final : public TopLevelWindow, public PanelWindow, public Pan
   void scrolled(HWND control, WORD code);
 
   // PanelWindowView, for the presenter only
-  void setText(std::string_view control, const std::string& text) override;
-  void setToolTip(std::string_view control, const std::string& text) override;
-  void setChecked(std::string_view control, bool checked) override;
-  void setValue(std::string_view control, int value) override;
   void setPollTimer(int periodMs) override;
   bool isShown() const override { return IsWindowVisible(window_) != FALSE; }
   void showMessage(const std::string& title, const std::string& text) override { display_(title, text); }
 
-  NamedControls controls_;
-  std::unique_ptr<ToolTips> toolTips_;
   bool pollRunning_ = false;
   MessageDisplay display_;
   PanelPresenter presenter_;

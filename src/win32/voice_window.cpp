@@ -83,7 +83,7 @@ class VoiceWindow::ProgressBox final : public TopLevelWindow {
 };
 
 VoiceWindow::VoiceWindow(ApuInspector* inspector, VoicePresenter::SongSource song,
-                         std::function<std::int32_t()> echoClear)
+                         std::function<EchoClear()> echoClear)
     : saveDialog_(chooseSaveFileName), folderDialog_(chooseFolderName) {
   create(L"KanteloVoiceView", kTitle, kVoiceViewWidth, kVoiceViewHeight);
   HWND meters = createControl(window_, WC_STATICW, "", SS_NOTIFY, {}, 0);

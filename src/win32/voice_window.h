@@ -28,8 +28,7 @@ class VoiceWindow final : public TopLevelWindow, public VoiceWindowView {
   static constexpr const wchar_t kProgressClass[] = L"KanteloExportProgress";
 
   // As VoicePresenter's. Created hidden, with no owner window.
-  VoiceWindow(ApuInspector* inspector, VoicePresenter::SongSource song,
-              std::function<std::int32_t()> echoClear);
+  VoiceWindow(ApuInspector* inspector, VoicePresenter::SongSource song, std::function<EchoClear()> echoClear);
   ~VoiceWindow() override;
 
   // A control by its name (voiceMeters, voiceStatus, saveWav, saveState, saveStems), or null.

@@ -51,8 +51,15 @@ class FakePanelWindow final : public PanelWindow, public PanelWindowView {
 
   void setText(std::string_view, const std::string&) override {}
   void setToolTip(std::string_view, const std::string&) override {}
+  void setEnabled(std::string_view, bool) override {}
+  void setVisible(std::string_view, bool) override {}
   void setChecked(std::string_view, bool) override {}
+  bool isChecked(std::string_view) const override { return false; }
   void setValue(std::string_view, int) override {}
+  int value(std::string_view) const override { return 0; }
+  void setItems(std::string_view, const std::vector<std::string>&) override {}
+  std::string focusedControl() const override { return {}; }
+  void setFocus(std::string_view) override {}
   void setPollTimer(int periodMs) override { log_.push_back("poll " + std::to_string(periodMs)); }
   bool isShown() const override { return false; }
   void showMessage(const std::string&, const std::string&) override {}

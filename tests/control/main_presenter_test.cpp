@@ -41,13 +41,20 @@ class RecordingView final : public MainWindowView {
   void setFocus(std::string_view c) override { focus = c; }
   void setTimer(std::string_view, int periodMs) override { timerPeriod = periodMs; }
   void listenForEscape(bool listen) override { escapeListened = listen; }
-  std::optional<std::string> chooseSpcFile() override { return chosenFile; }
+  void setItems(std::string_view, const std::vector<std::string>&) override {}
+  std::optional<std::string> chooseFile(const form1::FileFilter& filter) override {
+    opened.push_back("dialog " + std::string(filter.pattern));
+    return chosenFile;
+  }
   void showMessage(const std::string& title, const std::string& text) override {
     messages.push_back(title + ": " + text);
   }
   void yield() override {
     if (onYield) onYield();
   }
+  void showPlaylist() override { opened.push_back("playlist"); }
+  void showVoiceView() override { opened.push_back("voices"); }
+  void openPlaylist(const std::filesystem::path& path) override { opened.push_back("list " + path.string()); }
 
   std::map<std::string, std::string> texts, tips;
   std::map<std::string, bool> checked{{"Option2", true}};
@@ -58,6 +65,7 @@ class RecordingView final : public MainWindowView {
   bool escapeListened = false;
   std::optional<std::string> chosenFile;
   std::vector<std::string> messages;
+  std::vector<std::string> opened;  // the dialogs and windows the presenter opened
   std::function<void()> onYield;
 };
 
@@ -95,9 +103,9 @@ TEST_F(Presenter, WindowLoadedSetsNoOverridesTheCheckedEchoModeAndAnIdleMonitor)
   EXPECT_EQ(view.tips["Slider3"], "-1: the file's own volume");
   EXPECT_EQ(view.tips["HScroll1"], "Monitor period: 0 (off)");
   EXPECT_EQ(view.timerPeriod, 0);
-  EXPECT_EQ(presenter.state().EchoClearMode, kEchoClearNo);
-  presenter.echoOptionClicked(2);
-  EXPECT_EQ(presenter.state().EchoClearMode, kEchoClearAuto);
+  EXPECT_EQ(presenter.state().EchoClearMode, EchoClear::No);
+  presenter.clicked("Option3");
+  EXPECT_EQ(presenter.state().EchoClearMode, EchoClear::Auto);
   EXPECT_TRUE(view.checked["Option3"]);
   EXPECT_FALSE(view.checked["Option2"]);
 }
@@ -132,7 +140,7 @@ TEST_F(Presenter, GetVolFillsTheSlidersAndNotesAClippedReadingUntilTheSliderMove
   EXPECT_EQ(view.tips["Slider2"].substr(0, 4), "127\n");
   EXPECT_NE(view.tips["Slider2"].find("$C0"), std::string::npos);
   view.values["Slider2"] = 100;
-  presenter.volumeChanged(1);
+  presenter.valueChanged("Slider2", 100);
   EXPECT_EQ(view.tips["Slider2"], "100");
 }
 
@@ -149,7 +157,7 @@ TEST_F(Presenter, VolumeOverridesShowOnTheirFrames) {
   EXPECT_EQ(view.texts["Frame3"], "Echo Vol*") << "0 overrides too";
   EXPECT_NE(view.tips["Frame2"].find("overrides"), std::string::npos);
   for (const char* s : {"Slider3", "Slider4"}) view.values[s] = -1;
-  presenter.volumeChanged(3);
+  presenter.valueChanged("Slider4", -1);
   EXPECT_EQ(view.texts["Frame3"], "Echo Vol");
   EXPECT_EQ(view.tips["Frame3"], "");
   EXPECT_EQ(view.texts["Frame2"], "Master Vol*");
@@ -157,7 +165,7 @@ TEST_F(Presenter, VolumeOverridesShowOnTheirFrames) {
 
 TEST_F(Presenter, ALoadLocksItsControlsPausesTheMonitorAndGivesTheFocusBack) {
   view.values["HScroll1"] = 250;
-  presenter.monitorPeriodChanged(250);
+  presenter.valueChanged("HScroll1", 250);
   EXPECT_EQ(view.timerPeriod, 250);
   EXPECT_EQ(view.tips["HScroll1"], "Monitor period: 250 ms");
 
@@ -181,7 +189,7 @@ TEST_F(Presenter, ALoadLocksItsControlsPausesTheMonitorAndGivesTheFocusBack) {
 
 TEST_F(Presenter, AMonitorThatCannotReachThePortParks) {
   port.onCall = [](const PortCall&) { throw KanteloError(48, "Error in loading DLL"); };
-  presenter.monitorPeriodChanged(10);
+  presenter.valueChanged("HScroll1", 10);
   presenter.monitorTick();
   EXPECT_EQ(view.messages, std::vector<std::string>{"Kantelo win: 48 - Error in loading DLL"});
   EXPECT_EQ(view.values["HScroll1"], 0);
@@ -258,12 +266,25 @@ TEST_F(Presenter, ResetApuStopsAndHidesTheDriverPanel) {
 }
 
 TEST_F(Presenter, TheLoadControlsForwardToTheLoad) {
-  presenter.loadClicked();  // cancelled
+  presenter.clicked("cmdLoadAPU");  // cancelled
   view.chosenFile = "/a/one.spc";
-  presenter.loadClicked();
-  presenter.loadPreviousClicked();
+  presenter.clicked("cmdLoadAPU");
+  presenter.clicked("cmdLoadPrev");
   presenter.filesDropped({"/b/two.SPC", "/b/three.spc"});
   EXPECT_EQ(loads, (std::vector<std::string>{"/a/one.spc", "/a/one.spc", "/b/two.SPC"}));
+  EXPECT_EQ(view.opened, (std::vector<std::string>{"dialog *.sp?", "dialog *.sp?"}));
+}
+
+TEST_F(Presenter, TheWaysToTheOtherWindows) {
+  const std::filesystem::path folder = ::testing::TempDir();
+  presenter.clicked("cmdPlaylist");
+  presenter.clicked("cmdVoices");
+  presenter.clicked("no such control");
+  presenter.filesDropped({folder.string(), "/b/two.spc"});
+  presenter.filesDropped({"/b/songs.zip"});
+  EXPECT_EQ(view.opened,
+            (std::vector<std::string>{"playlist", "voices", "list " + folder.string(), "list /b/songs.zip"}));
+  EXPECT_TRUE(loads.empty()) << "a folder or an archive dropped first loads no song";
 }
 
 }  // namespace

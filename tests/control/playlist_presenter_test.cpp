@@ -92,6 +92,13 @@ fs::path tempDir(const std::string& name) {
   return dir;
 }
 
+// A corpus song copied into a list's folder, writable: a read-only copy could not be removed by the
+// next run's tempDir on Windows.
+void copySong(const fs::path& from, const fs::path& to) {
+  fs::copy_file(from, to);
+  fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
+}
+
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes readFile(const fs::path& path) {
@@ -133,7 +140,7 @@ struct Playlist : ::testing::Test {
       },
       [this] { ++voicesOpened; },
       PlaylistHooks{[this](double length, double fade) { fades.emplace_back(length, fade); },
-                    [] { return kEchoClearAuto; }}};
+                    [] { return EchoClear::Auto; }}};
 };
 
 TEST(OpensAsPlaylist, FoldersAndArchivesButNotSongs) {
@@ -227,7 +234,7 @@ TEST_F(Playlist, AnUntaggedSongIsPutRightWhenItsLengthIsFound) {
   const fs::path untagged = testing::corpusDir() / "peterlemon__speech_synth.spc";
   // More untagged songs ahead of the last than are searched when the list opens.
   for (std::size_t i = 0; i <= pw::kSearchAhead + 1; ++i)
-    fs::copy_file(untagged, dir / (std::to_string(i) + " untagged.spc"));
+    copySong(untagged, dir / (std::to_string(i) + " untagged.spc"));
   writeSong(dir / "9 tagged.spc", "B", "G", "5", "0");
   presenter.open(dir);
   const std::size_t last = pw::kSearchAhead + 1;
@@ -242,7 +249,7 @@ TEST_F(Playlist, AnUntaggedSongIsPutRightWhenItsLengthIsFound) {
   EXPECT_DOUBLE_EQ(loads[0].fade, 10.0);
   tickUntil([&] { return presenter.playlist()[last].detected.has_value(); });
   player::LoopSearchOptions options;
-  options.echoClear = kEchoClearAuto;
+  options.echoClear = EchoClear::Auto;
   const player::DetectedLength found = player::findSongLength(presenter.playlist().bytesOf(last), options);
   ASSERT_EQ(found.kind, player::LengthKind::Loop);
   EXPECT_DOUBLE_EQ(presenter.playlist()[last].detected->loopSeconds, found.loopSeconds);
@@ -271,15 +278,15 @@ TEST_F(Playlist, AnUntaggedSongIsPutRightWhenItsLengthIsFound) {
 TEST_F(Playlist, ANewListDropsTheOldOnesSearches) {
   KANTELO_REQUIRE_SHARED("corpus");
   const fs::path before = tempDir("before"), after = tempDir("after");
-  fs::copy_file(testing::corpusDir() / "libsfx__xmen_v020_notag.spc", before / "0.spc");
-  fs::copy_file(testing::corpusDir() / "snestracker__derp_pc1000.spc", after / "0.spc");
+  copySong(testing::corpusDir() / "libsfx__xmen_v020_notag.spc", before / "0.spc");
+  copySong(testing::corpusDir() / "snestracker__derp_pc1000.spc", after / "0.spc");
   presenter.open(before);
   // Its search (half a second) is under way when the new list comes.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   presenter.open(after);
   tickUntil([&] { return presenter.playlist()[0].detected.has_value(); });
   player::LoopSearchOptions options;
-  options.echoClear = kEchoClearAuto;
+  options.echoClear = EchoClear::Auto;
   const player::DetectedLength found = player::findSongLength(presenter.playlist().bytesOf(0), options);
   EXPECT_DOUBLE_EQ(presenter.playlist()[0].detected->loopSeconds, found.loopSeconds);
   EXPECT_DOUBLE_EQ(presenter.playlist()[0].detected->introSeconds, found.introSeconds);
@@ -338,7 +345,7 @@ TEST_F(Playlist, ASeekLoadsTheExactStateThere) {
   KANTELO_REQUIRE_SHARED("corpus");
   const fs::path dir = tempDir("exact");
   const fs::path song = dir / "robo.spc";
-  fs::copy_file(testing::corpusDir() / "libsfx__chrono_trigger_robo.spc", song);
+  copySong(testing::corpusDir() / "libsfx__chrono_trigger_robo.spc", song);
   presenter.open(dir);
   presenter.rowActivated(0);
   for (const int to : {50, 7}) {
@@ -347,7 +354,7 @@ TEST_F(Playlist, ASeekLoadsTheExactStateThere) {
     presenter.positionChosen(to);
     tickUntil([&] { return loads.size() > before; });
     const Bytes file = readFile(song);
-    player::SeekableSong straight(file, kEchoClearAuto);
+    player::SeekableSong straight(file, EchoClear::Auto);
     straight.seek(static_cast<std::size_t>(to) * 32000);
     const Bytes expected =
         player::withTagsOf(player::snapshotFile(emu::captureState(straight.machine())), file);

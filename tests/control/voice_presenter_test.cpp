@@ -111,10 +111,10 @@ struct VoicePresenterOnTheApu : ::testing::Test {
     KANTELO_REQUIRE_SHARED("corpus");
     song = withTaggedTimes(readAll(corpusDir() / kSong), 1, 500);
     current = MainCommands::Song{"mana.spc", std::make_shared<const Bytes>(song)};
-    player::putFileState(port.apu(), song, kEchoClearNo);
+    player::putFileState(port.apu(), song, EchoClear::No);
     port.apu().run(6400 * emu::kCyclesPerSample);
     presenter = std::make_unique<VoicePresenter>(
-        &port, view, [this] { return current; }, [] { return kEchoClearNo; });
+        &port, view, [this] { return current; }, [] { return EchoClear::No; });
   }
   Bytes song;
   std::optional<MainCommands::Song> current;

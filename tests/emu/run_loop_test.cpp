@@ -30,8 +30,8 @@ TEST(RunLoopContract, RunsOfAnyLengthAndTheHookPathPlayTheSameSong) {
   std::vector<std::int16_t> once(2 * kFrames), pieces(2 * kFrames);
   Apu a;
   Apu b;
-  player::putFileState(a, file, kEchoClearAuto);
-  player::putFileState(b, file, kEchoClearAuto);
+  player::putFileState(a, file, EchoClear::Auto);
+  player::putFileState(b, file, EchoClear::Auto);
   a.setOutput(once.data(), kFrames);
   b.setOutput(pieces.data(), kFrames);
 

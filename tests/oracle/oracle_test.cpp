@@ -37,7 +37,7 @@ const std::map<std::string, double> kBelowTarget = {
 std::vector<std::int16_t> render(const std::string& name, bool direct) {
   player::RenderOptions options;
   options.seconds = kSeconds;
-  options.echoClear = kEchoClearAuto;
+  options.echoClear = EchoClear::Auto;
   options.direct = direct;
   return player::renderSong(kantelo::testing::corpusDir() / name, options);
 }

@@ -67,7 +67,7 @@ TEST(RenderCli, WritesA32kHzStereo16BitWavOfTheSong) {
   // The same samples as the library renders, bit for bit: the virtual APU is deterministic.
   player::RenderOptions options;
   options.seconds = 0.5;
-  options.echoClear = kEchoClearAuto;
+  options.echoClear = EchoClear::Auto;
   options.direct = true;
   const auto expected = player::renderSong(song, options);
   ASSERT_EQ(expected.size(), 32000u);

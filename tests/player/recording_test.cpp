@@ -31,7 +31,7 @@ std::vector<std::uint8_t> readAll(const std::filesystem::path& p) {
 RenderOptions optionsFor(double seconds, bool direct) {
   RenderOptions options;
   options.seconds = seconds;
-  options.echoClear = kEchoClearAuto;
+  options.echoClear = EchoClear::Auto;
   options.direct = direct;
   return options;
 }

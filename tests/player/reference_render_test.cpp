@@ -84,7 +84,7 @@ constexpr std::size_t kFrames = 320000;
 std::vector<std::int16_t> render(const std::filesystem::path& file) {
   player::RenderOptions options;
   options.seconds = kSeconds;
-  options.echoClear = kEchoClearAuto;
+  options.echoClear = EchoClear::Auto;
   options.direct = true;
   return player::renderSong(file, options);
 }
@@ -132,7 +132,7 @@ struct DerpRead {
 DerpRead derpRead(const std::vector<std::uint8_t>& bytes) {
   DerpRead r;
   Apu apu;
-  player::putFileState(apu, bytes, kEchoClearAuto);
+  player::putFileState(apu, bytes, EchoClear::Auto);
   apu.run(kDerpReadFrame * kCyclesPerSample);
   apu.syncDsp();
   r.atRead = apu.ram()[kDerpCounter];
@@ -148,7 +148,7 @@ DerpRead derpRead(const std::vector<std::uint8_t>& bytes) {
 std::vector<std::int16_t> renderDerpWithRead(const std::vector<std::uint8_t>& bytes, std::uint8_t late,
                                              std::uint8_t* held) {
   Apu apu;
-  player::putFileState(apu, bytes, kEchoClearAuto);
+  player::putFileState(apu, bytes, EchoClear::Auto);
   std::vector<std::int16_t> out(kFrames * 2);
   apu.setOutput(out.data(), kFrames);
   const std::uint64_t start = apu.cycles();

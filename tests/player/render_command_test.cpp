@@ -53,7 +53,7 @@ TEST(RenderCommand, DirectWavIsTheLibrarysRenderingByteForByte) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     RenderOptions options;
     options.seconds = 10.0;
-    options.echoClear = kEchoClearAuto;
+    options.echoClear = EchoClear::Auto;
     options.direct = true;
     const std::string want = wavBytes(renderSong(song, options));
     const std::string got = testing::readText(wav);

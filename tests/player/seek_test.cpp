@@ -16,7 +16,7 @@ namespace kantelo::player {
 namespace {
 
 std::vector<std::int16_t> straight(const std::vector<std::uint8_t>& song, std::size_t frames) {
-  SeekableSong s(song, kEchoClearNo);
+  SeekableSong s(song, EchoClear::No);
   const auto all = s.next(frames);
   return {all.begin(), all.end()};
 }
@@ -30,7 +30,7 @@ TEST(Seek, AfterASeekComesTheStraightRunsSound) {
     const std::vector<std::int16_t> want = straight(song, 21 * kSecond);
     for (const std::size_t spacing : {kCheckpointFrames, kSecond / 3}) {
       SCOPED_TRACE(spacing);
-      SeekableSong s(song, kEchoClearNo, spacing);
+      SeekableSong s(song, EchoClear::No, spacing);
       // Forwards past checkpoints, onto them, just after them, back to the start and back again.
       for (const std::size_t at :
            {std::size_t{0}, 5 * kSecond + 17, 4 * kSecond, 4 * kSecond + 1, 20 * kSecond, kSecond / 3,
@@ -56,7 +56,7 @@ TEST(Seek, TheMachineGoesOnAlikeOnALaterClock) {
   KANTELO_REQUIRE_SHARED("corpus");
   const std::vector<std::uint8_t> song =
       readSongBytes(testing::corpusDir() / "libsfx__chrono_trigger_robo.spc");
-  SeekableSong s(song, kEchoClearNo);
+  SeekableSong s(song, EchoClear::No);
   s.seek(7 * 32000 + 5);
   emu::Apu same, later;
   same.copyStateFrom(s.machine());

@@ -37,7 +37,7 @@ std::vector<std::int16_t> wavSamples(const std::filesystem::path& wav) {
 // The file's state put straight in, as the stems are made, with the voices of mask left out.
 std::vector<std::int16_t> renderMuted(const std::vector<std::uint8_t>& song, std::uint8_t mask) {
   emu::Apu apu;
-  putFileState(apu, song, kEchoClearNo);
+  putFileState(apu, song, EchoClear::No);
   apu.setOutputMute(mask);
   std::vector<std::int16_t> out((kFrames + 64) * 2);
   apu.setOutput(out.data(), kFrames + 64);

@@ -61,27 +61,28 @@ constexpr std::size_t kFrames = 320000;  // 10 s
 
 // The (file, mode) pairs whose restored state renders otherwise than the file, and why. Measured
 // first differing frames in brackets.
-const std::map<std::pair<std::string, std::int32_t>, std::string> kRestoredDiffers = {
+const std::map<std::pair<std::string, EchoClear>, std::string> kRestoredDiffers = {
     // An echo region in the direct page is sent with the page and not cleared: the song's echo
     // plays the four bytes the file holds at $0000-$0003 where the direct path plays zeros.
-    {{"pyid666__elix_smashit_pal_zsnes.spc", kEchoClearYes},
+    {{"pyid666__elix_smashit_pal_zsnes.spc", EchoClear::Yes},
      "leaves the echo region $0000-$0003 uncleared [3,700]"},
     // The boot stub stays where the upload put it, in a run of zeros the song later reads.
-    {{"libsfx__super_bombliss.spc", kEchoClearYes}, "the boot stub's 77 bytes at $41BC [224,594]"},
-    {{"libsfx__super_bombliss.spc", kEchoClearNo}, "the boot stub's 77 bytes at $41BC [224,594]"},
+    {{"libsfx__super_bombliss.spc", EchoClear::Yes}, "the boot stub's 77 bytes at $41BC [224,594]"},
+    {{"libsfx__super_bombliss.spc", EchoClear::No}, "the boot stub's 77 bytes at $41BC [224,594]"},
     // The stub's reads clear the timer counters; this song's first read of timer 0 expects the 6
     // counts its file holds.
-    {{"chipplayer__kdl3_mission_completed_xid6.spc", kEchoClearYes},
+    {{"chipplayer__kdl3_mission_completed_xid6.spc", EchoClear::Yes},
      "timer 0's counter, 6 in the file [275]"},
-    {{"chipplayer__kdl3_mission_completed_xid6.spc", kEchoClearNo}, "timer 0's counter, 6 in the file [275]"},
+    {{"chipplayer__kdl3_mission_completed_xid6.spc", EchoClear::No},
+     "timer 0's counter, 6 in the file [275]"},
 };
 
 // The (file, mode) pairs whose upload rendering the clocks alone explain: the restored state with
 // the load's clocks renders as the upload does.
-const std::set<std::pair<std::string, std::int32_t>> kClocksOnly = {
-    {"snestracker__derp_pc1000.spc", kEchoClearYes}, {"snestracker__derp_pc1000.spc", kEchoClearNo},
-    {"snestracker__derp_pc2000.spc", kEchoClearYes}, {"snestracker__derp_pc2000.spc", kEchoClearNo},
-    {"snesapu__elix_nu_ferris.spc", kEchoClearYes},  {"snesapu__elix_nu_ferris.spc", kEchoClearNo},
+const std::set<std::pair<std::string, EchoClear>> kClocksOnly = {
+    {"snestracker__derp_pc1000.spc", EchoClear::Yes}, {"snestracker__derp_pc1000.spc", EchoClear::No},
+    {"snestracker__derp_pc2000.spc", EchoClear::Yes}, {"snestracker__derp_pc2000.spc", EchoClear::No},
+    {"snesapu__elix_nu_ferris.spc", EchoClear::Yes},  {"snesapu__elix_nu_ferris.spc", EchoClear::No},
 };
 
 std::vector<std::int16_t> record(Apu& apu) {
@@ -149,8 +150,8 @@ TEST_P(UploadRender, FromTheSongsFirstInstructionAsDirectButTheInnerState) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
-  for (const std::int32_t mode : {kEchoClearYes, kEchoClearNo}) {
-    const std::string modeName = mode == kEchoClearYes ? "yes" : "no";
+  for (const EchoClear mode : {EchoClear::Yes, EchoClear::No}) {
+    const std::string modeName = mode == EchoClear::Yes ? "yes" : "no";
     SCOPED_TRACE("echo clear " + modeName);
     kantelo::testing::VirtualLoad load(mode);
     load.loader.LoadAPU(file.string());

@@ -34,7 +34,7 @@ struct Play {
   std::vector<std::vector<std::uint8_t>> states;  // the state after each step, as a snapshot file
 
   Play(const std::vector<std::uint8_t>& file, const std::vector<int>& masks) {
-    putFileState(*apu, file, kEchoClearNo);
+    putFileState(*apu, file, EchoClear::No);
     for (const int mask : masks) {
       if (mask >= 0) apu->setOutputMute(static_cast<std::uint8_t>(mask));
       std::vector<std::int16_t> out(2 * 8000);

@@ -32,10 +32,10 @@ TEST(EchoClear, ABytesPlaceFollowsCONTROLsBootRomBit) {
 }
 
 TEST(EchoClear, AppliesByModeAndAutoFollowsTheEchoWrites) {
-  EXPECT_TRUE(echoClearApplies(kEchoClearYes, 0x20));
-  EXPECT_FALSE(echoClearApplies(kEchoClearNo, 0x00));
-  EXPECT_TRUE(echoClearApplies(kEchoClearAuto, 0x00)) << "the DSP writes its echo buffer";
-  EXPECT_FALSE(echoClearApplies(kEchoClearAuto, 0x20)) << "the echo writes are off: the bytes are data";
+  EXPECT_TRUE(echoClearApplies(EchoClear::Yes, 0x20));
+  EXPECT_FALSE(echoClearApplies(EchoClear::No, 0x00));
+  EXPECT_TRUE(echoClearApplies(EchoClear::Auto, 0x00)) << "the DSP writes its echo buffer";
+  EXPECT_FALSE(echoClearApplies(EchoClear::Auto, 0x20)) << "the echo writes are off: the bytes are data";
   EXPECT_TRUE(inEchoRegion(0xF000, 0x800, 0xF000));
   EXPECT_FALSE(inEchoRegion(0xF000, 0x800, 0xF800));
 }

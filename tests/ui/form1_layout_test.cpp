@@ -158,7 +158,7 @@ TEST_F(TestForm1Layout, EveryControlAsDesigned) {
 
   // Window loaded: no overrides and "No" chosen.
   EXPECT_EQ(window.presenter().volumeSliders(), (std::array<int, 4>{-1, -1, -1, -1}));
-  EXPECT_EQ(window.state().EchoClearMode, kEchoClearNo);
+  EXPECT_EQ(window.state().EchoClearMode, EchoClear::No);
   EXPECT_EQ(window.state().strPrevSPCFile, "");
 }
 

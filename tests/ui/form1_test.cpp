@@ -299,10 +299,10 @@ TEST_F(TestForm1, SlidersAndThePeriodBarShowTheirValues) {
 }
 
 TEST_F(TestForm1, EchoOptionsSetTheMode) {
-  const std::pair<const char*, std::int32_t> clicks[] = {{"Option1", kEchoClearYes},
-                                                         {"Option3", kEchoClearAuto},
-                                                         {"Option3", kEchoClearAuto},
-                                                         {"Option2", kEchoClearNo}};
+  const std::pair<const char*, EchoClear> clicks[] = {{"Option1", EchoClear::Yes},
+                                                      {"Option3", EchoClear::Auto},
+                                                      {"Option3", EchoClear::Auto},
+                                                      {"Option2", EchoClear::No}};
   for (const auto& [name, mode] : clicks) {
     control<QRadioButton>(name)->click();
     EXPECT_EQ(window.state().EchoClearMode, mode) << name;

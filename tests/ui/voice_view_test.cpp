@@ -81,7 +81,7 @@ TEST(VoiceView, MutingByClicksChangesTheSoundAndNeverTheApu) {
   KANTELO_REQUIRE_SHARED("corpus");
   const Bytes song = readAll(corpusDir() / kSong);
   player::VirtualApuPort viewed, plain;
-  for (auto* port : {&viewed, &plain}) player::putFileState(port->apu(), song, kEchoClearNo);
+  for (auto* port : {&viewed, &plain}) player::putFileState(port->apu(), song, EchoClear::No);
   VoiceView view(&viewed, {});
   view.show();
 
@@ -156,7 +156,7 @@ struct VoiceViewExport : ::testing::Test {
     KANTELO_REQUIRE_SHARED("corpus");
     song = withTaggedTimes(readAll(corpusDir() / kSong), 1, 500);
     current = MainCommands::Song{"mana.spc", std::make_shared<const Bytes>(song)};
-    player::putFileState(port.apu(), song, kEchoClearNo);
+    player::putFileState(port.apu(), song, EchoClear::No);
     runFor(port.apu(), 0.2);
   }
   Bytes song;
@@ -182,7 +182,7 @@ TEST_F(VoiceViewExport, SaveAsWavWritesTheFadedSong) {
   std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(song.data()), song.size());
   player::RenderOptions options;
   options.seconds = 1.5;
-  options.echoClear = kEchoClearNo;
+  options.echoClear = EchoClear::No;
   options.direct = true;
   const auto rendered = player::renderSong(source, options);
   ASSERT_EQ(rendered.size(), 2 * frames);

@@ -66,7 +66,7 @@ struct FlakyLoad {
   Loader loader{link, host, host, state, clock};
 
   FlakyLoad() {
-    state.EchoClearMode = kEchoClearAuto;
+    state.EchoClearMode = EchoClear::Auto;
     state.uploadMode = UploadMode::Fast;
   }
   std::string report() const { return host.messages.empty() ? "" : host.messages.back().text; }
@@ -84,7 +84,7 @@ TEST(FastUpload, AFlippedBitIsDetectedAndTheBlockSentAgain) {
   load.loader.LoadAPU((testing::corpusDir() / kSong).string());
   ASSERT_EQ(load.report(), "");
   EXPECT_EQ(load.link.againAnswers, 1);
-  testing::expectResumedAsRecorded(load.apu.apu(), testing::corpusDir() / kSong, kEchoClearAuto);
+  testing::expectResumedAsRecorded(load.apu.apu(), testing::corpusDir() / kSong, EchoClear::Auto);
 }
 
 // The same bit flipped in two groups of one block: a plain XOR of what came cancels the two out,
@@ -99,7 +99,7 @@ TEST(FastUpload, TwoFlipsOfOneBitInABlockAreDetected) {
   load.loader.LoadAPU((testing::corpusDir() / kSong).string());
   ASSERT_EQ(load.report(), "");
   EXPECT_EQ(load.link.againAnswers, 1);
-  testing::expectResumedAsRecorded(load.apu.apu(), testing::corpusDir() / kSong, kEchoClearAuto);
+  testing::expectResumedAsRecorded(load.apu.apu(), testing::corpusDir() / kSong, EchoClear::Auto);
 }
 
 // A link that spoils every try of a block: the load gives up after its tries and says which block.

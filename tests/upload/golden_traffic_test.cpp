@@ -65,7 +65,7 @@ TEST(GoldenTraffic, OneLoadSendsExactlyTheProtocol) {
   };
   host.onPanel = [&] { clock.advance(41.5); };
   MainState state;
-  state.EchoClearMode = kEchoClearYes;
+  state.EchoClearMode = EchoClear::Yes;
   Loader loader(port, host, host, state, clock);
   loader.LoadAPU((dir / "golden.spc").string());
 

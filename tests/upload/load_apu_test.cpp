@@ -77,10 +77,10 @@ TEST(LoadAPU, EchoClearModeChangedDuringTheBulkAppliesFromTheNextBlock) {
   LoggingHost host(log);
   FakeClock clock(0.0, 0.001);
   MainState state;
-  state.EchoClearMode = kEchoClearNo;
+  state.EchoClearMode = EchoClear::No;
   Loader loader(port, host, host, state, clock);
   host.onYield = [&] {
-    if (host.progress == 0x3000) state.EchoClearMode = kEchoClearYes;
+    if (host.progress == 0x3000) state.EchoClearMode = EchoClear::Yes;
   };
   loader.LoadAPU((dir / "echo.spc").string());
   ASSERT_TRUE(host.messages.empty());

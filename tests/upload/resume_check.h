@@ -64,8 +64,8 @@ inline std::vector<AddressRange> clearableBytes(const PreparedImage& p) {
 }
 
 // Whether the option clears the echo region of a file with this FLG.
-inline bool optionClears(std::int32_t mode, std::uint8_t fileFlg) {
-  return mode == kEchoClearYes || (mode == kEchoClearAuto && (fileFlg & 0x20) == 0);
+inline bool optionClears(EchoClear mode, std::uint8_t fileFlg) {
+  return mode == EchoClear::Yes || (mode == EchoClear::Auto && (fileFlg & 0x20) == 0);
 }
 
 // A load on the virtual APU. The clock moves a little on every read, so any bounded wait ends
@@ -77,7 +77,7 @@ struct VirtualLoad {
   FakeClock clock{0.0, 1e-5};
   Loader loader{port, host, host, state, clock};
 
-  explicit VirtualLoad(std::int32_t mode, bool fast = false, bool verify = false) {
+  explicit VirtualLoad(EchoClear mode, bool fast = false, bool verify = false) {
     state.EchoClearMode = mode;
     state.uploadMode = fast ? UploadMode::Fast : UploadMode::Boot;
     state.verifyUpload = verify;
@@ -186,7 +186,7 @@ inline std::vector<std::string> unexplainedDifferences(const RecordedSnapshot& f
 
 // After a successful load of path in mode into apu: runs on to the song's first instruction and
 // checks the state there against the file.
-inline void expectResumedAsRecorded(emu::Apu& apu, const std::filesystem::path& path, std::int32_t mode,
+inline void expectResumedAsRecorded(emu::Apu& apu, const std::filesystem::path& path, EchoClear mode,
                                     std::optional<std::vector<AddressRange>> cleared = std::nullopt,
                                     bool verified = false) {
   const SpcInfo info = InspectSPCFile(path, kNoVolumeOverrides);
@@ -204,10 +204,10 @@ inline void expectResumedAsRecorded(emu::Apu& apu, const std::filesystem::path& 
 
 // Loads path in mode (by the fast upload when fast is set) and checks the state at the song's first
 // instruction. Files the preparation refuses must be refused by the load in the same words.
-inline void expectExactResume(const std::filesystem::path& path, std::int32_t mode,
+inline void expectExactResume(const std::filesystem::path& path, EchoClear mode,
                               std::optional<std::vector<AddressRange>> cleared = std::nullopt,
                               bool fast = false, bool verify = false) {
-  SCOPED_TRACE(path.filename().string() + ", echo clear mode " + std::to_string(mode) +
+  SCOPED_TRACE(path.filename().string() + ", echo clear mode " + std::string(echoClearName(mode)) +
                (fast ? ", fast upload" : "") + (verify ? ", verified" : ""));
   VirtualLoad load(mode, fast, verify);
   load.loader.LoadAPU(path.string());

@@ -52,14 +52,14 @@ TEST(StubOverlap, TheStubAtTheEchoStartIsRefusedExactlyWhereItWouldMeetTheFrame)
     SCOPED_TRACE("SP $" + hexText(static_cast<unsigned>(sp)));
     const auto path = dir / "echo_stub.spc";
     overlapFile(static_cast<std::uint8_t>(sp), false).write(path);
-    testing::VirtualLoad load(kEchoClearAuto);
+    testing::VirtualLoad load(EchoClear::Auto);
     load.loader.LoadAPU(path.string());
     if (frameMeets(sp, 0x0100, 77)) {
       ++refused;
       EXPECT_EQ(load.report(), kNoRoomBesideStack);
     } else {
       ASSERT_EQ(load.report(), "");
-      testing::expectResumedAsRecorded(load.port.apu(), path, kEchoClearAuto);
+      testing::expectResumedAsRecorded(load.port.apu(), path, EchoClear::Auto);
     }
   }
   EXPECT_EQ(refused, 0x4F) << "SP $00-$4E put the frame into $0100-$014C";
@@ -74,10 +74,10 @@ TEST(StubOverlap, AFreeRunOnPageOneGoesAroundTheFrame) {
     const SpcInfo info = InspectSPCFile(path, kNoVolumeOverrides);
     ASSERT_TRUE(info.prepared);
     EXPECT_FALSE(frameMeets(sp, info.prepared->StubAddress, 77)) << info.prepared->StubAddress;
-    testing::VirtualLoad load(kEchoClearAuto);
+    testing::VirtualLoad load(EchoClear::Auto);
     load.loader.LoadAPU(path.string());
     ASSERT_EQ(load.report(), "");
-    testing::expectResumedAsRecorded(load.port.apu(), path, kEchoClearAuto);
+    testing::expectResumedAsRecorded(load.port.apu(), path, EchoClear::Auto);
   }
 }
 

@@ -144,7 +144,7 @@ struct FaultLoad {
 
   FaultLoad(const FaultCase& c, bool verify)
       : link(apu, c.kind, c.n, [this, m = c.matches](int port) { return m(port, link); }) {
-    state.EchoClearMode = kEchoClearAuto;
+    state.EchoClearMode = EchoClear::Auto;
     state.uploadMode = c.fast ? UploadMode::Fast : UploadMode::Boot;
     state.verifyUpload = verify;
   }
@@ -170,7 +170,7 @@ TEST(VerifiedUpload, RepairsWhatTheHandshakesCannotSee) {
         const testing::RecordedSnapshot file(path);
         EXPECT_FALSE(testing::unexplainedDifferences(file, *info.prepared, info.image,
                                                      testing::clearableBytes(*info.prepared),
-                                                     testing::optionClears(kEchoClearAuto, file.dsp[0x6C]),
+                                                     testing::optionClears(EchoClear::Auto, file.dsp[0x6C]),
                                                      emu::captureState(plain.apu.apu()))
                          .empty())
             << "the plain upload resumed exactly all the same";
@@ -179,7 +179,7 @@ TEST(VerifiedUpload, RepairsWhatTheHandshakesCannotSee) {
     FaultLoad verified(c, true);
     ASSERT_EQ(verified.load(path), "");
     EXPECT_TRUE(verified.link.hitOnce());
-    testing::expectResumedAsRecorded(verified.apu.apu(), path, kEchoClearAuto, std::nullopt, true);
+    testing::expectResumedAsRecorded(verified.apu.apu(), path, EchoClear::Auto, std::nullopt, true);
   }
 }
 
@@ -202,7 +202,7 @@ TEST(VerifiedUpload, TakesTheStubsPlaceWhenThereIsNoOtherRoom) {
   ASSERT_TRUE(info.prepared);
   ASSERT_EQ(info.prepared->StubAddress, 0x4000);
   ASSERT_FALSE(verifierRunOf(info.image, *info.prepared));
-  for (bool fast : {false, true}) testing::expectExactResume(path, kEchoClearAuto, std::nullopt, fast, true);
+  for (bool fast : {false, true}) testing::expectExactResume(path, EchoClear::Auto, std::nullopt, fast, true);
 }
 
 TEST(VerifiedUpload, NamesWhatStaysWrongAndWhatDidNotAnswer) {

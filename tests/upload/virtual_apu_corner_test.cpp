@@ -63,7 +63,7 @@ TEST(CornerLoad, ClearsExactlyTheEchoRegionAndResumesExactly) {
       const SpcInfo info = InspectSPCFile(path, kNoVolumeOverrides);
       ASSERT_TRUE(info.prepared);
       EXPECT_EQ(info.prepared->StubAddress, c.stubAddress);
-      for (std::int32_t mode : {kEchoClearAuto, kEchoClearYes, kEchoClearNo})
+      for (EchoClear mode : {EchoClear::Auto, EchoClear::Yes, EchoClear::No})
         testing::expectExactResume(path, mode, c.cleared);
     }
   }

@@ -9,23 +9,23 @@ namespace {
 
 using testing::expectExactResume;
 
-constexpr std::int32_t kModes[] = {kEchoClearAuto, kEchoClearYes, kEchoClearNo};
+constexpr EchoClear kModes[] = {EchoClear::Auto, EchoClear::Yes, EchoClear::No};
 
 class CorpusLoad : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(CorpusLoad, ResumesExactlyInEveryEchoClearMode) {
-  for (std::int32_t mode : kModes) expectExactResume(GetParam(), mode);
+  for (EchoClear mode : kModes) expectExactResume(GetParam(), mode);
 }
 
 // The fast upload sends the same bytes in another order: the song resumes the same.
 TEST_P(CorpusLoad, FastUploadResumesExactlyInEveryEchoClearMode) {
-  for (std::int32_t mode : kModes) expectExactResume(GetParam(), mode, std::nullopt, true);
+  for (EchoClear mode : kModes) expectExactResume(GetParam(), mode, std::nullopt, true);
 }
 
 // The verified upload leaves its verifier in a free run and otherwise resumes the same, by
 // either upload.
 TEST_P(CorpusLoad, VerifiedUploadResumesExactlyByEitherUpload) {
-  for (bool fast : {false, true}) expectExactResume(GetParam(), kEchoClearAuto, std::nullopt, fast, true);
+  for (bool fast : {false, true}) expectExactResume(GetParam(), EchoClear::Auto, std::nullopt, fast, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusLoad, ::testing::ValuesIn(kantelo::testing::corpusFiles()),

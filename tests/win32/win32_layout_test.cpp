@@ -233,7 +233,7 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
 
   // The window loaded with no overrides and "No" chosen; the monitor is enabled but idle at period 0.
   EXPECT_EQ(window.presenter().volumeSliders(), (std::array<int, 4>{-1, -1, -1, -1}));
-  EXPECT_EQ(window.state().EchoClearMode, kEchoClearNo);
+  EXPECT_EQ(window.state().EchoClearMode, EchoClear::No);
   EXPECT_TRUE(window.presenter().monitorEnabled());
   EXPECT_EQ(window.presenter().monitorPeriod(), 0);
   EXPECT_FALSE(window.monitorActive());
@@ -263,7 +263,7 @@ TEST_F(Win32Layout, MainWindowAsDesigned) {
   for (HWND w : tabOrder(top)) order.push_back(window.controlName(w));
   ASSERT_EQ(order.size(), expected.size());
   EXPECT_EQ(order[14], "Option3");
-  EXPECT_EQ(window.state().EchoClearMode, kEchoClearAuto);
+  EXPECT_EQ(window.state().EchoClearMode, EchoClear::Auto);
 }
 
 TEST_F(Win32Layout, PlaylistWindowAsDesigned) {
@@ -440,7 +440,7 @@ TEST_F(Win32Layout, LaidOutAgainAtANewDpi) {
     SCOPED_TRACE(dpi);
     moveToDpi(playlist, dpi, kPlaylistWidth, kPlaylistHeight);
     const std::string_view disabled[] = {playlist_window::kPrevious, playlist_window::kNext,
-                                         playlist_window::kVoices};
+                                         playlist_window::kVoices, playlist_window::kPosition};
     checkLayout(playlist, kPlaylistLayout, false, dpi, disabled);
     HWND list = playlist.control(playlist_window::kSongs);
     EXPECT_EQ(fontHeight(list), MulDiv(font, dpi, start));
