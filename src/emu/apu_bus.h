@@ -163,7 +163,9 @@ class ApuBus {
   std::uint8_t readOtherIo(std::uint8_t reg);
   std::uint8_t peekIo(std::uint8_t reg) const;
   void writeIo(std::uint8_t reg, std::uint8_t value);
-  void writeControl(std::uint8_t value);
+  // Out of line, so that writeIo's one-store cases (the ports, $F2) save no registers first.
+  [[gnu::noinline]] void writeControl(std::uint8_t value);
+  [[gnu::noinline]] void writeDspData(std::uint8_t value);
 
   // The lazy catch-up (see the invariant at the top); runDsp in apu_bus.cpp.
   void syncDspTo(std::uint64_t to) {  // nothing when the S-DSP is there already

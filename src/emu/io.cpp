@@ -42,13 +42,8 @@ void ApuBus::writeIo(std::uint8_t reg, std::uint8_t value) {
     case 0x02:
       io_.dspAddress = value;
       break;
-    case 0x03:  // addresses $80-$FF are read-only
-      if (!dsp_.writeChangesNothing(io_.dspAddress, value)) {
-        syncDsp();
-        dsp_.write(io_.dspAddress, value);
-        if (dspWriteLog_) [[unlikely]]
-          dspWriteLog_->push_back({cycles_, io_.dspAddress, value});
-      }
+    case 0x03:
+      writeDspData(value);
       break;
     case 0x04:
     case 0x05:
@@ -68,6 +63,14 @@ void ApuBus::writeIo(std::uint8_t reg, std::uint8_t value) {
     default:  // the timer counters are read-only
       break;
   }
+}
+
+void ApuBus::writeDspData(std::uint8_t value) {
+  if (dsp_.writeChangesNothing(io_.dspAddress, value)) return;  // addresses $80-$FF are read-only
+  syncDsp();
+  dsp_.write(io_.dspAddress, value);
+  if (dspWriteLog_) [[unlikely]]
+    dspWriteLog_->push_back({cycles_, io_.dspAddress, value});
 }
 
 void ApuBus::writeControl(std::uint8_t value) {
