@@ -30,6 +30,7 @@
 
 #include "emu/boot_rom.h"
 #include "emu/dsp.h"
+#include "emu/soundless_guard.h"
 #include "emu/timer.h"
 
 namespace kantelo::emu {
@@ -122,6 +123,13 @@ class ApuBus {
   // leave the fast path to bring the S-DSP up to date.
   void setDspWriteLog(std::vector<DspWrite>* log) { dspWriteLog_ = log; }
   void setStemOutput(std::vector<Dsp::StemFrame>* frames) { dsp_.setStemOutput(frames); }
+  // A run without sound (Dsp::setSoundless) from the state as it stands, watched by the guard
+  // (soundless_guard.h); soundlessTripped says when the CPU has read what only sound changes.
+  void setSoundless(bool on) {
+    dsp_.setSoundless(on);
+    soundless_.start(on, dsp_.registers());
+  }
+  bool soundlessTripped() const { return soundless_.tripped(); }
   // Every field of other's (the S-DSP as Dsp::copyStateFrom, the write log kept): see Apu::copyStateFrom.
   void copyStateFrom(const ApuBus& other) {
     ram_ = other.ram_;
@@ -191,6 +199,7 @@ class ApuBus {
   std::uint64_t runDeadline_ = 0;  // in a run (ApuBusRun): where it stops next, for a sample or its end
   bool stepRequested_ = false;     // by ApuBusRun::continueRunTo, for Spc700::run to return
   std::vector<DspWrite>* dspWriteLog_ = nullptr;  // setDspWriteLog
+  SoundlessGuard soundless_;                      // setSoundless
 };
 
 // The SPC700's bus for the length of a run: the fast path of the bus, beside ApuBus's one cycle
@@ -216,7 +225,10 @@ class ApuBus {
 //   the boot ROM and climbing into it, against single steps with every fetch checked.
 class ApuBusRun {
  public:
-  explicit ApuBusRun(ApuBus& bus) : bus_(bus) { bus.runDeadline_ = bus.cycles_; }
+  explicit ApuBusRun(ApuBus& bus)
+      : bus_(bus), plainReads_(static_cast<std::uint16_t>(bus.soundless_.readsPlainBelow() - 0x0100)) {
+    bus.runDeadline_ = bus.cycles_;
+  }
   ~ApuBusRun() {
     const std::uint64_t now = cycles();
     if (now >= bus_.sampleAt_) produceSamples(bus_, now);
@@ -231,7 +243,7 @@ class ApuBusRun {
     ++rel_;
     // One compare for the many reads between the I/O page and the boot ROM's range, one more for
     // the direct page below the I/O page.
-    if (static_cast<std::uint16_t>(address - 0x0100) < kBootRomBase - 0x0100 || address < 0x00F0) [[likely]]
+    if (static_cast<std::uint16_t>(address - 0x0100) < plainReads_ || address < 0x00F0) [[likely]]
       return bus_.ram_[address];
     return slowRead(bus_, address, rel_);
   }
@@ -310,6 +322,8 @@ class ApuBusRun {
   // The clock as the cycle count less bus_.runDeadline_, the nearer of the next sample and the
   // end of the run: one register, counting up to 0, in place of a clock and a deadline.
   std::int64_t rel_ = 0;
+  // The reads above page 0 that need no look: up to the boot ROM, or to the soundless guard's reach.
+  std::uint16_t plainReads_;
 };
 
 }  // namespace kantelo::emu

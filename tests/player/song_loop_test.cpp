@@ -111,13 +111,25 @@ void checkEnd(const DetectedLength& d, const SongTrace& trace) {
   }
 }
 
+// The search as it runs (without sound while it can) finds what a run with sound throughout finds,
+// field for field; that one's trace, with its sound, shows the result.
 TEST(SongLoop, EveryCorpusSongLoopsOrEndsAsItsTraceShows) {
   KANTELO_REQUIRE_SHARED("corpus");
   for (const auto& file : testing::corpusFiles()) {
     const std::string name = file.filename().string();
     SCOPED_TRACE(name);
     SongTrace trace;
-    const DetectedLength d = findSongLength(readSongBytes(file), {}, &trace);
+    const std::vector<std::uint8_t> bytes = readSongBytes(file);
+    const DetectedLength d = findSongLength(bytes, {.soundless = false}, &trace);
+    const DetectedLength fast = findSongLength(bytes);
+    EXPECT_EQ(fast.kind, d.kind);
+    EXPECT_EQ(fast.method, d.method);
+    EXPECT_EQ(fast.introSeconds, d.introSeconds);
+    EXPECT_EQ(fast.loopSeconds, d.loopSeconds);
+    EXPECT_EQ(fast.endSeconds, d.endSeconds);
+    EXPECT_EQ(fast.eventsPerLoop, d.eventsPerLoop);
+    EXPECT_EQ(fast.withinFewMs, d.withinFewMs);
+    EXPECT_EQ(fast.searchedSeconds, d.searchedSeconds);
     EXPECT_DOUBLE_EQ(static_cast<double>(trace.spanCycles) / kHz, d.searchedSeconds);
     switch (d.kind) {
       case LengthKind::Loop:

@@ -1,0 +1,77 @@
+#pragma once
+// The bus's watch over a run without sound (Dsp::setSoundless). Such a run gives the CPU exactly
+// the trace it has with sound up to the first read of something only the sound generation
+// changes: an S-DSP register the chip changes itself (ENVX, OUTX, ENDX) or a byte the echo may
+// have written. The guard notes that read (tripped()); what runs after it is no longer the song.
+//
+// The echo's reach is kept as every byte it may have written since the run began: from the
+// start page in ESA and the one before it (the chip latches ESA a sample late), as long as the
+// longest EDL seen (a new length takes effect only when the buffer starts over), at least the four
+// bytes a zero length leaves, while FLG lets it write. Reads below readsPlainBelow() need no look.
+// A reach into page 0, whose reads the bus does not look at, trips at once.
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdint>
+
+#include "base/dsp_registers.h"
+#include "emu/boot_rom.h"
+
+namespace kantelo::emu {
+
+class SoundlessGuard {
+ public:
+  bool on() const { return on_; }
+  bool tripped() const { return tripped_; }
+  void trip() { tripped_ = on_; }
+  // Starts watching, from the registers as they stand; stops and forgets with on false.
+  void start(bool on, const std::array<std::uint8_t, 128>& regs) {
+    *this = SoundlessGuard{};
+    on_ = on;
+    if (!on) return;
+    currentEsa_ = previousEsa_ = regs[dspreg::kEsa];
+    seen(regs);
+  }
+  // After a write that changed FLG, ESA or EDL.
+  void seen(const std::array<std::uint8_t, 128>& regs) {
+    if (!on_) return;
+    const std::uint8_t esa = regs[dspreg::kEsa];
+    if (esa != currentEsa_) previousEsa_ = currentEsa_;
+    currentEsa_ = esa;
+    longest_ = std::max({longest_, (regs[dspreg::kEdl] & 0x0F) * 0x800, 4});
+    if (regs[dspreg::kFlg] & dspreg::kFlgEchoWritesOff) return;
+    reach(currentEsa_);
+    reach(previousEsa_);
+  }
+  static bool watches(std::uint8_t address) {
+    return address == dspreg::kFlg || address == dspreg::kEsa || address == dspreg::kEdl;
+  }
+  // Whether a read at address could see what the echo wrote.
+  bool covers(std::uint16_t address) const { return reached_[address]; }
+  std::uint16_t readsPlainBelow() const { return plainBelow_; }
+
+ private:
+  // Marks the buffer at page, once for each length.
+  void reach(std::uint8_t page) {
+    if (reachedLength_[page] >= longest_) return;
+    reachedLength_[page] = longest_;
+    const int from = page * 0x100;
+    for (int i = 0; i < longest_; ++i) {
+      const auto address = static_cast<std::uint16_t>(from + i);
+      reached_[address] = true;
+      if (address < 0x100) tripped_ = true;
+      plainBelow_ = std::min(plainBelow_, address < 0x100 ? plainBelow_ : address);
+    }
+  }
+
+  bool on_ = false;
+  bool tripped_ = false;
+  std::uint8_t currentEsa_ = 0, previousEsa_ = 0;
+  int longest_ = 4;
+  std::array<int, 256> reachedLength_{};  // how far reach went from each page
+  std::uint16_t plainBelow_ = kBootRomBase;
+  std::bitset<0x10000> reached_;
+};
+
+}  // namespace kantelo::emu
