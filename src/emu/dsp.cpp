@@ -290,7 +290,7 @@ void Dsp::runClocks(int clocks) {
 void Dsp::run(int clocks) {
   if (clocks <= 0) return;
   if (soundless) [[unlikely]] {
-    runSoundless(clocks);
+    phase = (phase + clocks) & 31;
     return;
   }
   if (phase != 0) {
@@ -302,25 +302,6 @@ void Dsp::run(int clocks) {
     for (; clocks >= kClocksPerSample; clocks -= kClocksPerSample)
       wholeSample(std::make_index_sequence<kSampleOrder.size()>{});
   if (clocks > 0) runClocks(clocks);
-}
-
-// Only the KON polling of clocks 29 and 30 (misc29, misc30) without sound.
-void Dsp::runSoundless(int clocks) {
-  constexpr int kPollClock = 29;
-  while (clocks > 0) {
-    if (phase == kPollClock) {
-      misc29();
-    } else if (phase == kPollClock + 1) {
-      if (everyOtherSample) kon = newKon;
-    } else {
-      const int skip = std::min(clocks, (kPollClock - phase) & 31);
-      phase = (phase + skip) & 31;
-      clocks -= skip;
-      continue;
-    }
-    phase = (phase + 1) & 31;
-    --clocks;
-  }
 }
 
 bool Dsp::anyFirBeyondTap0() const {

@@ -111,11 +111,12 @@ class Dsp {
   // nothing of it, as of setOutputMute.
   using StemFrame = std::array<std::array<std::int16_t, 2>, 9>;  // voices 0-7, then the echo return
   void setStemOutput(std::vector<StemFrame>* frames) { stemOut = frames; }
-  // Without sound, run() keeps the registers and the KON polling that writeChangesNothing asks
-  // about, and nothing else: no voice, no echo (its RAM writes included), no output. What the CPU
-  // sees of the chip then stays the same as long as it reads none of the registers the chip
-  // changes itself nor the echo buffer (the bus's soundless guard watches for both). Kept
-  // through reset and load, as the output mute.
+  // Without sound, run() only moves the schedule on: no voice, no echo (its RAM writes included),
+  // no output, no status registers. The CPU still sees the same chip as long as it reads none of
+  // the registers the chip changes itself nor the echo buffer (the bus's soundless guard watches
+  // for both): every other register reads as last written, and writeChangesNothing answers the
+  // same, as a pending key-on only ever holds bits of KON's value. Kept through reset and load,
+  // as the output mute.
   void setSoundless(bool on) { soundless = on; }
   // Every inner field of other's, on this one's RAM, keeping this one's output, mute and stems (the
   // listener's): a checkpoint's S-DSP put back exactly.
@@ -192,7 +193,6 @@ class Dsp {
   template <std::size_t... Job>
   void wholeSample(std::index_sequence<Job...>);
   void emitSample(int left, int right);
-  void runSoundless(int clocks);
   bool anyFirBeyondTap0() const;
 
   // voice.inl: the nine voice steps V1-V9 (V3 in three parts for voice 0) and the mixing.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "emu/apu.h"
 #include "emu/apu_bus.h"
 #include "player/playlist.h"
 #include "player/recording.h"
@@ -142,6 +143,32 @@ TEST(SongLoop, EveryCorpusSongLoopsOrEndsAsItsTraceShows) {
         EXPECT_TRUE(kNeither.contains(name)) << "neither loops nor ends in " << d.searchedSeconds << " s";
         EXPECT_DOUBLE_EQ(d.searchedSeconds, LoopSearchOptions{}.maxSeconds);
         break;
+    }
+  }
+}
+
+// Without sound, a song that reads nothing only sound changes makes the same S-DSP writes at the
+// same cycles as with it, KON writes (which count only while a key-on is pending) included.
+TEST(SongLoop, ARunWithoutSoundWritesWhatTheRunWithSoundWrites) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  for (const char* name : {"aikiriao__satorivania_eyes_on_me_amk.spc", "legacyspc__dkc2_roller_coaster.spc",
+                           "libsfx__chrono_trigger_robo.spc"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> bytes = readSongBytes(testing::corpusDir() / name);
+    std::vector<emu::DspWrite> logs[2];
+    for (const bool soundless : {false, true}) {
+      emu::Apu apu;
+      putFileState(apu, bytes, kEchoClearNo);
+      apu.setDspWriteLog(&logs[soundless]);
+      apu.setSoundless(soundless);
+      apu.run(30 * emu::kSpc700ClockHz);
+      EXPECT_FALSE(apu.soundlessTripped());
+    }
+    ASSERT_EQ(logs[0].size(), logs[1].size());
+    EXPECT_GT(logs[0].size(), 1000u);
+    for (std::size_t i = 0; i < logs[0].size(); ++i) {
+      const emu::DspWrite &a = logs[0][i], &b = logs[1][i];
+      ASSERT_TRUE(a.cycle == b.cycle && a.address == b.address && a.value == b.value) << "write " << i;
     }
   }
 }
