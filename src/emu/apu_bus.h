@@ -124,12 +124,15 @@ class ApuBus {
   void setDspWriteLog(std::vector<DspWrite>* log) { dspWriteLog_ = log; }
   void setStemOutput(std::vector<Dsp::StemFrame>* frames) { dsp_.setStemOutput(frames); }
   // A run without sound (Dsp::setSoundless) from the state as it stands, watched by the guard
-  // (soundless_guard.h); soundlessTripped says when the CPU has read what only sound changes.
-  void setSoundless(bool on) {
+  // (soundless_guard.h) with reads from watchFrom on looked at; soundlessTripped says when the CPU
+  // has read what only sound changes, or the echo has moved where reads are not looked at, and
+  // soundlessWatchFrom where a new run would have to look from.
+  void setSoundless(bool on, std::uint16_t watchFrom = kBootRomBase) {
     dsp_.setSoundless(on);
-    soundless_.start(on, dsp_.registers());
+    soundless_.start(on, dsp_.registers(), watchFrom);
   }
   bool soundlessTripped() const { return soundless_.tripped(); }
+  std::uint16_t soundlessWatchFrom() const { return soundless_.watchFrom(); }
   // Every field of other's (the S-DSP as Dsp::copyStateFrom, the write log kept): see Apu::copyStateFrom.
   void copyStateFrom(const ApuBus& other) {
     ram_ = other.ram_;
@@ -322,8 +325,8 @@ class ApuBusRun {
   // The clock as the cycle count less bus_.runDeadline_, the nearer of the next sample and the
   // end of the run: one register, counting up to 0, in place of a clock and a deadline.
   std::int64_t rel_ = 0;
-  // The reads above page 0 that need no look: up to the boot ROM, or to the soundless guard's reach.
-  std::uint16_t plainReads_;
+  // The reads above page 0 that need no look: up to the boot ROM, or to the soundless guard's bound.
+  const std::uint16_t plainReads_;
 };
 
 }  // namespace kantelo::emu

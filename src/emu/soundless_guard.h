@@ -7,8 +7,13 @@
 // The echo's reach is kept as every byte it may have written since the run began: from the
 // start page in ESA and the one before it (the chip latches ESA a sample late), as long as the
 // longest EDL seen (a new length takes effect only when the buffer starts over), at least the four
-// bytes a zero length leaves, while FLG lets it write. Reads below readsPlainBelow() need no look.
-// A reach into page 0, whose reads the bus does not look at, trips at once.
+// bytes a zero length leaves, while FLG lets it write.
+//
+// The bus looks at reads from readsPlainBelow() up to the boot ROM, a bound fixed for the run
+// (the run loop keeps it in a machine register): where the run starts with it given (watchFrom)
+// or lower, where the echo reaches already. A reach below it later on, or into page 0, which the
+// bus never looks at, trips at once; watchFrom() then says where a new run would have to watch
+// from (lower than before where the echo moved below the bound).
 
 #include <algorithm>
 #include <array>
@@ -25,13 +30,17 @@ class SoundlessGuard {
   bool on() const { return on_; }
   bool tripped() const { return tripped_; }
   void trip() { tripped_ = on_; }
-  // Starts watching, from the registers as they stand; stops and forgets with on false.
-  void start(bool on, const std::array<std::uint8_t, 128>& regs) {
+  // Starts watching, from the registers as they stand, with reads from watchFrom on looked at;
+  // stops and forgets with on false.
+  void start(bool on, const std::array<std::uint8_t, 128>& regs, std::uint16_t watchFrom) {
     *this = SoundlessGuard{};
     on_ = on;
     if (!on) return;
+    plainBelow_ = lowest_ = std::max<std::uint16_t>(watchFrom, 0x100);
     currentEsa_ = previousEsa_ = regs[dspreg::kEsa];
+    starting_ = true;
     seen(regs);
+    starting_ = false;
   }
   // After a write that changed FLG, ESA or EDL.
   void seen(const std::array<std::uint8_t, 128>& regs) {
@@ -50,6 +59,7 @@ class SoundlessGuard {
   // Whether a read at address could see what the echo wrote.
   bool covers(std::uint16_t address) const { return reached_[address]; }
   std::uint16_t readsPlainBelow() const { return plainBelow_; }
+  std::uint16_t watchFrom() const { return lowest_; }
 
  private:
   // Marks the buffer at page, once for each length.
@@ -60,17 +70,26 @@ class SoundlessGuard {
     for (int i = 0; i < longest_; ++i) {
       const auto address = static_cast<std::uint16_t>(from + i);
       reached_[address] = true;
-      if (address < 0x100) tripped_ = true;
-      plainBelow_ = std::min(plainBelow_, address < 0x100 ? plainBelow_ : address);
+      if (address < 0x100) {
+        tripped_ = true;
+      } else if (address < plainBelow_) {
+        lowest_ = std::min(lowest_, address);
+        if (starting_)
+          plainBelow_ = address;
+        else
+          tripped_ = true;
+      }
     }
   }
 
   bool on_ = false;
   bool tripped_ = false;
+  bool starting_ = false;
   std::uint8_t currentEsa_ = 0, previousEsa_ = 0;
   int longest_ = 4;
   std::array<int, 256> reachedLength_{};  // how far reach went from each page
   std::uint16_t plainBelow_ = kBootRomBase;
+  std::uint16_t lowest_ = kBootRomBase;  // the lowest address reached above page 0, or the bound
   std::bitset<0x10000> reached_;
 };
 

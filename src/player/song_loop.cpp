@@ -51,12 +51,13 @@ constexpr std::uint64_t key(std::uint64_t kind, std::uint64_t rest) {
 // trace has no blocks, and holds only as long as the guard has not tripped.
 class SongRun {
  public:
-  SongRun(std::span<const std::uint8_t> file, std::int32_t echoClear, bool soundless) {
+  SongRun(std::span<const std::uint8_t> file, std::int32_t echoClear, bool soundless,
+          std::uint16_t watchFrom = emu::kBootRomBase) {
     putFileState(apu_, file, echoClear);
     start_ = apu_.cycles();
     startRegisters_ = apu_.dspRegisters();
     apu_.setDspWriteLog(&log_);
-    apu_.setSoundless(soundless);
+    apu_.setSoundless(soundless, watchFrom);
   }
   SongRun(const SongRun&) = delete;
   SongRun& operator=(const SongRun&) = delete;
@@ -79,6 +80,8 @@ class SongRun {
   }
   // Whether the trace holds: false once a run without sound has read what only sound changes.
   bool holds() const { return !apu_.soundlessTripped(); }
+  // Where a new run without sound would have to watch the reads from (see Apu::soundlessWatchFrom).
+  std::uint16_t watchFrom() const { return apu_.soundlessWatchFrom(); }
   const std::array<std::uint8_t, 128>& startRegisters() const { return startRegisters_; }
   const SongTrace& trace() const { return trace_; }
   SongTrace takeTrace() { return std::move(trace_); }
@@ -392,8 +395,14 @@ DetectedLength findSongLength(std::span<const std::uint8_t> file, const LoopSear
   // Stages settled by the run without sound, and what it found; the rest need the sound.
   std::size_t settled = 0;
   std::optional<SongRun> run;
-  if (options.soundless) {
-    run.emplace(file, options.echoClear, true);
+  // A run without sound starts over, its reads watched from lower down, where the echo moves below
+  // where they were (most songs set up their echo once, early on).
+  constexpr int kSoundlessRuns = 3;
+  std::uint16_t watchFrom = emu::kBootRomBase;
+  for (int runs = 0; options.soundless && runs < kSoundlessRuns; ++runs) {
+    run.emplace(file, options.echoClear, true, watchFrom);
+    settled = 0;
+    out = {};
     for (; settled < stages.size(); ++settled) {
       run->extend(stages[settled]);
       if (!run->holds() || !keyOnsRuleOutAnEnd(run->trace(), run->startRegisters())) break;
@@ -404,6 +413,8 @@ DetectedLength findSongLength(std::span<const std::uint8_t> file, const LoopSear
         break;
       }
     }
+    if (run->holds() || run->watchFrom() >= watchFrom) break;
+    watchFrom = run->watchFrom();
   }
   if (!options.soundless || (settled < stages.size() && out.kind == LengthKind::Unknown)) {
     run.emplace(file, options.echoClear, false);

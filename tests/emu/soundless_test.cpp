@@ -19,12 +19,21 @@ using Registers = std::vector<std::pair<std::uint8_t, std::uint8_t>>;
 std::vector<std::uint8_t> readsRegister(std::uint8_t reg) {
   return {0x8F, reg, 0xF2, 0xE4, 0xF3, 0x2F, 0xFC};
 }
-// loop: MOV A,!address / BRA loop, after the S-DSP writes in set (MOV $F2,#reg / MOV $F3,#value).
+// MOV A,!address / SLEEP, after the S-DSP writes in set (MOV $F2,#reg / MOV $F3,#value): one read,
+// in the same stretch of the run loop as the writes, which a busy loop before them makes long (the
+// run pauses less often in code that does not wait).
 std::vector<std::uint8_t> readsRam(std::uint16_t address, const Registers& set = {}) {
-  std::vector<std::uint8_t> code;
+  std::vector<std::uint8_t> code = {
+      0x8D, 0x10,  // MOV Y,#16
+      0xCD, 0x00,  // outer: MOV X,#0
+      0x1D,        // inner: DEC X
+      0xD0, 0xFD,  // BNE inner
+      0xDC,        // DEC Y
+      0xD0, 0xF8,  // BNE outer
+  };
   for (const auto& [reg, value] : set) code.insert(code.end(), {0x8F, reg, 0xF2, 0x8F, value, 0xF3});
-  code.insert(code.end(), {0xE5, static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8),
-                           0x2F, 0xFB});
+  code.insert(code.end(),
+              {0xE5, static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8), 0xEF});
   return code;
 }
 
@@ -35,21 +44,34 @@ struct Case {
   Registers before;  // S-DSP registers as the run without sound starts
   std::vector<std::uint8_t> code;
   bool trips;
+  std::uint16_t watchFrom = kBootRomBase;  // given
+  std::uint16_t wantWatchFrom = kBootRomBase;
 };
 
 TEST(Soundless, TheGuardTripsOnReadsOfWhatOnlySoundChanges) {
+  const Registers echoOff80{{0x6D, 0x80}};
+  const Registers turnOn{{0x7D, 0x01}, {0x6C, 0x00}};
   const Case cases[] = {
       {"a voice's volume reads as written", {}, readsRegister(0x00), false},
       {"ENDX", {}, readsRegister(0x7C), true},
       {"ENVX of voice 3", {}, readsRegister(0x38), true},
       {"OUTX of voice 1 through its mirror at $99", {}, readsRegister(0x99), true},
-      {"the echo buffer's last byte", kEchoAt80, readsRam(0x87FF), true},
-      {"the byte after the echo buffer", kEchoAt80, readsRam(0x8800), false},
-      {"the echo buffer with its writes off from the start", {}, readsRam(0x8000, {{0x6D, 0x80}}), false},
-      {"a buffer the program turns on", {}, readsRam(0x8400, kEchoAt80), true},
-      {"the buffer the echo left for another", kEchoAt80, readsRam(0x8000, {{0x6D, 0x90}}), true},
-      {"the four bytes a zero length leaves", {{0x6D, 0x80}, {0x6C, 0x00}}, readsRam(0x8003), true},
-      {"past those four bytes", {{0x6D, 0x80}, {0x6C, 0x00}}, readsRam(0x8004), false},
+      {"the echo buffer's last byte", kEchoAt80, readsRam(0x87FF), true, kBootRomBase, 0x8000},
+      {"the byte after the echo buffer", kEchoAt80, readsRam(0x8800), false, kBootRomBase, 0x8000},
+      {"the echo buffer with its writes off throughout", {}, readsRam(0x8000, echoOff80), false},
+      {"the echo turned on below the bound", echoOff80, readsRam(0x8800, turnOn), true, kBootRomBase, 0x8000},
+      {"the echo turned on, watched from the start", echoOff80, readsRam(0x8400, turnOn), true, 0x8000,
+       0x8000},
+      {"after the echo turned on, watched", echoOff80, readsRam(0x8800, turnOn), false, 0x8000, 0x8000},
+      {"the buffer the echo left for another", kEchoAt80, readsRam(0x8000, {{0x6D, 0x90}}), true,
+       kBootRomBase, 0x8000},
+      {"the four bytes a zero length leaves",
+       {{0x6D, 0x80}, {0x6C, 0x00}},
+       readsRam(0x8003),
+       true,
+       kBootRomBase,
+       0x8000},
+      {"past those four bytes", {{0x6D, 0x80}, {0x6C, 0x00}}, readsRam(0x8004), false, kBootRomBase, 0x8000},
       {"the echo in page 0, which the bus does not watch", {{0x6C, 0x00}}, readsRam(0x9000), true},
   };
   for (const Case& c : cases) {
@@ -62,9 +84,10 @@ TEST(Soundless, TheGuardTripsOnReadsOfWhatOnlySoundChanges) {
     }
     apu.cpuWrite(0xF1, 0x00);  // boot ROM off
     apu.regs().pc = kProgram;
-    apu.setSoundless(true);
-    apu.run(64 * kCyclesPerSample);
+    apu.setSoundless(true, c.watchFrom);
+    apu.run(1024 * kCyclesPerSample);
     EXPECT_EQ(apu.soundlessTripped(), c.trips);
+    EXPECT_EQ(apu.soundlessWatchFrom(), c.wantWatchFrom);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,26 +149,43 @@ TEST(SongLoop, EveryCorpusSongLoopsOrEndsAsItsTraceShows) {
 }
 
 // Without sound, a song that reads nothing only sound changes makes the same S-DSP writes at the
-// same cycles as with it, KON writes (which count only while a key-on is pending) included.
+// same cycles as with it. The run without sound starts over where the echo moves below the reads it
+// watches (satorivania sets its echo up after the file's state), as the search does.
 TEST(SongLoop, ARunWithoutSoundWritesWhatTheRunWithSoundWrites) {
   KANTELO_REQUIRE_SHARED("corpus");
-  for (const char* name : {"aikiriao__satorivania_eyes_on_me_amk.spc", "legacyspc__dkc2_roller_coaster.spc",
-                           "libsfx__chrono_trigger_robo.spc"}) {
-    SCOPED_TRACE(name);
-    const std::vector<std::uint8_t> bytes = readSongBytes(testing::corpusDir() / name);
-    std::vector<emu::DspWrite> logs[2];
-    for (const bool soundless : {false, true}) {
-      emu::Apu apu;
-      putFileState(apu, bytes, kEchoClearNo);
-      apu.setDspWriteLog(&logs[soundless]);
-      apu.setSoundless(soundless);
-      apu.run(30 * emu::kSpc700ClockHz);
-      EXPECT_FALSE(apu.soundlessTripped());
-    }
-    ASSERT_EQ(logs[0].size(), logs[1].size());
-    EXPECT_GT(logs[0].size(), 1000u);
-    for (std::size_t i = 0; i < logs[0].size(); ++i) {
-      const emu::DspWrite &a = logs[0][i], &b = logs[1][i];
+  const struct {
+    const char* name;
+    int soundlessRuns;
+  } songs[] = {
+      {"aikiriao__satorivania_eyes_on_me_amk.spc", 2},
+      {"legacyspc__dkc2_roller_coaster.spc", 1},
+      {"libsfx__chrono_trigger_robo.spc", 1},
+  };
+  const auto run = [](const std::vector<std::uint8_t>& bytes, bool soundless, std::uint16_t& watchFrom) {
+    std::vector<emu::DspWrite> log;
+    emu::Apu apu;
+    putFileState(apu, bytes, kEchoClearNo);
+    apu.setDspWriteLog(&log);
+    apu.setSoundless(soundless, watchFrom);
+    apu.run(30 * emu::kSpc700ClockHz);
+    const bool tripped = apu.soundlessTripped();
+    watchFrom = tripped ? apu.soundlessWatchFrom() : watchFrom;
+    return tripped ? std::optional<std::vector<emu::DspWrite>>{} : log;
+  };
+  for (const auto& song : songs) {
+    SCOPED_TRACE(song.name);
+    const std::vector<std::uint8_t> bytes = readSongBytes(testing::corpusDir() / song.name);
+    std::uint16_t watchFrom = emu::kBootRomBase;
+    const auto withSound = run(bytes, false, watchFrom);
+    std::optional<std::vector<emu::DspWrite>> without;
+    int runs = 0;
+    while (!without && runs++ < 3) without = run(bytes, true, watchFrom);
+    EXPECT_EQ(runs, song.soundlessRuns);
+    ASSERT_TRUE(without.has_value());
+    ASSERT_EQ(without->size(), withSound->size());
+    EXPECT_GT(withSound->size(), 1000u);
+    for (std::size_t i = 0; i < withSound->size(); ++i) {
+      const emu::DspWrite &a = (*withSound)[i], &b = (*without)[i];
       ASSERT_TRUE(a.cycle == b.cycle && a.address == b.address && a.value == b.value) << "write " << i;
     }
   }
