@@ -26,6 +26,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "emu/boot_rom.h"
@@ -129,10 +130,11 @@ class ApuBus {
   // soundlessWatchFrom where a new run would have to look from.
   void setSoundless(bool on, std::uint16_t watchFrom = kBootRomBase) {
     dsp_.setSoundless(on);
-    soundless_.start(on, dsp_.registers(), watchFrom);
+    soundless_ = on ? std::make_unique<SoundlessGuard>(dsp_.registers(), watchFrom) : nullptr;
+    plainReads_ = static_cast<std::uint16_t>((on ? soundless_->readsPlainBelow() : kBootRomBase) - 0x0100);
   }
-  bool soundlessTripped() const { return soundless_.tripped(); }
-  std::uint16_t soundlessWatchFrom() const { return soundless_.watchFrom(); }
+  bool soundlessTripped() const { return soundless_ && soundless_->tripped(); }
+  std::uint16_t soundlessWatchFrom() const { return soundless_ ? soundless_->watchFrom() : kBootRomBase; }
   // Every field of other's (the S-DSP as Dsp::copyStateFrom, the write log kept): see Apu::copyStateFrom.
   void copyStateFrom(const ApuBus& other) {
     ram_ = other.ram_;
@@ -202,7 +204,10 @@ class ApuBus {
   std::uint64_t runDeadline_ = 0;  // in a run (ApuBusRun): where it stops next, for a sample or its end
   bool stepRequested_ = false;     // by ApuBusRun::continueRunTo, for Spc700::run to return
   std::vector<DspWrite>* dspWriteLog_ = nullptr;  // setDspWriteLog
-  SoundlessGuard soundless_;                      // setSoundless
+  std::unique_ptr<SoundlessGuard> soundless_;     // setSoundless: while on
+  // The reads above page 0 that need no look (ApuBusRun::read): up to the boot ROM, or to the
+  // soundless guard's bound.
+  std::uint16_t plainReads_ = kBootRomBase - 0x0100;
 };
 
 // The SPC700's bus for the length of a run: the fast path of the bus, beside ApuBus's one cycle
@@ -228,10 +233,7 @@ class ApuBus {
 //   the boot ROM and climbing into it, against single steps with every fetch checked.
 class ApuBusRun {
  public:
-  explicit ApuBusRun(ApuBus& bus)
-      : bus_(bus), plainReads_(static_cast<std::uint16_t>(bus.soundless_.readsPlainBelow() - 0x0100)) {
-    bus.runDeadline_ = bus.cycles_;
-  }
+  explicit ApuBusRun(ApuBus& bus) : bus_(bus) { bus.runDeadline_ = bus.cycles_; }
   ~ApuBusRun() {
     const std::uint64_t now = cycles();
     if (now >= bus_.sampleAt_) produceSamples(bus_, now);
@@ -246,7 +248,7 @@ class ApuBusRun {
     ++rel_;
     // One compare for the many reads between the I/O page and the boot ROM's range, one more for
     // the direct page below the I/O page.
-    if (static_cast<std::uint16_t>(address - 0x0100) < plainReads_ || address < 0x00F0) [[likely]]
+    if (static_cast<std::uint16_t>(address - 0x0100) < bus_.plainReads_ || address < 0x00F0) [[likely]]
       return bus_.ram_[address];
     return slowRead(bus_, address, rel_);
   }
@@ -325,8 +327,6 @@ class ApuBusRun {
   // The clock as the cycle count less bus_.runDeadline_, the nearer of the next sample and the
   // end of the run: one register, counting up to 0, in place of a clock and a deadline.
   std::int64_t rel_ = 0;
-  // The reads above page 0 that need no look: up to the boot ROM, or to the soundless guard's bound.
-  const std::uint16_t plainReads_;
 };
 
 }  // namespace kantelo::emu

@@ -5,7 +5,7 @@ namespace kantelo::emu {
 
 std::uint8_t ApuBus::readOtherIo(std::uint8_t reg) {
   if (reg == 0x03 && Dsp::changesByItself(io_.dspAddress)) {
-    soundless_.trip();
+    if (soundless_) soundless_->trip();
     syncDsp();
   }
   return peekIo(reg);
@@ -49,7 +49,7 @@ void ApuBus::writeIo(std::uint8_t reg, std::uint8_t value) {
       if (!dsp_.writeChangesNothing(io_.dspAddress, value)) {
         syncDsp();
         dsp_.write(io_.dspAddress, value);
-        if (SoundlessGuard::watches(io_.dspAddress)) soundless_.seen(dsp_.registers());
+        if (soundless_ && SoundlessGuard::watches(io_.dspAddress)) soundless_->seen(dsp_.registers());
         if (dspWriteLog_) [[unlikely]]
           dspWriteLog_->push_back({cycles_, io_.dspAddress, value});
       }

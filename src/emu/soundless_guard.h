@@ -14,6 +14,9 @@
 // or lower, where the echo reaches already. A reach below it later on, or into page 0, which the
 // bus never looks at, trips at once; watchFrom() then says where a new run would have to watch
 // from (lower than before where the echo moved below the bound).
+//
+// Instruction fetches are not looked at (the run loop fetches from plain RAM without a look): code
+// where the echo writes would be running the echo's samples.
 
 #include <algorithm>
 #include <array>
@@ -27,24 +30,20 @@ namespace kantelo::emu {
 
 class SoundlessGuard {
  public:
-  bool on() const { return on_; }
-  bool tripped() const { return tripped_; }
-  void trip() { tripped_ = on_; }
-  // Starts watching, from the registers as they stand, with reads from watchFrom on looked at;
-  // stops and forgets with on false.
-  void start(bool on, const std::array<std::uint8_t, 128>& regs, std::uint16_t watchFrom) {
-    *this = SoundlessGuard{};
-    on_ = on;
-    if (!on) return;
-    plainBelow_ = lowest_ = std::max<std::uint16_t>(watchFrom, 0x100);
-    currentEsa_ = previousEsa_ = regs[dspreg::kEsa];
+  // Watches from the registers as they stand, with reads from watchFrom on looked at.
+  SoundlessGuard(const std::array<std::uint8_t, 128>& regs, std::uint16_t watchFrom)
+      : currentEsa_(regs[dspreg::kEsa]),
+        previousEsa_(currentEsa_),
+        plainBelow_(std::max<std::uint16_t>(watchFrom, 0x100)),
+        lowest_(plainBelow_) {
     starting_ = true;
     seen(regs);
     starting_ = false;
   }
+  bool tripped() const { return tripped_; }
+  void trip() { tripped_ = true; }
   // After a write that changed FLG, ESA or EDL.
   void seen(const std::array<std::uint8_t, 128>& regs) {
-    if (!on_) return;
     const std::uint8_t esa = regs[dspreg::kEsa];
     if (esa != currentEsa_) previousEsa_ = currentEsa_;
     currentEsa_ = esa;
@@ -82,14 +81,13 @@ class SoundlessGuard {
     }
   }
 
-  bool on_ = false;
   bool tripped_ = false;
   bool starting_ = false;
-  std::uint8_t currentEsa_ = 0, previousEsa_ = 0;
+  std::uint8_t currentEsa_, previousEsa_;
   int longest_ = 4;
   std::array<int, 256> reachedLength_{};  // how far reach went from each page
-  std::uint16_t plainBelow_ = kBootRomBase;
-  std::uint16_t lowest_ = kBootRomBase;  // the lowest address reached above page 0, or the bound
+  std::uint16_t plainBelow_;
+  std::uint16_t lowest_;  // the lowest address reached above page 0, or the bound
   std::bitset<0x10000> reached_;
 };
 
