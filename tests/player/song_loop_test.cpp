@@ -191,6 +191,62 @@ TEST(SongLoop, ARunWithoutSoundWritesWhatTheRunWithSoundWrites) {
   }
 }
 
+// A song that keys a loud note on about every 0.4 s, for ever, heard as MVOL and FLG let it.
+std::vector<std::uint8_t> keyOnForEver(std::uint8_t mvol, std::uint8_t flg) {
+  std::vector<std::uint8_t> file(0x10200, 0);
+  const std::string signature = "SNES-SPC700 Sound File Data v0.30";
+  std::copy(signature.begin(), signature.end(), file.begin());
+  file[0x25] = 0x00, file[0x26] = 0x02, file[0x2B] = 0xEF;  // PC $0200, SP $EF
+  std::uint8_t* ram = file.data() + 0x100;
+  const std::uint8_t code[] = {
+      0x8F, 0x4C, 0xF2,  // MOV $F2,#$4C
+      0x8F, 0x01, 0xF3,  // loop: MOV $F3,#$01 (KON voice 0)
+      0x8D, 0xFF,        // MOV Y,#$FF
+      0xCD, 0x00,        // outer: MOV X,#0
+      0x1D,              // inner: DEC X
+      0xD0, 0xFD,        // BNE inner
+      0xDC,              // DEC Y
+      0xD0, 0xF8,        // BNE outer
+      0x2F, 0xF1,        // BRA loop
+  };
+  std::copy(std::begin(code), std::end(code), ram + 0x0200);
+  ram[0x0300] = ram[0x0302] = 0x00, ram[0x0301] = ram[0x0303] = 0x04;  // source 0 at $0400, looping
+  ram[0x0400] = 0xC3;                                                  // range 12, loop, end
+  std::fill(ram + 0x0401, ram + 0x0409, 0x70);
+  std::uint8_t* dsp = file.data() + 0x10100;
+  dsp[0x00] = dsp[0x01] = 0x7F;  // VOL
+  dsp[0x03] = 0x10;              // pitch $1000
+  dsp[0x05] = 0x8F, dsp[0x06] = 0xE0;
+  dsp[0x0C] = dsp[0x1C] = mvol;
+  dsp[0x5D] = 0x03;  // DIR
+  dsp[0x6C] = flg;
+  return file;
+}
+
+// Key-ons that cannot be heard do not stand for sound: a song keying notes on with its output off
+// ends where the run with sound says, and one keying them on heard loops.
+TEST(SongLoop, KeyOnsRuleOutAnEndOnlyWhereTheyAreHeard) {
+  const struct {
+    const char* name;
+    std::uint8_t mvol, flg;
+    LengthKind want;
+  } cases[] = {
+      {"heard", 0x7F, 0x20, LengthKind::Loop},
+      {"master volume 0", 0x00, 0x20, LengthKind::End},
+      {"FLG mute", 0x7F, 0x60, LengthKind::End},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> file = keyOnForEver(c.mvol, c.flg);
+    const DetectedLength withSound = findSongLength(file, {.maxSeconds = 60.0, .soundless = false});
+    const DetectedLength d = findSongLength(file, {.maxSeconds = 60.0});
+    EXPECT_EQ(withSound.kind, c.want);
+    EXPECT_EQ(d.kind, withSound.kind);
+    EXPECT_EQ(d.loopSeconds, withSound.loopSeconds);
+    EXPECT_EQ(d.endSeconds, withSound.endSeconds);
+  }
+}
+
 // Where the search finds the whole machine recurring, a straight render repeats bit for bit with
 // that period, which is a whole number of musical loops.
 TEST(SongLoop, AnExactPeriodRepeatsTheRenderBitForBit) {
