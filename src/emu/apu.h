@@ -92,6 +92,10 @@ class Apu {
   void setDspWriteLog(std::vector<DspWrite>* log) { bus_.setDspWriteLog(log); }
   // Each voice's dry sound and the echo return, a frame per sample (see Dsp::setStemOutput).
   void setStemOutput(std::vector<Dsp::StemFrame>* frames) { bus_.setStemOutput(frames); }
+  // A run without sound, from the state as it stands (see ApuBus::setSoundless).
+  void setSoundless(bool on, std::uint16_t watchFrom = kBootRomBase) { bus_.setSoundless(on, watchFrom); }
+  bool soundlessTripped() const { return bus_.soundlessTripped(); }
+  std::uint16_t soundlessWatchFrom() const { return bus_.soundlessWatchFrom(); }
   // The whole machine as other has it between two run calls, down to the S-DSP's inner state and
   // the run loop's own (what the last run paid ahead, where it looks for wait loops next): from here
   // on this APU runs exactly as other would. Output, mute, stems, write log and hook stay this one's.

@@ -64,6 +64,8 @@ void ApuBus::runDsp(std::uint64_t to) {
 }
 
 std::uint8_t ApuBusRun::slowRead(ApuBus& bus, std::uint16_t address, std::int64_t rel) {
+  if (bus.soundless_ && bus.soundless_->covers(address)) [[unlikely]]
+    bus.soundless_->trip();
   if ((address & 0xFFF0) != 0x00F0) return bus.peek(address);  // the boot ROM or the RAM under it
   bus.cycles_ = clock(bus, rel);
   return bus.readIo(address & 0x0F);

@@ -26,10 +26,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "emu/boot_rom.h"
 #include "emu/dsp.h"
+#include "emu/soundless_guard.h"
 #include "emu/timer.h"
 
 namespace kantelo::emu {
@@ -122,6 +124,17 @@ class ApuBus {
   // leave the fast path to bring the S-DSP up to date.
   void setDspWriteLog(std::vector<DspWrite>* log) { dspWriteLog_ = log; }
   void setStemOutput(std::vector<Dsp::StemFrame>* frames) { dsp_.setStemOutput(frames); }
+  // A run without sound (Dsp::setSoundless) from the state as it stands, watched by the guard
+  // (soundless_guard.h) with reads from watchFrom on looked at; soundlessTripped says when the CPU
+  // has read what only sound changes, or the echo has moved where reads are not looked at, and
+  // soundlessWatchFrom where a new run would have to look from.
+  void setSoundless(bool on, std::uint16_t watchFrom = kBootRomBase) {
+    dsp_.setSoundless(on);
+    soundless_ = on ? std::make_unique<SoundlessGuard>(dsp_.registers(), watchFrom) : nullptr;
+    plainReads_ = static_cast<std::uint16_t>((on ? soundless_->readsPlainBelow() : kBootRomBase) - 0x0100);
+  }
+  bool soundlessTripped() const { return soundless_ && soundless_->tripped(); }
+  std::uint16_t soundlessWatchFrom() const { return soundless_ ? soundless_->watchFrom() : kBootRomBase; }
   // Every field of other's (the S-DSP as Dsp::copyStateFrom, the write log kept): see Apu::copyStateFrom.
   void copyStateFrom(const ApuBus& other) {
     ram_ = other.ram_;
@@ -193,6 +206,10 @@ class ApuBus {
   std::uint64_t runDeadline_ = 0;  // in a run (ApuBusRun): where it stops next, for a sample or its end
   bool stepRequested_ = false;     // by ApuBusRun::continueRunTo, for Spc700::run to return
   std::vector<DspWrite>* dspWriteLog_ = nullptr;  // setDspWriteLog
+  std::unique_ptr<SoundlessGuard> soundless_;     // setSoundless: while on
+  // The reads above page 0 that need no look (ApuBusRun::read): up to the boot ROM, or to the
+  // soundless guard's bound.
+  std::uint16_t plainReads_ = kBootRomBase - 0x0100;
 };
 
 // The SPC700's bus for the length of a run: the fast path of the bus, beside ApuBus's one cycle
@@ -233,7 +250,7 @@ class ApuBusRun {
     ++rel_;
     // One compare for the many reads between the I/O page and the boot ROM's range, one more for
     // the direct page below the I/O page.
-    if (static_cast<std::uint16_t>(address - 0x0100) < kBootRomBase - 0x0100 || address < 0x00F0) [[likely]]
+    if (static_cast<std::uint16_t>(address - 0x0100) < bus_.plainReads_ || address < 0x00F0) [[likely]]
       return bus_.ram_[address];
     return slowRead(bus_, address, rel_);
   }

@@ -215,6 +215,7 @@ void Dsp::load(const std::array<std::uint8_t, 128>& registerImage) {
   fresh.outCapacity = outCapacity;
   fresh.outCount = outCount;
   fresh.outputMute = outputMute;
+  fresh.soundless = soundless;
   fresh.stemOut = stemOut;
   fresh.regs = registerImage;
   fresh.newKon = registerImage[dspreg::kKon];
@@ -288,6 +289,10 @@ void Dsp::runClocks(int clocks) {
 // clock, before whole samples go on.
 void Dsp::run(int clocks) {
   if (clocks <= 0) return;
+  if (soundless) [[unlikely]] {
+    phase = (phase + clocks) & 31;
+    return;
+  }
   if (phase != 0) {
     const int rest = std::min(clocks, kClocksPerSample - phase);
     runClocks(rest);

@@ -111,6 +111,13 @@ class Dsp {
   // nothing of it, as of setOutputMute.
   using StemFrame = std::array<std::array<std::int16_t, 2>, 9>;  // voices 0-7, then the echo return
   void setStemOutput(std::vector<StemFrame>* frames) { stemOut = frames; }
+  // Without sound, run() only moves the schedule on: no voice, no echo (its RAM writes included),
+  // no output, no status registers. The CPU still sees the same chip as long as it reads none of
+  // the registers the chip changes itself nor the echo buffer (the bus's soundless guard watches
+  // for both): every other register reads as last written, and writeChangesNothing answers the
+  // same, as a pending key-on only ever holds bits of KON's value. Kept through reset and load,
+  // as the output mute.
+  void setSoundless(bool on) { soundless = on; }
   // Every inner field of other's, on this one's RAM, keeping this one's output, mute and stems (the
   // listener's): a checkpoint's S-DSP put back exactly.
   void copyStateFrom(const Dsp& other) {
@@ -121,6 +128,7 @@ class Dsp {
     outCapacity = kept.outCapacity;
     outCount = kept.outCount;
     outputMute = kept.outputMute;
+    soundless = kept.soundless;
     stemOut = kept.stemOut;
   }
 
@@ -286,6 +294,7 @@ class Dsp {
   std::size_t outCapacity = 0;  // frames out has room for
   std::size_t outCount = 0;     // frames stored since setOutput
   std::uint8_t outputMute = 0;  // setOutputMute
+  bool soundless = false;       // setSoundless
   // setStemOutput: the frames, and this sample's part of each voice before the output stage.
   std::vector<StemFrame>* stemOut = nullptr;
   std::array<std::array<std::int32_t, 2>, 8> stemAmp{};

@@ -4,7 +4,10 @@
 namespace kantelo::emu {
 
 std::uint8_t ApuBus::readOtherIo(std::uint8_t reg) {
-  if (reg == 0x03 && Dsp::changesByItself(io_.dspAddress)) syncDsp();
+  if (reg == 0x03 && Dsp::changesByItself(io_.dspAddress)) {
+    if (soundless_) soundless_->trip();
+    syncDsp();
+  }
   return peekIo(reg);
 }
 
@@ -69,6 +72,7 @@ void ApuBus::writeDspData(std::uint8_t value) {
   if (dsp_.writeChangesNothing(io_.dspAddress, value)) return;  // addresses $80-$FF are read-only
   syncDsp();
   dsp_.write(io_.dspAddress, value);
+  if (soundless_ && SoundlessGuard::watches(io_.dspAddress)) soundless_->seen(dsp_.registers());
   if (dspWriteLog_) [[unlikely]]
     dspWriteLog_->push_back({cycles_, io_.dspAddress, value});
 }

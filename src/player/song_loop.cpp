@@ -47,13 +47,17 @@ constexpr std::uint64_t key(std::uint64_t kind, std::uint64_t rest) {
   return kind << 56 | rest;
 }
 
-// The song run from the file's state, its trace growing with each extend().
+// The song run from the file's state, its trace growing with each extend(); without sound, the
+// trace has no blocks, and holds only as long as the guard has not tripped.
 class SongRun {
  public:
-  SongRun(std::span<const std::uint8_t> file, EchoClear echoClear) {
+  SongRun(std::span<const std::uint8_t> file, EchoClear echoClear, bool soundless,
+          std::uint16_t watchFrom = emu::kBootRomBase) {
     putFileState(apu_, file, echoClear);
     start_ = apu_.cycles();
+    startRegisters_ = apu_.dspRegisters();
     apu_.setDspWriteLog(&log_);
+    apu_.setSoundless(soundless, watchFrom);
   }
   SongRun(const SongRun&) = delete;
   SongRun& operator=(const SongRun&) = delete;
@@ -67,12 +71,18 @@ class SongRun {
           std::min<std::uint64_t>(target - trace_.spanCycles, kChunk * kCyclesPerSample);
       apu_.setOutput(buffer_.data(), buffer_.size() / 2);
       apu_.run(want);
+      if (apu_.soundlessTripped()) return;
       trace_.spanCycles += want;
       take(std::span(buffer_.data(), apu_.outputFrames() * 2));
     }
     for (const DspWrite& w : log_) trace_.writes.push_back({w.cycle - start_, w.address, w.value});
     log_.clear();
   }
+  // Whether the trace holds: false once a run without sound has read what only sound changes.
+  bool holds() const { return !apu_.soundlessTripped(); }
+  // Where a new run without sound would have to watch the reads from (see Apu::soundlessWatchFrom).
+  std::uint16_t watchFrom() const { return apu_.soundlessWatchFrom(); }
+  const std::array<std::uint8_t, 128>& startRegisters() const { return startRegisters_; }
   const SongTrace& trace() const { return trace_; }
   SongTrace takeTrace() { return std::move(trace_); }
 
@@ -94,6 +104,7 @@ class SongRun {
 
   emu::Apu apu_;
   std::uint64_t start_ = 0;
+  std::array<std::uint8_t, 128> startRegisters_{};
   std::vector<DspWrite> log_;
   // Room for a chunk and the few frames a run's last instruction may make past it.
   std::vector<std::int16_t> buffer_ = std::vector<std::int16_t>((kBlockFrames * 64 + 16) * 2);
@@ -251,6 +262,41 @@ std::optional<DetectedLength> findEnd(const SongTrace& trace) {
   return out;
 }
 
+// Whether the trace's last kEndSilenceSeconds hold key-ons that are surely heard, so that no end can
+// lie there: enough of them, each of a voice whose volume, envelope and pitch let it sound, loud
+// enough that even a quiet sample stays well above kSilencePeak, with the output on. A fade that
+// keys notes on at a whisper is no such key-on; where this says no, the sound decides.
+bool keyOnsRuleOutAnEnd(const SongTrace& trace, const std::array<std::uint8_t, 128>& start) {
+  constexpr int kHeardKeyOns = 4;
+  constexpr int kLoudVolumes = 512;               // |VOL| * |MVOL|: a full-scale sample peaks at 8 * 128 then
+  constexpr std::int64_t kLead = cyclesOf(0.05);  // a key-on sounds a few samples later
+  const auto span = static_cast<std::int64_t>(trace.spanCycles);
+  const std::int64_t from = span - cyclesOf(kEndSilenceSeconds), to = span - kLead;
+  if (from < 0) return false;
+  std::array<std::uint8_t, 128> regs = start;
+  const auto magnitude = [&](int address) { return std::abs(int{static_cast<std::int8_t>(regs[address])}); };
+  int heard = 0;
+  for (const DspWrite& w : trace.writes) {
+    regs[w.address & 0x7F] = w.value;
+    const auto t = static_cast<std::int64_t>(w.cycle);
+    if (w.address != dspreg::kKon || t < from || t >= to) continue;
+    const int flg = regs[dspreg::kFlg];
+    if (flg & (dspreg::kFlgMute | dspreg::kFlgSoftReset)) continue;
+    const int master = std::max(magnitude(dspreg::kMvolL), magnitude(dspreg::kMvolR));
+    for (int v = 0; v < 8; ++v) {
+      if (!(w.value >> v & 1)) continue;
+      const int base = v * 0x10;
+      const int gain = regs[base + dspreg::kGain];
+      const bool envelopeRises =
+          (regs[base + dspreg::kAdsr0] & 0x80) || (gain & 0x80 ? gain & 0x40 : gain & 0x7F);
+      const bool moves = regs[base + dspreg::kPitchL] || (regs[base + dspreg::kPitchH] & 0x3F);
+      const int volume = std::max(magnitude(base + dspreg::kVolL), magnitude(base + dspreg::kVolR));
+      if (envelopeRises && moves && volume * master >= kLoudVolumes) ++heard;
+    }
+  }
+  return heard >= kHeardKeyOns;
+}
+
 }  // namespace
 
 std::string_view lengthKindName(LengthKind kind) {
@@ -341,22 +387,51 @@ std::vector<NoteEvent> noteEvents(std::span<const DspWrite> writes) {
 
 DetectedLength findSongLength(std::span<const std::uint8_t> file, const LoopSearchOptions& options,
                               SongTrace* trace) {
-  SongRun run(file, options.echoClear);
+  std::vector<double> stages;
+  for (const double stage : kStages)
+    if (stages.empty() || std::min(stage, options.maxSeconds) > stages.back())
+      stages.push_back(std::min(stage, options.maxSeconds));
   DetectedLength out;
-  for (double stage : kStages) {
-    stage = std::min(stage, options.maxSeconds);
-    if (stage <= out.searchedSeconds) continue;
-    run.extend(stage);
-    out.searchedSeconds = stage;
-    std::optional<DetectedLength> found = findEnd(run.trace());
-    if (!found) found = findLoop(run.trace());
-    if (found) {
-      found->searchedSeconds = stage;
-      out = *found;
-      break;
+  // Stages settled by the run without sound, and what it found; the rest need the sound.
+  std::size_t settled = 0;
+  std::optional<SongRun> run;
+  // A run without sound starts over, its reads watched from lower down, where the echo moves below
+  // where they were (most songs set up their echo once, early on).
+  constexpr int kSoundlessRuns = 3;
+  std::uint16_t watchFrom = emu::kBootRomBase;
+  for (int runs = 0; options.soundless && runs < kSoundlessRuns; ++runs) {
+    run.emplace(file, options.echoClear, true, watchFrom);
+    settled = 0;
+    out = {};
+    for (; settled < stages.size(); ++settled) {
+      run->extend(stages[settled]);
+      if (!run->holds() || !keyOnsRuleOutAnEnd(run->trace(), run->startRegisters())) break;
+      out.searchedSeconds = stages[settled];
+      if (auto found = findLoop(run->trace())) {
+        found->searchedSeconds = stages[settled];
+        out = *found;
+        break;
+      }
+    }
+    if (run->holds() || run->watchFrom() >= watchFrom) break;
+    watchFrom = run->watchFrom();
+  }
+  if (!options.soundless || (settled < stages.size() && out.kind == LengthKind::Unknown)) {
+    run.emplace(file, options.echoClear, false);
+    if (settled > 0) run->extend(stages[settled - 1]);
+    for (; settled < stages.size(); ++settled) {
+      run->extend(stages[settled]);
+      out.searchedSeconds = stages[settled];
+      std::optional<DetectedLength> found = findEnd(run->trace());
+      if (!found) found = findLoop(run->trace());
+      if (found) {
+        found->searchedSeconds = stages[settled];
+        out = *found;
+        break;
+      }
     }
   }
-  if (trace) *trace = run.takeTrace();
+  if (trace) *trace = run->takeTrace();
   if (options.exactPeriod && out.kind == LengthKind::Loop) {
     if (const auto exact =
             findExactPeriod(file, options.echoClear, out.introSeconds, out.loopSeconds, options.maxSeconds)) {

@@ -38,6 +38,9 @@ struct LoopSearchOptions {
   // For a loop, also look for the period after which the whole machine recurs (findExactPeriod: a
   // second run of the song, up to maxSeconds).
   bool exactPeriod = false;
+  // Look for the loop on a run without sound first (see findSongLength); false runs with sound
+  // throughout. The result is the same either way.
+  bool soundless = true;
 };
 
 struct DetectedLength {
@@ -63,7 +66,14 @@ struct DetectedLength {
 inline constexpr double kFewMs = 3.0;
 
 // Runs the song of an SPC file (its bytes) from the recorded state and finds its length; the trace
-// it looked at goes to *trace when given (for tests).
+// it looked at goes to *trace when given (for tests: from a run without sound, it has no blocks).
+//
+// The note events come from the CPU alone, and the CPU sees the sound only through a few S-DSP
+// registers and the echo buffer, so the S-DSP's sound can be left out as long as the CPU reads
+// none of them (the APU's soundless guard). Only an end needs the sound: a stage of the search on
+// such a run settles nothing but a loop, and only where loud key-ons in the last 20 s (the silence
+// an end needs) rule it out there; anywhere else the search runs the song again with sound, from
+// that stage on as before.
 struct SongTrace;
 DetectedLength findSongLength(std::span<const std::uint8_t> file, const LoopSearchOptions& options = {},
                               SongTrace* trace = nullptr);

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "emu/apu.h"
 #include "emu/apu_bus.h"
 #include "player/playlist.h"
 #include "player/recording.h"
@@ -111,13 +113,25 @@ void checkEnd(const DetectedLength& d, const SongTrace& trace) {
   }
 }
 
+// The search as it runs (without sound while it can) finds what a run with sound throughout finds,
+// field for field; that one's trace, with its sound, shows the result.
 TEST(SongLoop, EveryCorpusSongLoopsOrEndsAsItsTraceShows) {
   KANTELO_REQUIRE_SHARED("corpus");
   for (const auto& file : testing::corpusFiles()) {
     const std::string name = file.filename().string();
     SCOPED_TRACE(name);
     SongTrace trace;
-    const DetectedLength d = findSongLength(readSongBytes(file), {}, &trace);
+    const std::vector<std::uint8_t> bytes = readSongBytes(file);
+    const DetectedLength d = findSongLength(bytes, {.soundless = false}, &trace);
+    const DetectedLength fast = findSongLength(bytes);
+    EXPECT_EQ(fast.kind, d.kind);
+    EXPECT_EQ(fast.method, d.method);
+    EXPECT_EQ(fast.introSeconds, d.introSeconds);
+    EXPECT_EQ(fast.loopSeconds, d.loopSeconds);
+    EXPECT_EQ(fast.endSeconds, d.endSeconds);
+    EXPECT_EQ(fast.eventsPerLoop, d.eventsPerLoop);
+    EXPECT_EQ(fast.withinFewMs, d.withinFewMs);
+    EXPECT_EQ(fast.searchedSeconds, d.searchedSeconds);
     EXPECT_DOUBLE_EQ(static_cast<double>(trace.spanCycles) / kHz, d.searchedSeconds);
     switch (d.kind) {
       case LengthKind::Loop:
@@ -131,6 +145,105 @@ TEST(SongLoop, EveryCorpusSongLoopsOrEndsAsItsTraceShows) {
         EXPECT_DOUBLE_EQ(d.searchedSeconds, LoopSearchOptions{}.maxSeconds);
         break;
     }
+  }
+}
+
+// Without sound, a song that reads nothing only sound changes makes the same S-DSP writes at the
+// same cycles as with it. The run without sound starts over where the echo moves below the reads it
+// watches (satorivania sets its echo up after the file's state), as the search does.
+TEST(SongLoop, ARunWithoutSoundWritesWhatTheRunWithSoundWrites) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const struct {
+    const char* name;
+    int soundlessRuns;
+  } songs[] = {
+      {"aikiriao__satorivania_eyes_on_me_amk.spc", 2},
+      {"legacyspc__dkc2_roller_coaster.spc", 1},
+      {"libsfx__chrono_trigger_robo.spc", 1},
+  };
+  const auto run = [](const std::vector<std::uint8_t>& bytes, bool soundless, std::uint16_t& watchFrom) {
+    std::vector<emu::DspWrite> log;
+    emu::Apu apu;
+    putFileState(apu, bytes, EchoClear::No);
+    apu.setDspWriteLog(&log);
+    apu.setSoundless(soundless, watchFrom);
+    apu.run(30 * emu::kSpc700ClockHz);
+    const bool tripped = apu.soundlessTripped();
+    watchFrom = tripped ? apu.soundlessWatchFrom() : watchFrom;
+    return tripped ? std::optional<std::vector<emu::DspWrite>>{} : log;
+  };
+  for (const auto& song : songs) {
+    SCOPED_TRACE(song.name);
+    const std::vector<std::uint8_t> bytes = readSongBytes(testing::corpusDir() / song.name);
+    std::uint16_t watchFrom = emu::kBootRomBase;
+    const auto withSound = run(bytes, false, watchFrom);
+    std::optional<std::vector<emu::DspWrite>> without;
+    int runs = 0;
+    while (!without && runs++ < 3) without = run(bytes, true, watchFrom);
+    EXPECT_EQ(runs, song.soundlessRuns);
+    ASSERT_TRUE(without.has_value());
+    ASSERT_EQ(without->size(), withSound->size());
+    EXPECT_GT(withSound->size(), 1000u);
+    for (std::size_t i = 0; i < withSound->size(); ++i) {
+      const emu::DspWrite &a = (*withSound)[i], &b = (*without)[i];
+      ASSERT_TRUE(a.cycle == b.cycle && a.address == b.address && a.value == b.value) << "write " << i;
+    }
+  }
+}
+
+// A song that keys a loud note on about every 0.4 s, for ever, heard as MVOL and FLG let it.
+std::vector<std::uint8_t> keyOnForEver(std::uint8_t mvol, std::uint8_t flg) {
+  std::vector<std::uint8_t> file(0x10200, 0);
+  const std::string signature = "SNES-SPC700 Sound File Data v0.30";
+  std::copy(signature.begin(), signature.end(), file.begin());
+  file[0x25] = 0x00, file[0x26] = 0x02, file[0x2B] = 0xEF;  // PC $0200, SP $EF
+  std::uint8_t* ram = file.data() + 0x100;
+  const std::uint8_t code[] = {
+      0x8F, 0x4C, 0xF2,  // MOV $F2,#$4C
+      0x8F, 0x01, 0xF3,  // loop: MOV $F3,#$01 (KON voice 0)
+      0x8D, 0xFF,        // MOV Y,#$FF
+      0xCD, 0x00,        // outer: MOV X,#0
+      0x1D,              // inner: DEC X
+      0xD0, 0xFD,        // BNE inner
+      0xDC,              // DEC Y
+      0xD0, 0xF8,        // BNE outer
+      0x2F, 0xF1,        // BRA loop
+  };
+  std::copy(std::begin(code), std::end(code), ram + 0x0200);
+  ram[0x0300] = ram[0x0302] = 0x00, ram[0x0301] = ram[0x0303] = 0x04;  // source 0 at $0400, looping
+  ram[0x0400] = 0xC3;                                                  // range 12, loop, end
+  std::fill(ram + 0x0401, ram + 0x0409, 0x70);
+  std::uint8_t* dsp = file.data() + 0x10100;
+  dsp[0x00] = dsp[0x01] = 0x7F;  // VOL
+  dsp[0x03] = 0x10;              // pitch $1000
+  dsp[0x05] = 0x8F, dsp[0x06] = 0xE0;
+  dsp[0x0C] = dsp[0x1C] = mvol;
+  dsp[0x5D] = 0x03;  // DIR
+  dsp[0x6C] = flg;
+  return file;
+}
+
+// Key-ons that cannot be heard do not stand for sound: a song keying notes on with its output off
+// ends where the run with sound says, and one keying them on heard loops.
+TEST(SongLoop, KeyOnsRuleOutAnEndOnlyWhereTheyAreHeard) {
+  const struct {
+    const char* name;
+    std::uint8_t mvol, flg;
+    LengthKind want;
+  } cases[] = {
+      {"heard", 0x7F, 0x20, LengthKind::Loop},
+      {"master volume 0", 0x00, 0x20, LengthKind::End},
+      {"FLG mute", 0x7F, 0x60, LengthKind::End},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> file = keyOnForEver(c.mvol, c.flg);
+    const DetectedLength withSound = findSongLength(file, {.maxSeconds = 60.0, .soundless = false});
+    const DetectedLength d = findSongLength(file, {.maxSeconds = 60.0});
+    EXPECT_EQ(withSound.kind, c.want);
+    EXPECT_EQ(d.kind, withSound.kind);
+    EXPECT_EQ(d.loopSeconds, withSound.loopSeconds);
+    EXPECT_EQ(d.endSeconds, withSound.endSeconds);
   }
 }
 
