@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 #include "base/error.h"
 #include "base/text_format.h"
@@ -319,6 +320,21 @@ void PlaylistPresenter::previousClicked() {
   if (loading_) return;
   player_->previous();
   showCurrent();
+}
+
+void PlaylistPresenter::clicked(std::string_view control) {
+  if (control == pw::kOpenFolder || control == pw::kOpenFile) {
+    openClicked(control == pw::kOpenFolder);
+    return;
+  }
+  using Click = void (PlaylistPresenter::*)();
+  static constexpr std::pair<std::string_view, Click> kClicks[] = {
+      {pw::kPrevious, &PlaylistPresenter::previousClicked},
+      {pw::kNext, &PlaylistPresenter::nextClicked},
+      {pw::kVoices, &PlaylistPresenter::voicesClicked}};
+  for (const auto& [name, click] : kClicks) {
+    if (control == name) (this->*click)();
+  }
 }
 
 void PlaylistPresenter::voicesClicked() {

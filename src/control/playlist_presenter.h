@@ -137,6 +137,9 @@ class PlaylistPresenter {
   void nextClicked();
   void previousClicked();
   void voicesClicked();
+  // A button of the window by its name (Open Folder..., Open File..., Previous, Next, Voices...);
+  // any other name does nothing.
+  void clicked(std::string_view control);
   // The position slider: dragged, it shows the time it points at; let go (or moved by a click or a
   // key), the playing song goes on from there.
   void positionDragged(int seconds);

@@ -49,14 +49,9 @@ PlaylistWindow::PlaylistWindow(Clock& clock, LoadEntry load, std::function<void(
   presenter_ = std::make_unique<PlaylistPresenter>(clock, *this, std::move(load), std::move(openVoices),
                                                    std::move(hooks));
   PlaylistPresenter& p = *presenter_;
-  const std::pair<std::string_view, std::function<void()>> clicks[] = {
-      {pw::kOpenFolder, [&p] { p.openClicked(true); }},
-      {pw::kOpenFile, [&p] { p.openClicked(false); }},
-      {pw::kPrevious, [&p] { p.previousClicked(); }},
-      {pw::kNext, [&p] { p.nextClicked(); }},
-      {pw::kVoices, [&p] { p.voicesClicked(); }}};
-  for (const auto& [name, click] : clicks)
-    connect(static_cast<QAbstractButton*>(widget(name)), &QAbstractButton::clicked, this, click);
+  for (const std::string_view name : {pw::kOpenFolder, pw::kOpenFile, pw::kPrevious, pw::kNext, pw::kVoices})
+    connect(static_cast<QAbstractButton*>(widget(name)), &QAbstractButton::clicked, this,
+            [&p, name] { p.clicked(name); });
   // A double click or Enter loads, whatever the style makes of a single click.
   connect(songs_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { play(songs_->indexOfTopLevelItem(item)); });

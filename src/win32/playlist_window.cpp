@@ -247,16 +247,7 @@ void PlaylistWindow::command(HWND control, WORD code) {
     }
     return;
   }
-  if (code != BN_CLICKED) return;
-  PlaylistPresenter& p = *presenter_;
-  const std::pair<std::string_view, std::function<void()>> clicks[] = {
-      {pw::kOpenFolder, [&p] { p.openClicked(true); }},
-      {pw::kOpenFile, [&p] { p.openClicked(false); }},
-      {pw::kPrevious, [&p] { p.previousClicked(); }},
-      {pw::kNext, [&p] { p.nextClicked(); }},
-      {pw::kVoices, [&p] { p.voicesClicked(); }}};
-  for (const auto& [button, click] : clicks)
-    if (name == button) click();
+  if (code == BN_CLICKED) presenter_->clicked(name);
 }
 
 LRESULT PlaylistWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -164,7 +164,7 @@ TEST_F(Playlist, AFolderPlaysThroughByTaggedLength) {
   EXPECT_EQ(view.enabled[std::string(pw::kVoices)], true);
 
   view.chosen = dir;
-  presenter.openClicked(true);
+  presenter.clicked(pw::kOpenFolder);
   EXPECT_EQ(view.askedForFolder, true);
   ASSERT_EQ(view.rows.size(), 3u);
   EXPECT_EQ(view.rows[0].cells,
@@ -202,12 +202,12 @@ TEST_F(Playlist, AFolderPlaysThroughByTaggedLength) {
   EXPECT_TRUE(view.enabled[std::string(pw::kPrevious)]);
   EXPECT_EQ(view.texts[std::string(pw::kTime)], "0:00 / 0:05");
 
-  presenter.nextClicked();
+  presenter.clicked(pw::kNext);
   EXPECT_EQ(loads.back().name, "03 third.spc");
   EXPECT_FALSE(view.enabled[std::string(pw::kNext)]);
-  presenter.previousClicked();
+  presenter.clicked(pw::kPrevious);
   EXPECT_EQ(loads.back().name, "02 second.spc");
-  presenter.nextClicked();
+  presenter.clicked(pw::kNext);
   // After the last song's time nothing plays, and Next starts again from the top.
   clock.advance(8.0);
   presenter.tick();
@@ -216,11 +216,13 @@ TEST_F(Playlist, AFolderPlaysThroughByTaggedLength) {
   EXPECT_TRUE(view.enabled[std::string(pw::kNext)]);
   EXPECT_EQ(view.texts[std::string(pw::kTime)], "");
 
-  presenter.voicesClicked();
+  presenter.clicked(pw::kVoices);
   EXPECT_EQ(voicesOpened, 1);
+  presenter.clicked("playlistNoSuchButton");
+  EXPECT_EQ(loads.size(), 5u);
   // Cancelling the dialog keeps the list.
   view.chosen.reset();
-  presenter.openClicked(false);
+  presenter.clicked(pw::kOpenFile);
   EXPECT_EQ(view.askedForFolder, false);
   EXPECT_EQ(view.rows.size(), 3u);
 }
@@ -373,10 +375,10 @@ TEST_F(Playlist, NothingLoadsInsideALoad) {
   duringLoad = [this] {
     clock.advance(5.0);
     presenter.tick();
-    presenter.nextClicked();
-    presenter.previousClicked();
+    presenter.clicked(pw::kNext);
+    presenter.clicked(pw::kPrevious);
     presenter.rowActivated(1);
-    presenter.openClicked(true);
+    presenter.clicked(pw::kOpenFolder);
   };
   presenter.rowActivated(0);
   EXPECT_EQ(loads.size(), 1u);
