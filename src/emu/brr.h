@@ -80,7 +80,7 @@ inline int decodeBrrSample(int nibble, int header, int previous, int beforePrevi
   return s;
 }
 
-// The four filters as one sum of products, for the decode below: the prediction from the previous
+// Filters 1-3 as one sum of products, for the decode below: the prediction from the previous
 // sample p1 and the one before, p2 (as predictBrrSample takes them) is
 //   (p1 * a >> 1) + (p1 * b >> 7) + p2 * d + (p2 * e >> 4),
 // each product exact and each shift flooring as the filters' own terms do (b scaled up to the
@@ -88,22 +88,22 @@ inline int decodeBrrSample(int nibble, int header, int previous, int beforePrevi
 struct BrrFilterTerms {
   std::int32_t a, b, d, e;
 };
-inline constexpr std::array<BrrFilterTerms, 4> kBrrFilterTerms = {{
-    {0, 0, 0, 0},     // none
-    {1, -4, 0, 0},    // 15/16 of the previous sample
-    {2, -6, -1, 1},   // 61/32 of the previous minus 15/16 of the one before
-    {2, -13, -1, 3},  // 115/64 of the previous minus 13/16 of the one before
+inline constexpr std::array<BrrFilterTerms, 3> kBrrFilterTerms = {{
+    {1, -4, 0, 0},    // 1: 15/16 of the previous sample
+    {2, -6, -1, 1},   // 2: 61/32 of the previous minus 15/16 of the one before
+    {2, -13, -1, 3},  // 3: 115/64 of the previous minus 13/16 of the one before
 }};
 
 // One decode: the four samples of a block's byte pair (nibbles, 16 bits, the first sample in the
 // top nibble) under its header, into a voice's ring (see Dsp::Voice::buffer) at ring[0..3] and the
 // copy 12 entries on, after the two samples before them at ring[11] and ring[10]. The samples are
 // one chain of dependent steps: the two before stay in registers from one step to the next rather
-// than going through the ring. The filter enters as the products above rather than as a branch:
-// which filter a block has is hard to foresee, and a wrong guess cost more than the products.
-// (Two voices' decodes interleaved, so that their chains run side by side, came out slower here:
-// the CPU overlaps them on its own, and the list of decodes and the second filter's dispatch cost
-// more than they saved.)
+// than going through the ring. Filters 1-3 enter as the products above rather than as a branch
+// each: which of them a block has is hard to foresee, and a wrong guess cost more than the
+// products. Unfiltered pairs, which some songs use throughout, have no products to take and keep a
+// path of their own. (Two voices' decodes interleaved, so that their chains run side by side, or
+// a whole sample's decodes run together at its end, came out slower: the CPU overlaps the chains
+// on its own, and the list of decodes cost more than it saved.)
 inline void decodeBrr(std::int32_t* ring, int nibbles, int header) {
   const std::int16_t* scaled = kBrrScaled[static_cast<std::size_t>(header >> 4 & 15)].data();
   const int filter = header >> 2 & 3;
@@ -112,7 +112,7 @@ inline void decodeBrr(std::int32_t* ring, int nibbles, int header) {
       ring[i] = ring[i + 12] = static_cast<std::int16_t>(scaled[nibbles >> (12 - 4 * i) & 15] * 2);
     return;
   }
-  const BrrFilterTerms& f = kBrrFilterTerms[static_cast<std::size_t>(filter)];
+  const BrrFilterTerms& f = kBrrFilterTerms[static_cast<std::size_t>(filter - 1)];
   int previous = ring[11], beforePrevious = ring[10];
   for (int i = 0; i < 4; ++i) {
     const int p2 = beforePrevious >> 1;
