@@ -99,11 +99,12 @@ inline constexpr std::array<BrrFilterTerms, 3> kBrrFilterTerms = {{
 // copy 12 entries on, after the two samples before them at ring[11] and ring[10]. The samples are
 // one chain of dependent steps: the two before stay in registers from one step to the next rather
 // than going through the ring. Filters 1-3 enter as the products above rather than as a branch
-// each: which of them a block has is hard to foresee, and a wrong guess cost more than the
-// products. Unfiltered pairs, which some songs use throughout, have no products to take and keep a
-// path of their own. (Two voices' decodes interleaved, so that their chains run side by side, or
-// a whole sample's decodes run together at its end, came out slower: the CPU overlaps the chains
-// on its own, and the list of decodes cost more than it saved.)
+// each: in songs whose blocks mix the filters, which one comes next is hard to foresee, and a wrong
+// guess cost more than the products (songs that keep to one filter lose a little, about 3% of their
+// time). Unfiltered pairs, which some songs use throughout, have no products to take and keep a
+// path of their own. (Two voices' decodes interleaved, so that their chains run side by side, or a
+// whole sample's decodes run together at its end, came out slower: the CPU overlaps the chains on
+// its own, and the list of decodes cost more than it saved.)
 inline void decodeBrr(std::int32_t* ring, int nibbles, int header) {
   const std::int16_t* scaled = kBrrScaled[static_cast<std::size_t>(header >> 4 & 15)].data();
   const int filter = header >> 2 & 3;
