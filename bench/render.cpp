@@ -268,5 +268,13 @@ BENCHMARK_CAPTURE(BM_DspSong, mana, "snesspcjs__secret_of_mana_binary.spc")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_DspSong, axel_f, "peterlemon__axel_f.spc")->Unit(benchmark::kMillisecond)->UseRealTime();
+// The songs whose voices mostly rest while still decoding their samples: the S-DSP's share of
+// the files where ours fares worst.
+BENCHMARK_CAPTURE(BM_DspSong, kdl3, "chipplayer__kdl3_mission_completed_xid6.spc")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_DspSong, super_bombliss, "libsfx__super_bombliss.spc")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -80,24 +80,49 @@ inline int decodeBrrSample(int nibble, int header, int previous, int beforePrevi
   return s;
 }
 
+// Filters 1-3 as one sum of products, for the decode below: the prediction from the previous
+// sample p1 and the one before, p2 (as predictBrrSample takes them) is
+//   (p1 * a >> 1) + (p1 * b >> 7) + p2 * d + (p2 * e >> 4),
+// each product exact and each shift flooring as the filters' own terms do (b scaled up to the
+// common shift: -p1 >> 5 is -4 * p1 >> 7, and -3 * p1 >> 6 is -6 * p1 >> 7).
+struct BrrFilterTerms {
+  std::int32_t a, b, d, e;
+};
+inline constexpr std::array<BrrFilterTerms, 3> kBrrFilterTerms = {{
+    {1, -4, 0, 0},    // 1: 15/16 of the previous sample
+    {2, -6, -1, 1},   // 2: 61/32 of the previous minus 15/16 of the one before
+    {2, -13, -1, 3},  // 3: 115/64 of the previous minus 13/16 of the one before
+}};
+
 // One decode: the four samples of a block's byte pair (nibbles, 16 bits, the first sample in the
 // top nibble) under its header, into a voice's ring (see Dsp::Voice::buffer) at ring[0..3] and the
 // copy 12 entries on, after the two samples before them at ring[11] and ring[10]. The samples are
 // one chain of dependent steps: the two before stay in registers from one step to the next rather
-// than going through the ring. (Two voices' decodes interleaved, so that their chains run side by
-// side, came out slower here: the CPU overlaps them on its own, and the list of decodes and the
-// second filter's dispatch cost more than they saved.)
+// than going through the ring. Filters 1-3 enter as the products above rather than as a branch
+// each: in songs whose blocks mix the filters, which one comes next is hard to foresee, and a wrong
+// guess cost more than the products (songs that keep to one filter lose a little, about 3% of their
+// time). Unfiltered pairs, which some songs use throughout, have no products to take and keep a
+// path of their own. (Two voices' decodes interleaved, so that their chains run side by side, or a
+// whole sample's decodes run together at its end, came out slower: the CPU overlaps the chains on
+// its own, and the list of decodes cost more than it saved.)
 inline void decodeBrr(std::int32_t* ring, int nibbles, int header) {
   const std::int16_t* scaled = kBrrScaled[static_cast<std::size_t>(header >> 4 & 15)].data();
-  withBrrFilter(header, [&](auto filter) {
-    int previous = ring[11], beforePrevious = ring[10];
-    for (int i = 0; i < 4; ++i) {
-      const int s =
-          predictBrrSample<filter()>(scaled[nibbles >> (12 - 4 * i) & 15], previous, beforePrevious);
-      ring[i] = ring[i + 12] = s;
-      beforePrevious = std::exchange(previous, s);
-    }
-  });
+  const int filter = header >> 2 & 3;
+  if (filter == 0) {  // no prediction: the samples stand alone
+    for (int i = 0; i < 4; ++i)
+      ring[i] = ring[i + 12] = static_cast<std::int16_t>(scaled[nibbles >> (12 - 4 * i) & 15] * 2);
+    return;
+  }
+  const BrrFilterTerms& f = kBrrFilterTerms[static_cast<std::size_t>(filter - 1)];
+  int previous = ring[11], beforePrevious = ring[10];
+  for (int i = 0; i < 4; ++i) {
+    const int p2 = beforePrevious >> 1;
+    const int older = scaled[nibbles >> (12 - 4 * i) & 15] + p2 * f.d + ((p2 * f.e) >> 4);
+    const int s = older + ((previous * f.a) >> 1) + ((previous * f.b) >> 7);
+    const int stored = static_cast<std::int16_t>(clamp16(s) * 2);
+    ring[i] = ring[i + 12] = stored;
+    beforePrevious = std::exchange(previous, stored);
+  }
 }
 
 }  // namespace kantelo::emu

@@ -288,19 +288,20 @@ KANTELO_DSP_STEP void Dsp::runEnvelope() {
 // block V4 decoded ended in a loop or a key-on restarted the voice; for voice 0 both were decided
 // at the end of the sample before. A voice that is neither keyed on, in its key-on delay, nor
 // about to decode the last pair of a block with the end flag leaves its bit alone. ENVX and OUTX
-// change with nearly every sample a voice plays, and are not predicted.
+// change with nearly every sample a voice plays, and are not predicted. Songs that poll ENDX ask
+// this on most samples: every voice's conditions are taken together, with no way out early, as
+// which of them holds is hard to foresee and a wrong guess costs more than the rest of the test.
 bool Dsp::holdsThroughSample(std::uint8_t address) const {
   if (!changesByItself(address)) return true;
   if ((address & 0x7F) != dspreg::kEndx) return false;
-  if ((tLooped & 1) || voices[0].konDelay == 5) return false;
+  bool changes = (tLooped & 1) | (voices[0].konDelay == 5) | (everyOtherSample & ((kon & 0xFE) != 0));
   for (int v = 1; v < 8; ++v) {
     const Voice& voice = voices[static_cast<std::size_t>(v)];
-    const bool keyOn = everyOtherSample && (kon >> v & 1);
-    const bool blockEnds =
-        voice.brrOffset == kBrrBlockSize - 2 && voice.interpPos >= 0x4000 && (ram[voice.brrAddress] & 1);
-    if (keyOn || voice.konDelay || blockEnds) return false;
+    const bool blockEnds = (voice.brrOffset == kBrrBlockSize - 2) & (voice.interpPos >= 0x4000) &
+                           (ram[voice.brrAddress & 0xFFFF] & 1);
+    changes |= (voice.konDelay != 0) | blockEnds;
   }
-  return true;
+  return !changes;
 }
 
 KANTELO_DSP_STEP void Dsp::misc27() {

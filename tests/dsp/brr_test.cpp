@@ -60,24 +60,26 @@ TEST(Brr, ShiftsAndClamping) {
 }
 
 // A decode of four samples gives what the filters give sample by sample, for every filter, each
-// place in the ring, and shifts valid and invalid.
+// place in the ring, and shifts valid and invalid; the extreme nibbles drive the sums into
+// saturation at both ends.
 TEST(Brr, FourSamplesDecodeAsOneByOne) {
   for (int header = 0; header < 256; header += 4)
-    for (int pos : {0, 4, 8}) {
-      std::array<std::int32_t, 24> ring{};
-      for (int i = 0; i < 24; ++i)
-        ring[static_cast<std::size_t>(i)] = ((i * 7919 + header * 104729) % 65536 - 32768) & ~1;
-      auto expected = ring;
-      const int nibbles = 0x7E29 ^ header * 0x0101;
-      for (int i = 0; i < 4; ++i) {
-        const int nibble = static_cast<std::int16_t>(nibbles << (4 * i) & 0xFFFF) >> 12;
-        const auto at = static_cast<std::size_t>(pos + i);
-        expected[at] = expected[at + 12] =
-            decodeBrrSample(nibble, header, expected[at + 11], expected[at + 10]);
+    for (int pos : {0, 4, 8})
+      for (int pattern : {0x7E29, 0x7777, 0x8888, 0x7F80}) {
+        std::array<std::int32_t, 24> ring{};
+        for (int i = 0; i < 24; ++i)
+          ring[static_cast<std::size_t>(i)] = ((i * 7919 + header * 104729) % 65536 - 32768) & ~1;
+        auto expected = ring;
+        const int nibbles = pattern == 0x7E29 ? pattern ^ header * 0x0101 : pattern;
+        for (int i = 0; i < 4; ++i) {
+          const int nibble = static_cast<std::int16_t>(nibbles << (4 * i) & 0xFFFF) >> 12;
+          const auto at = static_cast<std::size_t>(pos + i);
+          expected[at] = expected[at + 12] =
+              decodeBrrSample(nibble, header, expected[at + 11], expected[at + 10]);
+        }
+        decodeBrr(&ring[static_cast<std::size_t>(pos)], nibbles, header);
+        EXPECT_EQ(ring, expected) << "header " << header << " at " << pos << " nibbles " << nibbles;
       }
-      decodeBrr(&ring[static_cast<std::size_t>(pos)], nibbles, header);
-      EXPECT_EQ(ring, expected) << "header " << header << " at " << pos;
-    }
 }
 
 // End and loop as a playing voice meets them.
