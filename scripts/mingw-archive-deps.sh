@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds libarchive and the decompressors it reads with (liblzma, bzip2, zstd, lz4), libFLAC and
-# libsoxr as static libraries for one MinGW-w64 target, from Debian's own source packages, so that
-# the Windows build reads the same archives and writes the same FLAC files and rates as the Linux
-# one. zlib is Debian's libz-mingw-w64-dev.
+# Builds libarchive and the decompressors it reads with (liblzma, bzip2, zstd, lz4) and libFLAC as
+# static libraries, and libsoxr as a DLL, for one MinGW-w64 target, from Debian's own source
+# packages, so that the Windows build reads the same archives and writes the same FLAC files and
+# rates as the Linux one. zlib is Debian's libz-mingw-w64-dev.
 #
 # The result is kept outside the checkout, in a folder named after the source versions, the
 # compiler and this script, so a later run (or another checkout on this machine) only prints where
@@ -150,12 +150,18 @@ cp "$work/libflac-build/src/libFLAC/libFLAC.a" "$stage/lib/"
 cp -r "$flac/include/FLAC" "$stage/include/"
 
 # The resampler without OpenMP (one song is resampled on one thread) and without the
-# libsamplerate interface.
+# libsamplerate interface. It is under the LGPL, so it is the one library built as a DLL, which a
+# user can replace with another build: libsoxr.dll in bin/ and its import library in lib/. SOXR_DLL
+# exports its interface alone; -static links the compiler's runtime into it, so that it needs
+# nothing beside it but Windows' own DLLs.
 soxr="$(srcdir libsoxr)"
-cmake -S "$soxr" -B "$work/soxr-build" "${cmake_common[@]}" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
-  -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF -Wno-dev >/dev/null
+cmake -S "$soxr" -B "$work/soxr-build" "${cmake_common[@]}" -DBUILD_SHARED_LIBS=ON \
+  -DCMAKE_C_FLAGS="-DSOXR_DLL" -DCMAKE_SHARED_LINKER_FLAGS=-static -DBUILD_TESTS=OFF \
+  -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF -Wno-dev >/dev/null
 cmake --build "$work/soxr-build" -j "$jobs" --target soxr >&2
-cp "$work/soxr-build/src/libsoxr.a" "$stage/lib/"
+mkdir -p "$stage/bin"
+cp "$work/soxr-build/bin/libsoxr.dll" "$stage/bin/"
+cp "$work/soxr-build/src/libsoxr.dll.a" "$stage/lib/"
 cp "$soxr/src/soxr.h" "$stage/include/"
 
 for s in "${sources[@]}"; do cp "$(srcdir "$s")/debian/copyright" "$stage/licenses/$s.txt"; done

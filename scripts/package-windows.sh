@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Packs the Windows builds that scripts/test-windows.sh made into the zips a Windows user downloads:
 # dist/kantelo-<version>-windows-i686.zip and dist/kantelo-<version>-windows-x86_64.zip, each with
-# the stripped kantelo.exe, kantelo-cli.exe and the virtual APU's APU_DLL.DLL, a short readme, and
-# the licences of everything linked into them.
+# the stripped kantelo.exe, kantelo-cli.exe and the virtual APU's APU_DLL.DLL, libsoxr.dll where the
+# build has it, a short readme, and the licences of everything linked into them.
 #
 # Usage: scripts/package-windows.sh [BUILD_DIR_PREFIX]   (default build-windows, as test-windows.sh)
 # Prints the zips' paths.
@@ -27,6 +27,20 @@ for arch in i686 x86_64; do
   for file in kantelo.exe kantelo-cli.exe APU_DLL.DLL; do
     "$triple-strip" -o "$stage/$name/$file" "$dir/bin/$file"
   done
+  # The resampler is a DLL of its own (see below), as the build's tests loaded it.
+  soxr_line="" soxr_note=""
+  if [ -f "$dir/bin/libsoxr.dll" ]; then
+    cp "$dir/bin/libsoxr.dll" "$stage/$name/"
+    soxr_line="
+libsoxr.dll       the resampler, for sound at 44.1 and 48 kHz"
+    soxr_source="$(grep -o 'libsoxr=[^ ]*' "$archive_prefix/.complete" | cut -d= -f2)"
+    soxr_note="
+
+libsoxr.dll is libsoxr, a library under the GNU LGPL 2.1 or later (licenses\\libsoxr.txt and
+licenses\\LGPL-2.1.txt), built unchanged from Debian's source package libsoxr $soxr_source.
+Both programs load it from this folder: you may replace it with another build of libsoxr 0.1 for
+Windows ($arch) under the same name."
+  fi
   if [ "$arch" = i686 ]; then
     which="the 32-bit build: it loads the hardware's 32-bit APU_DLL.DLL"
   else
@@ -41,7 +55,7 @@ This is $which.
 
 kantelo.exe       the desktop program
 kantelo-cli.exe   the command line: info, load, render, list and play (kantelo-cli.exe --help)
-APU_DLL.DLL       the virtual APU: a software SNES APU behind the port library's six functions
+APU_DLL.DLL       the virtual APU: a software SNES APU behind the port library's six functions$soxr_line
 
 Real hardware: replace APU_DLL.DLL in this folder with the one that came with your board (keep
 the name). Both programs load the APU_DLL.DLL beside them. To check the link, load a song from
@@ -53,7 +67,7 @@ the command line and read the result:
 library and Windows' reason. kantelo-cli.exe load --port-library PATH song.spc tries another
 library without replacing this one.
 
-The licences of the libraries built into the programs are in licenses\\.
+The licences of the libraries built into the programs or beside them are in licenses\\.$soxr_note
 EOF
   copy_licence() { cp "$2" "$stage/$name/licenses/$1.txt"; }
   if [ -n "$archive_prefix" ]; then
