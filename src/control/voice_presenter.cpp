@@ -82,6 +82,7 @@ struct Cancelled {};
 VoicePresenter::VoicePresenter(ApuInspector* inspector, VoiceWindowView& view, SongSource song,
                                std::function<EchoClear()> echoClear)
     : inspector_(inspector), view_(view), song_(std::move(song)), echoClear_(std::move(echoClear)) {
+  view_.setToolTip(voices::kMeters, std::string(voices::kMetersTip));
   refresh();
 }
 
@@ -108,7 +109,13 @@ void VoicePresenter::voiceClicked(int voice, bool solo) {
 
 void VoicePresenter::setStatus(std::string text) {
   status_ = std::move(text);
-  view_.setStatus(status_);
+  view_.setText(voices::kStatus, status_);
+}
+
+void VoicePresenter::clicked(std::string_view control) {
+  if (control == voices::kSaveWav) saveWavClicked();
+  if (control == voices::kSaveState) saveStateClicked();
+  if (control == voices::kSaveStems) saveStemsClicked();
 }
 
 void VoicePresenter::saveWavClicked() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "control/control_view.h"
 #include "control/main_commands.h"
 #include "control/voice_meters.h"
 #include "control/voice_readout.h"
@@ -51,14 +52,12 @@ inline constexpr SaveKind kState = {"Save state as SPC", "SPC Files", "spc", "",
 inline constexpr std::string_view kStemsCaption = "Save stems to folder";
 }  // namespace voices
 
-// What the presenter asks of the toolkit's window.
-class VoiceWindowView {
+// What the presenter asks of the toolkit's window beside its controls' setters.
+class VoiceWindowView : public ControlView {
  public:
-  virtual ~VoiceWindowView() = default;
   // The meters: the voices and volumes (none without a virtual APU) and the muted voices (bit n:
   // voice n).
   virtual void showReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted) = 0;
-  virtual void setStatus(const std::string& text) = 0;
   // The save dialog: the chosen path (UTF-8), or nothing when it was cancelled.
   virtual std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) = 0;
   // The folder dialog titled caption: the chosen folder (UTF-8), or nothing when it was cancelled.
@@ -84,6 +83,8 @@ class VoicePresenter {
   // One refresh, as the view's timer (kRefreshMs) makes it.
   void refresh();
   void voiceClicked(int voice, bool solo);
+  // A save button by its name (saveWav, saveState, saveStems); any other name does nothing.
+  void clicked(std::string_view control);
   void saveWavClicked();
   void saveStateClicked();
   void saveStemsClicked();

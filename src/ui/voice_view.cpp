@@ -28,6 +28,7 @@ QString qs(std::string_view text) {
 VoiceView::VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song,
                      std::function<EchoClear()> echoClear, QWidget* parent)
     : QWidget(parent, Qt::Window),
+      ControlSetters(static_cast<QWidget&>(*this)),
       saveDialog_([](QWidget* parent, const QString& caption, const QString& filter) {
         return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
       }),
@@ -62,9 +63,9 @@ VoiceView::VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song,
   VoicePresenter& p = *presenter_;
   connect(meters_, &VoiceMeters::voiceClicked, this,
           [&p](int voice, bool solo) { p.voiceClicked(voice, solo); });
-  connect(saveWav, &QPushButton::clicked, this, [&p] { p.saveWavClicked(); });
-  connect(saveState, &QPushButton::clicked, this, [&p] { p.saveStateClicked(); });
-  connect(saveStems, &QPushButton::clicked, this, [&p] { p.saveStemsClicked(); });
+  for (QPushButton* button : {saveWav, saveState, saveStems})
+    connect(button, &QPushButton::clicked, this,
+            [&p, name = button->objectName().toStdString()] { p.clicked(name); });
   timer_ = new QTimer(this);
   timer_->setObjectName(qs(voices::kTimer));
   timer_->setInterval(voices::kRefreshMs);
@@ -80,10 +81,6 @@ QString VoiceView::statusText() const {
 
 void VoiceView::showReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted) {
   meters_->setReadings(readings, muted);
-}
-
-void VoiceView::setStatus(const std::string& text) {
-  status_->setText(QString::fromStdString(text));
 }
 
 std::optional<std::string> VoiceView::chooseSaveFile(const voices::SaveKind& kind) {
@@ -121,7 +118,6 @@ void VoiceView::endProgress() {
 
 VoiceMeters::VoiceMeters(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::PointingHandCursor);
-  setToolTip(qs(voices::kMetersTip));
 }
 
 QSize VoiceMeters::sizeHint() const {

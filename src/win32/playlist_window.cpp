@@ -30,8 +30,8 @@ PlaylistWindow::PlaylistWindow(Clock& clock, PlaylistPresenter::LoadEntry load,
   (void)common;
   create(L"KanteloPlaylist", kPlaylistTitle, kPlaylistWidth, kPlaylistHeight);
   toolTips_ = std::make_unique<ToolTips>(window_);
-  layOut(kPlaylistLayout, controls_, SliderMinimum::Bottom);
-  list_ = controls_.find(pw::kSongs);
+  layOut(kPlaylistLayout, namedControls_, SliderMinimum::Bottom);
+  list_ = namedControls_.find(pw::kSongs);
   makeBoldFont();
   presenter_ = std::make_unique<PlaylistPresenter>(clock, *this, std::move(load), std::move(openVoices),
                                                    std::move(hooks));
@@ -79,18 +79,6 @@ std::string PlaylistWindow::cellText(int row, int column) const {
 std::optional<std::size_t> PlaylistWindow::chosenRow() const {
   const auto row = SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
   return row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row));
-}
-
-void PlaylistWindow::setText(std::string_view control, const std::string& text) {
-  setWindowText(controls_.find(control), text);
-}
-
-void PlaylistWindow::setToolTip(std::string_view control, const std::string& text) {
-  toolTips_->set(controls_.find(control), text);
-}
-
-void PlaylistWindow::setEnabled(std::string_view control, bool enabled) {
-  EnableWindow(controls_.find(control), enabled);
 }
 
 void PlaylistWindow::setRows(const std::vector<PlaylistRowTexts>& rows) {
@@ -145,21 +133,6 @@ void PlaylistWindow::setCell(std::size_t row, std::size_t column, const std::str
   item.iSubItem = static_cast<int>(column);
   item.pszText = wide.data();
   SendMessageW(list_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-}
-
-void PlaylistWindow::setSlider(std::string_view control, int maximum, int value) {
-  HWND slider = controls_.find(control);
-  SendMessageW(slider, TBM_SETRANGEMAX, FALSE, maximum);
-  setControlValue(slider, value);
-}
-
-void PlaylistWindow::setChoices(std::string_view control, const std::vector<std::string>& choices,
-                                std::size_t chosen) {
-  HWND box = controls_.find(control);
-  SendMessageW(box, CB_RESETCONTENT, 0, 0);
-  for (const std::string& choice : choices)
-    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(choice).c_str()));
-  SendMessageW(box, CB_SETCURSEL, chosen, 0);
 }
 
 int PlaylistWindow::boldCellWidth(const std::string& text) const {
@@ -231,22 +204,16 @@ LRESULT PlaylistWindow::notify(const NMHDR& header) {
 // The position while its thumb is dragged shows where it points; at the end of any move (the
 // thumb let go, a click beside it, a key) it seeks there.
 void PlaylistWindow::scrolled(HWND control, WORD code) {
-  if (control != controls_.find(pw::kPosition)) return;
+  if (control != namedControls_.find(pw::kPosition)) return;
   if (code == TB_THUMBTRACK)
     presenter_->positionDragged(controlValue(control));
   else if (code == TB_ENDTRACK)
-    presenter_->positionChosen(controlValue(control));
+    presenter_->valueChanged(pw::kPosition, controlValue(control));
 }
 
 void PlaylistWindow::command(HWND control, WORD code) {
-  const std::string name = controls_.nameOf(control);
-  if (name == pw::kLoops) {
-    if (code == CBN_SELCHANGE) {
-      const auto choice = SendMessageW(control, CB_GETCURSEL, 0, 0);
-      if (choice >= 0) presenter_->loopsChosen(static_cast<std::size_t>(choice));
-    }
-    return;
-  }
+  const std::string name = namedControls_.nameOf(control);
+  if (code == CBN_SELCHANGE && name == pw::kLoops) presenter_->valueChanged(name, controlValue(control));
   if (code == BN_CLICKED) presenter_->clicked(name);
 }
 

@@ -81,13 +81,12 @@ VoiceWindow::VoiceWindow(ApuInspector* inspector, VoicePresenter::SongSource son
     : saveDialog_(chooseSaveFileName), folderDialog_(chooseFolderName) {
   create(L"KanteloVoiceView", kTitle, kVoiceViewWidth, kVoiceViewHeight);
   HWND meters = createControl(window_, WC_STATICW, "", SS_NOTIFY, {}, 0);
-  controls_.add(std::string(kMeters), meters);
+  namedControls_.add(std::string(kMeters), meters);
   placeMeters();
   SetWindowSubclass(meters, metersProc, 0, reinterpret_cast<DWORD_PTR>(this));
-  layOut(kVoiceViewLayout, controls_, SliderMinimum::Bottom);
-  layOut({&kSaveStemsButton, 1}, controls_, SliderMinimum::Bottom);
+  layOut(kVoiceViewLayout, namedControls_, SliderMinimum::Bottom);
+  layOut({&kSaveStemsButton, 1}, namedControls_, SliderMinimum::Bottom);
   toolTips_ = std::make_unique<ToolTips>(window_);
-  toolTips_->set(meters, std::string(kMetersTip));
   presenter_ = std::make_unique<VoicePresenter>(inspector, *this, std::move(song), std::move(echoClear));
   SetTimer(window_, kRefreshTimer, kRefreshMs, nullptr);
 }
@@ -117,10 +116,6 @@ void VoiceWindow::showReadings(const std::optional<VoiceReadings>& readings, std
   readings_ = readings;
   muted_ = muted;
   InvalidateRect(control(kMeters), nullptr, FALSE);
-}
-
-void VoiceWindow::setStatus(const std::string& text) {
-  setWindowText(control(kStatus), text);
 }
 
 std::optional<std::string> VoiceWindow::chooseSaveFile(const voices::SaveKind& kind) {
@@ -241,11 +236,8 @@ void VoiceWindow::paintMeters(HDC dc) const {
 LRESULT VoiceWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
-      if (!presenter_ || !lParam || HIWORD(wParam) != BN_CLICKED) return 0;
-      const std::string name = controls_.nameOf(reinterpret_cast<HWND>(lParam));
-      if (name == kSaveWav) presenter_->saveWavClicked();
-      if (name == kSaveState) presenter_->saveStateClicked();
-      if (name == kSaveStems) presenter_->saveStemsClicked();
+      if (presenter_ && lParam && HIWORD(wParam) == BN_CLICKED)
+        presenter_->clicked(controlName(reinterpret_cast<HWND>(lParam)));
       return 0;
     }
     case WM_TIMER:

@@ -57,6 +57,7 @@ class FakePanelWindow final : public PanelWindow, public PanelWindowView {
   bool isChecked(std::string_view) const override { return false; }
   void setValue(std::string_view, int) override {}
   int value(std::string_view) const override { return 0; }
+  void setRange(std::string_view, int, int) override {}
   void setItems(std::string_view, const std::vector<std::string>&) override {}
   std::string focusedControl() const override { return {}; }
   void setFocus(std::string_view) override {}

@@ -49,7 +49,20 @@ class RecordingView final : public VoiceWindowView {
     readings = r;
     muted = m;
   }
-  void setStatus(const std::string& text) override { status = text; }
+  void setText(std::string_view c, const std::string& t) override {
+    if (c == voices::kStatus) status = t;
+  }
+  void setToolTip(std::string_view, const std::string&) override {}
+  void setEnabled(std::string_view, bool) override {}
+  void setVisible(std::string_view, bool) override {}
+  void setChecked(std::string_view, bool) override {}
+  bool isChecked(std::string_view) const override { return false; }
+  void setValue(std::string_view, int) override {}
+  int value(std::string_view) const override { return 0; }
+  void setRange(std::string_view, int, int) override {}
+  void setItems(std::string_view, const std::vector<std::string>&) override {}
+  std::string focusedControl() const override { return {}; }
+  void setFocus(std::string_view) override {}
   std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) override {
     asked.push_back(std::string(kind.caption) + " " + std::string(kind.description) + " *." +
                     std::string(kind.extension));
