@@ -19,6 +19,7 @@
 #include "player/song_loop.h"
 #include "spc/echo_clear.h"
 #include "spc/spc_layout.h"
+#include "support/ignored_controls.h"
 #include "support/platform.h"
 #include "support/shared_data.h"
 
@@ -28,14 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 namespace pw = playlist_window;
 
-class RecordingView final : public PlaylistWindowView {
+class RecordingView final : public testing::IgnoredControls<PlaylistWindowView> {
  public:
   void setText(std::string_view c, const std::string& t) override { texts[std::string(c)] = t; }
   void setToolTip(std::string_view c, const std::string& t) override { tips[std::string(c)] = t; }
   void setEnabled(std::string_view c, bool e) override { enabled[std::string(c)] = e; }
-  void setVisible(std::string_view, bool) override {}
-  void setChecked(std::string_view, bool) override {}
-  bool isChecked(std::string_view) const override { return false; }
   // A window may report what it is given as a change, as Qt's do: echo passes it on.
   void setValue(std::string_view c, int v) override {
     values[std::string(c)] = v;
@@ -47,8 +45,6 @@ class RecordingView final : public PlaylistWindowView {
     if (echo && values[std::string(c)] > maximum) echo(c, maximum);
   }
   void setItems(std::string_view c, const std::vector<std::string>& i) override { items[std::string(c)] = i; }
-  std::string focusedControl() const override { return {}; }
-  void setFocus(std::string_view) override {}
   void setRows(const std::vector<PlaylistRowTexts>& r) override { rows = r; }
   void setPlayingRow(std::optional<std::size_t> row) override { playing = row; }
   void setColumnWidths(const std::array<int, pw::kColumns>& w) override { widths = w; }

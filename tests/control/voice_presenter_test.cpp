@@ -20,6 +20,7 @@
 #include "player/stems.h"
 #include "player/wav_writer.h"
 #include "spc/song_length.h"
+#include "support/ignored_controls.h"
 #include "support/platform.h"
 #include "support/shared_data.h"
 
@@ -43,7 +44,7 @@ Bytes readAll(const fs::path& path) {
 }
 
 // A window that records what it is told and answers as the test says.
-class RecordingView final : public VoiceWindowView {
+class RecordingView final : public testing::IgnoredControls<VoiceWindowView> {
  public:
   void showReadings(const std::optional<VoiceReadings>& r, std::uint8_t m) override {
     readings = r;
@@ -52,17 +53,6 @@ class RecordingView final : public VoiceWindowView {
   void setText(std::string_view c, const std::string& t) override {
     if (c == voices::kStatus) status = t;
   }
-  void setToolTip(std::string_view, const std::string&) override {}
-  void setEnabled(std::string_view, bool) override {}
-  void setVisible(std::string_view, bool) override {}
-  void setChecked(std::string_view, bool) override {}
-  bool isChecked(std::string_view) const override { return false; }
-  void setValue(std::string_view, int) override {}
-  int value(std::string_view) const override { return 0; }
-  void setRange(std::string_view, int, int) override {}
-  void setItems(std::string_view, const std::vector<std::string>&) override {}
-  std::string focusedControl() const override { return {}; }
-  void setFocus(std::string_view) override {}
   std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) override {
     asked.push_back(std::string(kind.caption) + " " + std::string(kind.description) + " *." +
                     std::string(kind.extension));
