@@ -2,15 +2,14 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
+#include "ui/control_factory.h"
 #include "ui/program_icon.h"
 
 namespace kantelo {
@@ -38,34 +37,22 @@ VoiceView::VoiceView(ApuInspector* inspector, VoicePresenter::SongSource song,
   setObjectName(qs(voices::kWindow));
   setWindowTitle(qs(voices::kTitle));
   setWindowIcon(programIcon());
+  setFixedSize(kVoiceViewWidth, kVoiceViewHeight);
   meters_ = new VoiceMeters(this);
   meters_->setObjectName(qs(voices::kMeters));
-  status_ = new QLabel(this);
-  status_->setObjectName(qs(voices::kStatus));
-  auto* saveWav = new QPushButton(qs(layoutText(kVoiceViewLayout, voices::kSaveWav)), this);
-  saveWav->setObjectName(qs(voices::kSaveWav));
-  auto* saveState = new QPushButton(qs(layoutText(kVoiceViewLayout, voices::kSaveState)), this);
-  saveState->setObjectName(qs(voices::kSaveState));
-  auto* saveStems = new QPushButton(qs(kSaveStemsButton.text), this);
-  saveStems->setObjectName(qs(voices::kSaveStems));
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(saveWav);
-  buttons->addWidget(saveState);
-  buttons->addWidget(saveStems);
-  buttons->addStretch();
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(meters_);
-  layout->addWidget(status_);
-  layout->addLayout(buttons);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  const LayoutRect& m = kMetersPlace;
+  meters_->setGeometry(m.x, m.y, m.width, m.height);
+  buildControls(*this, kVoiceViewLayout);
+  buildControls(*this, {&kSaveStemsButton, 1});
+  status_ = findChild<QLabel*>(qs(voices::kStatus));
 
   presenter_ = std::make_unique<VoicePresenter>(inspector, *this, std::move(song), std::move(echoClear));
   VoicePresenter& p = *presenter_;
   connect(meters_, &VoiceMeters::voiceClicked, this,
           [&p](int voice, bool solo) { p.voiceClicked(voice, solo); });
-  for (QPushButton* button : {saveWav, saveState, saveStems})
-    connect(button, &QPushButton::clicked, this,
-            [&p, name = button->objectName().toStdString()] { p.clicked(name); });
+  for (const std::string_view name : {voices::kSaveWav, voices::kSaveState, voices::kSaveStems})
+    connect(static_cast<QPushButton*>(widget(name)), &QPushButton::clicked, this,
+            [&p, name] { p.clicked(name); });
   timer_ = new QTimer(this);
   timer_->setObjectName(qs(voices::kTimer));
   timer_->setInterval(voices::kRefreshMs);
@@ -118,10 +105,6 @@ void VoiceView::endProgress() {
 
 VoiceMeters::VoiceMeters(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::PointingHandCursor);
-}
-
-QSize VoiceMeters::sizeHint() const {
-  return {kMetersWidth, kMetersHeight};
 }
 
 QRect VoiceMeters::voiceRow(int v) const {

@@ -72,7 +72,6 @@ class VoiceMeters : public QWidget {
   explicit VoiceMeters(QWidget* parent = nullptr);
   void setReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted);
   const std::optional<VoiceReadings>& readings() const { return readings_; }
-  QSize sizeHint() const override;
   // The row of voice v, for clicks.
   QRect voiceRow(int v) const;
 

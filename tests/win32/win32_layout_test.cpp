@@ -377,7 +377,7 @@ TEST_F(Win32Layout, VoiceViewAsDesigned) {
   EXPECT_EQ(client.cx, MulDiv(kVoiceViewWidth, dpi, 96));
   EXPECT_EQ(client.cy, MulDiv(kVoiceViewHeight, dpi, 96));
   EXPECT_EQ(win32::windowText(view.control(voices::kStatus)), voices::kNeedsVirtualApu);
-  view.setStatus("");  // as the row has it
+  view.setText(voices::kStatus, "");  // as the row has it
   checkLayout(view, kVoiceViewLayout, false, dpi);
   checkLayout(view, std::span(&kSaveStemsButton, 1), false, dpi);
   checkMeters(view, dpi);
@@ -446,7 +446,7 @@ TEST_F(Win32Layout, LaidOutAgainAtANewDpi) {
     EXPECT_EQ(fontHeight(list), MulDiv(font, dpi, start));
     EXPECT_EQ(fontHeight(playlist.boldFont()), fontHeight(list));
     moveToDpi(view, dpi, kVoiceViewWidth, kVoiceViewHeight);
-    view.setStatus("");
+    view.setText(voices::kStatus, "");
     checkLayout(view, kVoiceViewLayout, false, dpi);
     checkMeters(view, dpi);
   }
