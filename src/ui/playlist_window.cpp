@@ -142,8 +142,8 @@ double PlaylistWindow::scale() const {
 }
 
 std::optional<std::filesystem::path> PlaylistWindow::choosePath(bool folder) {
-  const QString path = folder ? QFileDialog::getExistingDirectory(this, "Open Folder")
-                              : QFileDialog::getOpenFileName(this, "Open Songs", QString(),
+  const QString path = folder ? QFileDialog::getExistingDirectory(this, qs(pw::kOpenFolderCaption))
+                              : QFileDialog::getOpenFileName(this, qs(pw::kOpenFileCaption), QString(),
                                                              qs(pw::kSongFilter) + ";;All files (*)");
   if (path.isEmpty()) return std::nullopt;
   return std::filesystem::path(path.toStdU16String());

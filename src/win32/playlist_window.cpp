@@ -1,13 +1,13 @@
 #include "win32/playlist_window.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
-#include <shlobj.h>
 
 #include <string>
 
+#include "base/text_format.h"
 #include "control/playlist_layout.h"
 #include "win32/control_factory.h"
+#include "win32/file_dialogs.h"
 
 namespace kantelo::win32 {
 
@@ -152,35 +152,13 @@ double PlaylistWindow::scale() const {
 
 std::optional<std::filesystem::path> PlaylistWindow::choosePath(bool folder) {
   if (folder) {
-    BROWSEINFOW info{};
-    info.hwndOwner = window_;
-    info.lpszTitle = L"Open Folder";
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    LPITEMIDLIST chosen = SHBrowseForFolderW(&info);
+    const auto chosen = chooseFolderName(window_, pw::kOpenFolderCaption);
     if (!chosen) return std::nullopt;
-    std::wstring path(MAX_PATH, L'\0');
-    const bool ok = SHGetPathFromIDListW(chosen, path.data()) != FALSE;
-    CoTaskMemFree(chosen);
-    if (!ok) return std::nullopt;
-    return std::filesystem::path(path.c_str());
+    return pathFromText(*chosen);
   }
-  // The dialog's filter: the caption, then the patterns separated by semicolons.
-  const std::string caption(pw::kSongFilter);
-  std::string patterns = caption.substr(caption.find('(') + 1);
-  patterns.pop_back();
-  for (char& c : patterns)
-    if (c == ' ') c = ';';
-  const std::wstring filter = widen(caption) + L'\0' + widen(patterns) + L'\0' + L"All files\0*.*\0";
-  std::wstring file(32768, L'\0');
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = window_;
-  dialog.lpstrFilter = filter.c_str();
-  dialog.lpstrFile = file.data();
-  dialog.nMaxFile = static_cast<DWORD>(file.size());
-  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameW(&dialog)) return std::nullopt;
-  return std::filesystem::path(file.c_str());
+  const auto chosen = chooseOpenFileName(window_, pw::kOpenFileCaption, pw::kSongFilter);
+  if (!chosen) return std::nullopt;
+  return pathFromText(*chosen);
 }
 
 LRESULT PlaylistWindow::notify(const NMHDR& header) {

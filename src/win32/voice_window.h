@@ -62,10 +62,4 @@ class VoiceWindow final : public TopLevelWindow, public ControlSetters<VoiceWind
   std::unique_ptr<VoicePresenter> presenter_;  // last: it shows the first readings as it is made
 };
 
-// The save dialog of a kind's file types, with wide paths; a name typed bare gets the chosen type's
-// extension.
-std::optional<std::string> chooseSaveFileName(HWND owner, const voices::SaveKind& kind);
-// The folder dialog, titled caption, with wide paths.
-std::optional<std::string> chooseFolderName(HWND owner, std::string_view caption);
-
 }  // namespace kantelo::win32
