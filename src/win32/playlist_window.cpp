@@ -23,11 +23,6 @@ constexpr int kCellMargins = 14;
 
 PlaylistWindow::PlaylistWindow(Clock& clock, PlaylistPresenter::LoadEntry load,
                                std::function<void()> openVoices, PlaylistHooks hooks) {
-  static const bool common = [] {
-    INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
-    return InitCommonControlsEx(&init) != FALSE;
-  }();
-  (void)common;
   create(L"KanteloPlaylist", kPlaylistTitle, kPlaylistWidth, kPlaylistHeight);
   toolTips_ = std::make_unique<ToolTips>(window_);
   layOut(kPlaylistLayout, namedControls_, SliderMinimum::Bottom);
