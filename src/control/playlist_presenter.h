@@ -64,12 +64,12 @@ enum Column : std::size_t { kTrack, kGame, kSong, kArtist, kLength, kColumns };
 inline constexpr std::size_t kMaxColumnLetters = 26;
 // Follows the length of a song without a tagged one, once it has been found by running the song.
 inline constexpr std::string_view kFoundMark = " (found)";
-// The dialogs' titles, and the file dialog's filter for Open File..., in the usual
-// "Name (patterns)" form.
+// The dialogs' titles, and the type of file Open File... offers first (songTypes).
 inline constexpr std::string_view kOpenFolderCaption = "Open Folder";
 inline constexpr std::string_view kOpenFileCaption = "Open Songs";
-inline constexpr std::string_view kSongFilter =
-    "Songs and archives (*.sp? *.rsn *.rar *.zip *.7z *.tar *.tar.gz *.tgz *.tar.bz2 *.tar.xz)";
+inline constexpr std::string_view kSongTypeName = "Songs and archives";
+inline constexpr std::array<std::string_view, 10> kSongPatterns = {
+    "*.sp?", "*.rsn", "*.rar", "*.zip", "*.7z", "*.tar", "*.tar.gz", "*.tgz", "*.tar.bz2", "*.tar.xz"};
 }  // namespace playlist_window
 
 // Whether a dropped path opens as a playlist (a folder or an archive) rather than loading as a song.

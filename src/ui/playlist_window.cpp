@@ -15,6 +15,7 @@
 
 #include "control/playlist_layout.h"
 #include "ui/control_factory.h"
+#include "ui/file_filter.h"
 #include "ui/program_icon.h"
 
 namespace kantelo {
@@ -144,7 +145,7 @@ double PlaylistWindow::scale() const {
 std::optional<std::filesystem::path> PlaylistWindow::choosePath(bool folder) {
   const QString path = folder ? QFileDialog::getExistingDirectory(this, qs(pw::kOpenFolderCaption))
                               : QFileDialog::getOpenFileName(this, qs(pw::kOpenFileCaption), QString(),
-                                                             qs(pw::kSongFilter) + ";;All files (*)");
+                                                             fileFilter(songTypes()));
   if (path.isEmpty()) return std::nullopt;
   return std::filesystem::path(path.toStdU16String());
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "ui/control_factory.h"
+#include "ui/file_filter.h"
 #include "ui/program_icon.h"
 
 namespace kantelo {
@@ -71,10 +72,7 @@ void VoiceView::showReadings(const std::optional<VoiceReadings>& readings, std::
 }
 
 std::optional<std::string> VoiceView::chooseSaveFile(const voices::SaveKind& kind) {
-  QString filter = QString("%1 (*.%2)").arg(qs(kind.description), qs(kind.extension));
-  if (!kind.otherExtension.empty())
-    filter += QString(";;%1 (*.%2)").arg(qs(kind.otherDescription), qs(kind.otherExtension));
-  const QString path = saveDialog_(this, qs(kind.caption), filter);
+  const QString path = saveDialog_(this, qs(kind.caption), fileFilter(saveTypes(kind)));
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }

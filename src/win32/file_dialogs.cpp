@@ -11,19 +11,26 @@
 
 namespace kantelo::win32 {
 
-std::optional<std::string> chooseSaveFileName(HWND owner, const voices::SaveKind& kind) {
-  // Each type as its caption and its pattern; the dialog gives a bare name the chosen type's
-  // extension, the first type's when the type has none.
+namespace {
+
+// The system's filter: each type's caption, then its patterns separated by semicolons.
+std::wstring filterText(const std::vector<FileType>& types) {
   std::wstring filter;
-  for (const auto& [description, ext] :
-       {std::pair{kind.description, kind.extension}, {kind.otherDescription, kind.otherExtension}}) {
-    if (ext.empty()) continue;
-    const std::wstring pattern = L"*." + widen(ext);
-    filter += widen(description) + L" (" + pattern + L")";
-    filter += L'\0';
-    filter += pattern;
+  for (const FileType& type : types) {
+    filter += widen(type.caption) + L'\0';
+    for (std::size_t i = 0; i < type.patterns.size(); ++i)
+      filter += (i ? L";" : L"") + widen(type.patterns[i]);
     filter += L'\0';
   }
+  return filter;
+}
+
+}  // namespace
+
+std::optional<std::string> chooseSaveFileName(HWND owner, const voices::SaveKind& kind) {
+  // The dialog gives a bare name the chosen type's extension, the first type's when the type has
+  // none.
+  const std::wstring filter = filterText(saveTypes(kind));
   const std::wstring extension = widen(kind.extension);
   const std::wstring title = widen(kind.caption);
   std::vector<wchar_t> file(32768, L'\0');
@@ -55,19 +62,15 @@ std::optional<std::string> chooseFolderName(HWND owner, std::string_view caption
   return textFromPath(std::filesystem::path(path.data()));
 }
 
-std::optional<std::string> chooseOpenFileName(HWND owner, std::string_view caption, std::string_view filter) {
-  // The system's filter: the type's name, then its patterns separated by semicolons.
-  std::string patterns(filter.substr(filter.find('(') + 1));
-  patterns.pop_back();
-  for (char& c : patterns)
-    if (c == ' ') c = ';';
-  const std::wstring types = widen(filter) + L'\0' + widen(patterns) + L'\0' + L"All files\0*.*\0";
+std::optional<std::string> chooseOpenFileName(HWND owner, std::string_view caption,
+                                              const std::vector<FileType>& types) {
+  const std::wstring filter = filterText(types);
   const std::wstring title = widen(caption);
   std::vector<wchar_t> file(32768, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = types.c_str();
+  dialog.lpstrFilter = filter.c_str();
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.lpstrTitle = title.c_str();

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "control/file_types.h"
 #include "control/voice_presenter.h"
 
 namespace kantelo::win32 {
@@ -16,8 +18,8 @@ namespace kantelo::win32 {
 std::optional<std::string> chooseSaveFileName(HWND owner, const voices::SaveKind& kind);
 // The folder dialog, titled caption.
 std::optional<std::string> chooseFolderName(HWND owner, std::string_view caption);
-// The open dialog titled caption, of an existing file: of the filter's type ("Name (patterns)",
-// the patterns separated by spaces) or of any.
-std::optional<std::string> chooseOpenFileName(HWND owner, std::string_view caption, std::string_view filter);
+// The open dialog titled caption, of an existing file of one of the types.
+std::optional<std::string> chooseOpenFileName(HWND owner, std::string_view caption,
+                                              const std::vector<FileType>& types);
 
 }  // namespace kantelo::win32

@@ -151,7 +151,7 @@ std::optional<std::filesystem::path> PlaylistWindow::choosePath(bool folder) {
     if (!chosen) return std::nullopt;
     return pathFromText(*chosen);
   }
-  const auto chosen = chooseOpenFileName(window_, pw::kOpenFileCaption, pw::kSongFilter);
+  const auto chosen = chooseOpenFileName(window_, pw::kOpenFileCaption, songTypes());
   if (!chosen) return std::nullopt;
   return pathFromText(*chosen);
 }
