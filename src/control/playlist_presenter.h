@@ -182,8 +182,8 @@ class PlaylistPresenter {
   player::PlayTimes times_;
   std::unique_ptr<player::PlaylistPlayer> player_;
   std::string status_;
-  bool loading_ = false;  // inside a load, whose yields run the timer and the buttons
-  bool settingPosition_ = false;
+  bool loading_ = false;          // inside a load, whose yields run the timer and the buttons
+  bool settingPosition_ = false;  // inside showPosition: what the window reports then is no seek
   std::optional<double> draggedTo_, seekingTo_;
   // Last, so they stop first: they hold copies of what they work on, never the list.
   std::unique_ptr<LengthSearch> lengths_;
