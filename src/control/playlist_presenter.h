@@ -58,6 +58,8 @@ inline constexpr std::string_view kPositionTip =
 
 // The list's columns, in the order the layout's text names them.
 enum Column : std::size_t { kTrack, kGame, kSong, kArtist, kLength, kColumns };
+// The columns of numbers, aligned right (where the list can align its first column so).
+inline constexpr std::array<Column, 2> kRightAligned = {kTrack, kLength};
 // The widest a column other than the song's is made (a user can still widen it): as wide as this
 // many letters of the bold font, so it grows with the font and the dpi. The song's takes what is
 // left.

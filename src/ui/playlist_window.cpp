@@ -103,8 +103,7 @@ void PlaylistWindow::setRows(const std::vector<PlaylistRowTexts>& rows) {
     auto* item = new QTreeWidgetItem(songs_);
     for (std::size_t c = 0; c < pw::kColumns; ++c) item->setText(static_cast<int>(c), qs(row.cells[c]));
     item->setToolTip(pw::kSong, qs(row.songTip));
-    item->setTextAlignment(pw::kTrack, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(pw::kLength, Qt::AlignRight | Qt::AlignVCenter);
+    for (const pw::Column c : pw::kRightAligned) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
   }
   if (!rows.empty()) songs_->setCurrentItem(songs_->topLevelItem(0));
 }

@@ -27,6 +27,12 @@ PlaylistWindow::PlaylistWindow(Clock& clock, PlaylistPresenter::LoadEntry load,
   toolTips_ = std::make_unique<ToolTips>(window_);
   layOut(kPlaylistLayout, namedControls_, SliderMinimum::Bottom);
   list_ = namedControls_.find(pw::kSongs);
+  for (const pw::Column c : pw::kRightAligned) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT;
+    column.fmt = LVCFMT_RIGHT;
+    SendMessageW(list_, LVM_SETCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
+  }
   makeBoldFont();
   presenter_ = std::make_unique<PlaylistPresenter>(clock, *this, std::move(load), std::move(openVoices),
                                                    std::move(hooks));

@@ -287,12 +287,18 @@ TEST_F(Win32Layout, PlaylistWindowAsDesigned) {
   for (int c = 0; c < static_cast<int>(playlist_window::kColumns); ++c) {
     wchar_t title[32] = {};
     LVCOLUMNW column{};
-    column.mask = LVCF_TEXT;
+    column.mask = LVCF_TEXT | LVCF_FMT;
     column.pszText = title;
     column.cchTextMax = 32;
     ASSERT_TRUE(
         SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)));
     titles += (c ? "\t" : "") + win32::narrow(title);
+    // The numbers to the right (Windows keeps the first column to the left whatever it is told).
+    const bool right =
+        std::ranges::find(playlist_window::kRightAligned, c) != playlist_window::kRightAligned.end();
+    if (c > 0) {
+      EXPECT_EQ((column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT, right) << c;
+    }
   }
   EXPECT_EQ(titles, layoutText(kPlaylistLayout, playlist_window::kSongs));
 }
