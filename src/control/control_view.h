@@ -22,9 +22,12 @@ class ControlView {
   // An option button of a group is unchecked by the checking of another.
   virtual void setChecked(std::string_view control, bool checked) = 0;
   virtual bool isChecked(std::string_view control) const = 0;
-  // Sliders, scroll bars and progress bars, in the control's own range.
+  // Sliders, scroll bars and progress bars, in the control's own range; a combo box's chosen item
+  // (-1: none).
   virtual void setValue(std::string_view control, int value) = 0;
   virtual int value(std::string_view control) const = 0;
+  // A slider's, scroll bar's or progress bar's range; its value is kept inside it.
+  virtual void setRange(std::string_view control, int minimum, int maximum) = 0;
   // A combo box's list, none of its items chosen.
   virtual void setItems(std::string_view control, const std::vector<std::string>& items) = 0;
   // The focused control's name, or empty when the focus is elsewhere.

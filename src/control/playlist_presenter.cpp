@@ -114,7 +114,8 @@ PlaylistPresenter::PlaylistPresenter(Clock& clock, PlaylistWindowView& view, Loa
   view_.setEnabled(pw::kVoices, static_cast<bool>(openVoices_));
   std::vector<std::string> loops;
   for (int n = 1; n <= pw::kMostLoops; ++n) loops.push_back(std::to_string(n));
-  view_.setChoices(pw::kLoops, loops, static_cast<std::size_t>(times_.detected.loops - 1));
+  view_.setItems(pw::kLoops, loops);
+  view_.setValue(pw::kLoops, times_.detected.loops - 1);
   view_.setToolTip(pw::kLoops, std::string(pw::kLoopsTip));
   view_.setToolTip(pw::kPosition, std::string(pw::kPositionTip));
   showCurrent();
@@ -266,6 +267,11 @@ void PlaylistPresenter::positionDragged(int seconds) {
   showTime();
 }
 
+void PlaylistPresenter::valueChanged(std::string_view control, int value) {
+  if (control == pw::kPosition && !settingPosition_) positionChosen(value);
+  if (control == pw::kLoops && value >= 0) loopsChosen(static_cast<std::size_t>(value));
+}
+
 void PlaylistPresenter::positionChosen(int seconds) {
   draggedTo_.reset();
   if (loading_ || !seek_ || !player_->current()) return;
@@ -365,14 +371,21 @@ void PlaylistPresenter::showTime() {
                               : seekingTo_ ? std::pair(pw::kSeeking, *seekingTo_)
                                            : std::pair(std::string_view(), player_->elapsed());
     text = std::string(prefix) + timesText(at, 0) + " / " + timesText(total, 0);
-    if (!draggedTo_)
-      view_.setSlider(pw::kPosition, static_cast<int>(std::ceil(total)),
-                      static_cast<int>(std::min(at, total)));
+    if (!draggedTo_) showPosition(static_cast<int>(std::ceil(total)), static_cast<int>(std::min(at, total)));
   } else {
-    view_.setSlider(pw::kPosition, 0, 0);
+    showPosition(0, 0);
   }
   view_.setText(pw::kTime, text);
   view_.setEnabled(pw::kPosition, playing && seek_ != nullptr);
+}
+
+// A window may report a value it is given, or one its range moves, as a change: no seek is made
+// from those.
+void PlaylistPresenter::showPosition(int maximum, int value) {
+  settingPosition_ = true;
+  view_.setRange(pw::kPosition, 0, maximum);
+  view_.setValue(pw::kPosition, value);
+  settingPosition_ = false;
 }
 
 void PlaylistPresenter::showCurrent() {

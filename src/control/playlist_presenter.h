@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "control/control_view.h"
 #include "control/playlist_lengths.h"
 #include "control/playlist_seek.h"
 #include "player/playlist.h"
@@ -57,15 +58,20 @@ inline constexpr std::string_view kPositionTip =
 
 // The list's columns, in the order the layout's text names them.
 enum Column : std::size_t { kTrack, kGame, kSong, kArtist, kLength, kColumns };
+// The columns of numbers, aligned right (where the list can align its first column so).
+inline constexpr std::array<Column, 2> kRightAligned = {kTrack, kLength};
 // The widest a column other than the song's is made (a user can still widen it): as wide as this
 // many letters of the bold font, so it grows with the font and the dpi. The song's takes what is
 // left.
 inline constexpr std::size_t kMaxColumnLetters = 26;
 // Follows the length of a song without a tagged one, once it has been found by running the song.
 inline constexpr std::string_view kFoundMark = " (found)";
-// The file dialog's filter for Open File..., in the usual "Name (patterns)" form.
-inline constexpr std::string_view kSongFilter =
-    "Songs and archives (*.sp? *.rsn *.rar *.zip *.7z *.tar *.tar.gz *.tgz *.tar.bz2 *.tar.xz)";
+// The dialogs' titles, and the type of file Open File... offers first (songTypes).
+inline constexpr std::string_view kOpenFolderCaption = "Open Folder";
+inline constexpr std::string_view kOpenFileCaption = "Open Songs";
+inline constexpr std::string_view kSongTypeName = "Songs and archives";
+inline constexpr std::array<std::string_view, 10> kSongPatterns = {
+    "*.sp?", "*.rsn", "*.rar", "*.zip", "*.7z", "*.tar", "*.tar.gz", "*.tgz", "*.tar.bz2", "*.tar.xz"};
 }  // namespace playlist_window
 
 // Whether a dropped path opens as a playlist (a folder or an archive) rather than loading as a song.
@@ -77,13 +83,10 @@ struct PlaylistRowTexts {
   std::string songTip;
 };
 
-// What the presenter asks of the toolkit's window. Controls are named as in playlist_window.
-class PlaylistWindowView {
+// What the presenter asks of the toolkit's window beside its controls' setters. Controls are named
+// as in playlist_window.
+class PlaylistWindowView : public ControlView {
  public:
-  virtual ~PlaylistWindowView() = default;
-  virtual void setText(std::string_view control, const std::string& text) = 0;
-  virtual void setToolTip(std::string_view control, const std::string& text) = 0;
-  virtual void setEnabled(std::string_view control, bool enabled) = 0;
   // The list's rows in place of those shown, the first one chosen.
   virtual void setRows(const std::vector<PlaylistRowTexts>& rows) = 0;
   // The playing row, bold and chosen; none: every row plain.
@@ -92,11 +95,6 @@ class PlaylistWindowView {
   virtual void setColumnWidths(const std::array<int, playlist_window::kColumns>& widths) = 0;
   // One cell's text, the rest of the list as it is (a length found while the list is shown).
   virtual void setCell(std::size_t row, std::size_t column, const std::string& text) = 0;
-  // A slider's range, from 0 to maximum, and its value.
-  virtual void setSlider(std::string_view control, int maximum, int value) = 0;
-  // A drop-down list's choices and the one chosen.
-  virtual void setChoices(std::string_view control, const std::vector<std::string>& choices,
-                          std::size_t chosen) = 0;
   // The pixels a cell takes to show text whole in the playing row's bold font, its margins included.
   virtual int boldCellWidth(const std::string& text) const = 0;
   // Pixels per layout pixel: the screen's dpi over 96.
@@ -140,12 +138,13 @@ class PlaylistPresenter {
   // A button of the window by its name (Open Folder..., Open File..., Previous, Next, Voices...);
   // any other name does nothing.
   void clicked(std::string_view control);
-  // The position slider: dragged, it shows the time it points at; let go (or moved by a click or a
-  // key), the playing song goes on from there.
+  // The position slider dragged: it shows the time it points at.
   void positionDragged(int seconds);
-  void positionChosen(int seconds);
-  // The loops choice (0: one loop): the time of every untagged song from now on, the playing one's too.
-  void loopsChosen(std::size_t choice);
+  // A value the user set: the position let go (or moved by a click or a key), the playing song goes
+  // on from there; the loops chosen (0: one loop), the time of every untagged song from now on, the
+  // playing one's too. Any other name, and the values the window reports as the presenter sets
+  // them, do nothing.
+  void valueChanged(std::string_view control, int value);
   // The window was closed (hidden): no more searching ahead; the song plays on.
   void windowClosed();
   // The view's timer, every kPlaylistTickMs: takes what the searches found, loads a seek made,
@@ -169,6 +168,9 @@ class PlaylistPresenter {
   void fadeFrom(double seconds);
   void showCurrent();
   void showTime();
+  void showPosition(int maximum, int value);
+  void positionChosen(int seconds);
+  void loopsChosen(std::size_t choice);
   void sizeColumns(const std::vector<PlaylistRowTexts>& rows);
   void loadEntry(std::size_t i);
   EchoClear echoClear() const;
@@ -182,7 +184,8 @@ class PlaylistPresenter {
   player::PlayTimes times_;
   std::unique_ptr<player::PlaylistPlayer> player_;
   std::string status_;
-  bool loading_ = false;  // inside a load, whose yields run the timer and the buttons
+  bool loading_ = false;          // inside a load, whose yields run the timer and the buttons
+  bool settingPosition_ = false;  // inside showPosition: what the window reports then is no seek
   std::optional<double> draggedTo_, seekingTo_;
   // Last, so they stop first: they hold copies of what they work on, never the list.
   std::unique_ptr<LengthSearch> lengths_;

@@ -79,27 +79,10 @@ struct Cancelled {};
 
 }  // namespace
 
-namespace voices {
-
-std::string voiceName(int voice, bool muted) {
-  return muted ? std::to_string(voice + 1) + " muted" : "Voice " + std::to_string(voice + 1);
-}
-
-std::string volumeText(int left, int right) {
-  return std::to_string(left) + " / " + std::to_string(right);
-}
-
-std::optional<int> voiceAt(int y) {
-  y -= kHeaderHeight;
-  if (y < 0 || y >= 8 * kRowHeight) return std::nullopt;
-  return y / kRowHeight;
-}
-
-}  // namespace voices
-
 VoicePresenter::VoicePresenter(ApuInspector* inspector, VoiceWindowView& view, SongSource song,
                                std::function<EchoClear()> echoClear)
     : inspector_(inspector), view_(view), song_(std::move(song)), echoClear_(std::move(echoClear)) {
+  view_.setToolTip(voices::kMeters, std::string(voices::kMetersTip));
   refresh();
 }
 
@@ -126,7 +109,13 @@ void VoicePresenter::voiceClicked(int voice, bool solo) {
 
 void VoicePresenter::setStatus(std::string text) {
   status_ = std::move(text);
-  view_.setStatus(status_);
+  view_.setText(voices::kStatus, status_);
+}
+
+void VoicePresenter::clicked(std::string_view control) {
+  if (control == voices::kSaveWav) saveWavClicked();
+  if (control == voices::kSaveState) saveStateClicked();
+  if (control == voices::kSaveStems) saveStemsClicked();
 }
 
 void VoicePresenter::saveWavClicked() {

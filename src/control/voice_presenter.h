@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "control/control_view.h"
 #include "control/main_commands.h"
+#include "control/voice_meters.h"
 #include "control/voice_readout.h"
 #include "control/window_layouts.h"
 #include "player/recording.h"
@@ -32,39 +34,6 @@ inline constexpr std::string_view kTimer = "voiceTimer";
 inline constexpr std::string_view kProgress = "exportProgress";
 inline constexpr std::string_view kMetersTip = "Click a voice to mute it, shift-click to hear it alone";
 
-// The meters' grid at 96 dpi: a header row of column captions, a row per voice (its name, the
-// envelope and output bars, the key-on and end lamps), a gap, then the main and echo volumes.
-inline constexpr int kRowHeight = 22;
-inline constexpr int kHeaderHeight = 20;
-inline constexpr int kNameWidth = 64;
-inline constexpr int kBarWidth = 150;
-inline constexpr int kLampWidth = 40;
-inline constexpr int kGap = 8;
-inline constexpr int kEnvelopeX = kNameWidth;
-inline constexpr int kOutputX = kEnvelopeX + kBarWidth + kGap;
-inline constexpr int kLampX = kOutputX + kBarWidth + kGap;
-inline constexpr int kVolumesY = kHeaderHeight + 8 * kRowHeight + kGap;
-inline constexpr std::array<std::string_view, 4> kColumns = {"Envelope", "Output", "KON", "END"};
-inline constexpr std::array<std::string_view, 2> kVolumeNames = {"Main L/R", "Echo L/R"};
-inline constexpr int kMetersWidth = kLampX + 2 * kLampWidth + kGap;
-inline constexpr int kMetersHeight = kVolumesY + static_cast<int>(kVolumeNames.size()) * kRowHeight;
-inline constexpr LayoutRect kMetersPlace = {8, 8, kMetersWidth, kMetersHeight};
-
-struct Rgb {
-  int red, green, blue;
-};
-inline constexpr Rgb kEnvelopeColour = {60, 160, 90};
-inline constexpr Rgb kOutputColour = {70, 120, 200};
-inline constexpr Rgb kKeyOnColour = {230, 150, 30};
-inline constexpr Rgb kEndColour = {200, 60, 60};
-
-// A voice row's name: "Voice 3", or "3 muted".
-std::string voiceName(int voice, bool muted);
-// A volume row's values: "-20 / 20".
-std::string volumeText(int left, int right);
-// The voice whose row holds y (from the meters' top), or nothing.
-std::optional<int> voiceAt(int y);
-
 inline constexpr int kRefreshMs = 16;  // about the screen's rate
 inline constexpr std::string_view kNeedsVirtualApu = "Voice view needs the virtual APU";
 inline constexpr std::string_view kNoSong = "No song loaded yet";
@@ -83,14 +52,12 @@ inline constexpr SaveKind kState = {"Save state as SPC", "SPC Files", "spc", "",
 inline constexpr std::string_view kStemsCaption = "Save stems to folder";
 }  // namespace voices
 
-// What the presenter asks of the toolkit's window.
-class VoiceWindowView {
+// What the presenter asks of the toolkit's window beside its controls' setters.
+class VoiceWindowView : public ControlView {
  public:
-  virtual ~VoiceWindowView() = default;
   // The meters: the voices and volumes (none without a virtual APU) and the muted voices (bit n:
   // voice n).
   virtual void showReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted) = 0;
-  virtual void setStatus(const std::string& text) = 0;
   // The save dialog: the chosen path (UTF-8), or nothing when it was cancelled.
   virtual std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) = 0;
   // The folder dialog titled caption: the chosen folder (UTF-8), or nothing when it was cancelled.
@@ -116,6 +83,8 @@ class VoicePresenter {
   // One refresh, as the view's timer (kRefreshMs) makes it.
   void refresh();
   void voiceClicked(int voice, bool solo);
+  // A save button by its name (saveWav, saveState, saveStems); any other name does nothing.
+  void clicked(std::string_view control);
   void saveWavClicked();
   void saveStateClicked();
   void saveStemsClicked();

@@ -59,13 +59,24 @@ void setValue(QWidget& widget, int value) {
     slider->setValue(value);
   } else if (auto* bar = qobject_cast<QProgressBar*>(&widget)) {
     bar->setValue(value);
+  } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+    combo->setCurrentIndex(value);
   }
 }
 
 int value(const QWidget& widget) {
   if (const auto* slider = qobject_cast<const QAbstractSlider*>(&widget)) return slider->value();
   if (const auto* bar = qobject_cast<const QProgressBar*>(&widget)) return bar->value();
+  if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) return combo->currentIndex();
   return 0;
+}
+
+void setRange(QWidget& widget, int minimum, int maximum) {
+  if (auto* slider = qobject_cast<QAbstractSlider*>(&widget)) {
+    slider->setRange(minimum, maximum);
+  } else if (auto* bar = qobject_cast<QProgressBar*>(&widget)) {
+    bar->setRange(minimum, maximum);
+  }
 }
 
 void setItems(QWidget& widget, const std::vector<std::string>& items) {

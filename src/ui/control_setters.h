@@ -19,6 +19,7 @@ void setChecked(QWidget& widget, bool checked);
 bool isChecked(const QWidget& widget);
 void setValue(QWidget& widget, int value);
 int value(const QWidget& widget);
+void setRange(QWidget& widget, int minimum, int maximum);
 void setItems(QWidget& widget, const std::vector<std::string>& items);
 }  // namespace widgets
 
@@ -43,6 +44,9 @@ class ControlSetters : public View {
   bool isChecked(std::string_view control) const override { return widgets::isChecked(*widget(control)); }
   void setValue(std::string_view control, int value) override { widgets::setValue(*widget(control), value); }
   int value(std::string_view control) const override { return widgets::value(*widget(control)); }
+  void setRange(std::string_view control, int minimum, int maximum) override {
+    widgets::setRange(*widget(control), minimum, maximum);
+  }
   void setItems(std::string_view control, const std::vector<std::string>& items) override {
     widgets::setItems(*widget(control), items);
   }

@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
@@ -16,6 +15,7 @@
 
 #include "control/playlist_layout.h"
 #include "ui/control_factory.h"
+#include "ui/file_filter.h"
 #include "ui/program_icon.h"
 
 namespace kantelo {
@@ -32,7 +32,7 @@ QString qs(std::string_view s) {
 
 PlaylistWindow::PlaylistWindow(Clock& clock, LoadEntry load, std::function<void()> openVoices,
                                PlaylistHooks hooks, QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window), ControlSetters(static_cast<QWidget&>(*this)) {
   setObjectName("playlistWindow");
   setWindowTitle(kPlaylistTitle);
   setWindowIcon(programIcon());
@@ -59,12 +59,12 @@ PlaylistWindow::PlaylistWindow(Clock& clock, LoadEntry load, std::function<void(
   // Dragged, the position shows where it points; let go, or moved by a click or a key, it seeks.
   connect(position_, &QSlider::sliderMoved, this, [&p](int seconds) { p.positionDragged(seconds); });
   connect(position_, &QSlider::sliderReleased, this,
-          [this] { presenter_->positionChosen(position_->value()); });
+          [this] { presenter_->valueChanged(pw::kPosition, position_->value()); });
   connect(position_, &QSlider::valueChanged, this, [this](int seconds) {
-    if (!settingPosition_ && !position_->isSliderDown()) presenter_->positionChosen(seconds);
+    if (!position_->isSliderDown()) presenter_->valueChanged(pw::kPosition, seconds);
   });
   connect(static_cast<QComboBox*>(widget(pw::kLoops)), &QComboBox::activated, this,
-          [&p](int choice) { p.loopsChosen(static_cast<std::size_t>(std::max(choice, 0))); });
+          [&p](int choice) { p.valueChanged(pw::kLoops, choice); });
   timer_ = new QTimer(this);
   timer_->setObjectName("playlistTimer");
   timer_->setInterval(kPlaylistTickMs);
@@ -73,10 +73,6 @@ PlaylistWindow::PlaylistWindow(Clock& clock, LoadEntry load, std::function<void(
 }
 
 PlaylistWindow::~PlaylistWindow() = default;
-
-QWidget* PlaylistWindow::widget(std::string_view control) const {
-  return findChild<QWidget*>(qs(control));
-}
 
 std::optional<std::size_t> PlaylistWindow::currentRow() const {
   const int row = songs_->indexOfTopLevelItem(songs_->currentItem());
@@ -101,26 +97,13 @@ void PlaylistWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-void PlaylistWindow::setText(std::string_view control, const std::string& text) {
-  static_cast<QLabel*>(widget(control))->setText(qs(text));
-}
-
-void PlaylistWindow::setToolTip(std::string_view control, const std::string& text) {
-  widget(control)->setToolTip(qs(text));
-}
-
-void PlaylistWindow::setEnabled(std::string_view control, bool enabled) {
-  widget(control)->setEnabled(enabled);
-}
-
 void PlaylistWindow::setRows(const std::vector<PlaylistRowTexts>& rows) {
   songs_->clear();
   for (const PlaylistRowTexts& row : rows) {
     auto* item = new QTreeWidgetItem(songs_);
     for (std::size_t c = 0; c < pw::kColumns; ++c) item->setText(static_cast<int>(c), qs(row.cells[c]));
     item->setToolTip(pw::kSong, qs(row.songTip));
-    item->setTextAlignment(pw::kTrack, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(pw::kLength, Qt::AlignRight | Qt::AlignVCenter);
+    for (const pw::Column c : pw::kRightAligned) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
   }
   if (!rows.empty()) songs_->setCurrentItem(songs_->topLevelItem(0));
 }
@@ -146,23 +129,6 @@ void PlaylistWindow::setCell(std::size_t row, std::size_t column, const std::str
     item->setText(static_cast<int>(column), qs(text));
 }
 
-void PlaylistWindow::setSlider(std::string_view control, int maximum, int value) {
-  auto* slider = static_cast<QSlider*>(widget(control));
-  settingPosition_ = true;
-  slider->setMaximum(maximum);
-  slider->setValue(value);
-  settingPosition_ = false;
-}
-
-void PlaylistWindow::setChoices(std::string_view control, const std::vector<std::string>& choices,
-                                std::size_t chosen) {
-  auto* box = static_cast<QComboBox*>(widget(control));
-  const QSignalBlocker quiet(box);
-  box->clear();
-  for (const std::string& choice : choices) box->addItem(qs(choice));
-  box->setCurrentIndex(static_cast<int>(chosen));
-}
-
 int PlaylistWindow::boldCellWidth(const std::string& text) const {
   QFont bold = songs_->font();
   bold.setBold(true);
@@ -176,9 +142,9 @@ double PlaylistWindow::scale() const {
 }
 
 std::optional<std::filesystem::path> PlaylistWindow::choosePath(bool folder) {
-  const QString path = folder ? QFileDialog::getExistingDirectory(this, "Open Folder")
-                              : QFileDialog::getOpenFileName(this, "Open Songs", QString(),
-                                                             qs(pw::kSongFilter) + ";;All files (*)");
+  const QString path = folder ? QFileDialog::getExistingDirectory(this, qs(pw::kOpenFolderCaption))
+                              : QFileDialog::getOpenFileName(this, qs(pw::kOpenFileCaption), QString(),
+                                                             fileFilter(songTypes()));
   if (path.isEmpty()) return std::nullopt;
   return std::filesystem::path(path.toStdU16String());
 }

@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "control/playlist_presenter.h"
+#include "ui/control_setters.h"
 
 class QSlider;
 class QTimer;
@@ -18,7 +19,7 @@ class QTreeWidget;
 
 namespace kantelo {
 
-class PlaylistWindow : public QWidget, public PlaylistWindowView {
+class PlaylistWindow : public QWidget, public ControlSetters<PlaylistWindowView> {
   Q_OBJECT
 
  public:
@@ -46,28 +47,20 @@ class PlaylistWindow : public QWidget, public PlaylistWindowView {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QWidget* widget(std::string_view control) const;
   std::optional<std::size_t> currentRow() const;
 
   // PlaylistWindowView, for the presenter only
-  void setText(std::string_view control, const std::string& text) override;
-  void setToolTip(std::string_view control, const std::string& text) override;
-  void setEnabled(std::string_view control, bool enabled) override;
   void setRows(const std::vector<PlaylistRowTexts>& rows) override;
   void setPlayingRow(std::optional<std::size_t> row) override;
   void setColumnWidths(const std::array<int, playlist_window::kColumns>& widths) override;
   void setCell(std::size_t row, std::size_t column, const std::string& text) override;
-  void setSlider(std::string_view control, int maximum, int value) override;
-  void setChoices(std::string_view control, const std::vector<std::string>& choices,
-                  std::size_t chosen) override;
   int boldCellWidth(const std::string& text) const override;
   double scale() const override;
   std::optional<std::filesystem::path> choosePath(bool folder) override;
 
   QTreeWidget* songs_ = nullptr;
   QSlider* position_ = nullptr;
-  bool settingPosition_ = false;  // the presenter moves it: no seek
-  QTimer* timer_ = nullptr;       // playlistTimer
+  QTimer* timer_ = nullptr;  // playlistTimer
   std::unique_ptr<PlaylistPresenter> presenter_;
 };
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "control/voice_presenter.h"
+#include "ui/control_setters.h"
 
 class QLabel;
 class QProgressDialog;
@@ -19,7 +20,7 @@ namespace kantelo {
 
 class VoiceMeters;
 
-class VoiceView : public QWidget, public VoiceWindowView {
+class VoiceView : public QWidget, public ControlSetters<VoiceWindowView> {
   Q_OBJECT
 
  public:
@@ -47,7 +48,6 @@ class VoiceView : public QWidget, public VoiceWindowView {
 
   // VoiceWindowView
   void showReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted) override;
-  void setStatus(const std::string& text) override;
   std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) override;
   std::optional<std::string> chooseFolder(std::string_view caption) override;
   void startProgress(const std::string& text, int total) override;
@@ -72,7 +72,6 @@ class VoiceMeters : public QWidget {
   explicit VoiceMeters(QWidget* parent = nullptr);
   void setReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted);
   const std::optional<VoiceReadings>& readings() const { return readings_; }
-  QSize sizeHint() const override;
   // The row of voice v, for clicks.
   QRect voiceRow(int v) const;
 

@@ -126,8 +126,7 @@ void applyRange(HWND control, const LayoutRow& row) {
       SendMessageW(control, PBM_SETPOS, static_cast<WPARAM>(r.value), 0);
       break;
     case ControlKind::Slider: {
-      SendMessageW(control, TBM_SETRANGEMIN, FALSE, negated(control) ? -r.maximum : r.minimum);
-      SendMessageW(control, TBM_SETRANGEMAX, FALSE, negated(control) ? -r.minimum : r.maximum);
+      setControlRange(control, r.minimum, r.maximum);
       SendMessageW(control, TBM_SETLINESIZE, 0, r.singleStep);
       SendMessageW(control, TBM_SETPAGESIZE, 0, r.pageStep);
       if (r.tickInterval > 0) SendMessageW(control, TBM_SETTICFREQ, static_cast<WPARAM>(r.tickInterval), 0);
@@ -279,6 +278,7 @@ std::optional<ScrollMove> scrollMove(HWND bar, WORD code, int pageStep) {
 }
 
 int controlValue(HWND control) {
+  if (hasClass(control, WC_COMBOBOXW)) return static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0));
   if (isScrollBar(control)) {
     SCROLLINFO info{sizeof(info), SIF_POS, 0, 0, 0, 0, 0};
     GetScrollInfo(control, SB_CTL, &info);
@@ -292,13 +292,27 @@ int controlValue(HWND control) {
 }
 
 void setControlValue(HWND control, int value) {
-  if (isScrollBar(control)) {
+  if (hasClass(control, WC_COMBOBOXW)) {
+    SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+  } else if (isScrollBar(control)) {
     SCROLLINFO info{sizeof(info), SIF_POS, 0, 0, 0, value, 0};
     SetScrollInfo(control, SB_CTL, &info, TRUE);
   } else if (isTrackbar(control)) {
     SendMessageW(control, TBM_SETPOS, TRUE, negated(control) ? -value : value);
   } else {
     setProgress(control, value);
+  }
+}
+
+void setControlRange(HWND control, int minimum, int maximum) {
+  if (isScrollBar(control)) {
+    SCROLLINFO info{sizeof(info), SIF_RANGE, minimum, maximum, 0, 0, 0};
+    SetScrollInfo(control, SB_CTL, &info, TRUE);
+  } else if (isTrackbar(control)) {
+    SendMessageW(control, TBM_SETRANGEMIN, FALSE, negated(control) ? -maximum : minimum);
+    SendMessageW(control, TBM_SETRANGEMAX, TRUE, negated(control) ? -minimum : maximum);
+  } else {
+    SendMessageW(control, PBM_SETRANGE32, static_cast<WPARAM>(minimum), maximum);
   }
 }
 

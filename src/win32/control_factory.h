@@ -39,10 +39,13 @@ struct ScrollMove {
 };
 std::optional<ScrollMove> scrollMove(HWND bar, WORD code, int pageStep);
 
-// A slider's or scroll bar's position and a progress bar's, in the row's range. A progress bar is
-// drawn at most every 40 ms, and once more after its last step.
+// A slider's or scroll bar's position and a progress bar's, in the row's range, or a combo box's
+// chosen item (-1: none). A progress bar is drawn at most every 40 ms, and once more after its last
+// step.
 int controlValue(HWND control);
 void setControlValue(HWND control, int value);
+// A slider's, scroll bar's or progress bar's range, its value kept inside it.
+void setControlRange(HWND control, int minimum, int maximum);
 
 // What the windows' views set, by kind: a label made to fit its text keeps fitting it (see
 // setLabelText), an edit box shows its text from the start; an option button checked becomes its

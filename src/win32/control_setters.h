@@ -42,6 +42,9 @@ class ControlSetters : public View {
   }
   void setValue(std::string_view name, int value) override { setControlValue(control(name), value); }
   int value(std::string_view name) const override { return controlValue(control(name)); }
+  void setRange(std::string_view name, int minimum, int maximum) override {
+    setControlRange(control(name), minimum, maximum);
+  }
   void setItems(std::string_view name, const std::vector<std::string>& items) override {
     setControlItems(control(name), items);
   }

@@ -142,6 +142,13 @@ TopLevelWindow::~TopLevelWindow() {
 
 void TopLevelWindow::create(const wchar_t* className, std::string_view title, int width, int height) {
   constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  // Once, before the first window: the common controls any of the windows is built of.
+  static const bool common = [] {
+    INITCOMMONCONTROLSEX init{
+        sizeof(init), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
+    return InitCommonControlsEx(&init) != FALSE;
+  }();
+  (void)common;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   if (!GetClassInfoExW(GetModuleHandleW(nullptr), className, &wc)) {

@@ -26,11 +26,6 @@ Form1Window::Form1Window(ApuPortLibrary& port, Clock& clock, const LoadFactory& 
     : port_(port), clock_(clock), messageDisplay_([this](const std::string& title, const std::string& text) {
         MessageBoxW(window_, widen(text).c_str(), widen(title).c_str(), MB_OK);
       }) {
-  static const bool common = [] {
-    INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-    return InitCommonControlsEx(&init) != FALSE;
-  }();
-  (void)common;
   create(L"KanteloForm1", kForm1Title, kForm1Width, kForm1Height);
   toolTips_ = std::make_unique<ToolTips>(window_);
   layOut(kForm1Layout, namedControls_, SliderMinimum::Bottom);

@@ -1,13 +1,13 @@
 #include "win32/playlist_window.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
-#include <shlobj.h>
 
 #include <string>
 
+#include "base/text_format.h"
 #include "control/playlist_layout.h"
 #include "win32/control_factory.h"
+#include "win32/file_dialogs.h"
 
 namespace kantelo::win32 {
 
@@ -23,15 +23,16 @@ constexpr int kCellMargins = 14;
 
 PlaylistWindow::PlaylistWindow(Clock& clock, PlaylistPresenter::LoadEntry load,
                                std::function<void()> openVoices, PlaylistHooks hooks) {
-  static const bool common = [] {
-    INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
-    return InitCommonControlsEx(&init) != FALSE;
-  }();
-  (void)common;
   create(L"KanteloPlaylist", kPlaylistTitle, kPlaylistWidth, kPlaylistHeight);
   toolTips_ = std::make_unique<ToolTips>(window_);
-  layOut(kPlaylistLayout, controls_, SliderMinimum::Bottom);
-  list_ = controls_.find(pw::kSongs);
+  layOut(kPlaylistLayout, namedControls_, SliderMinimum::Bottom);
+  list_ = namedControls_.find(pw::kSongs);
+  for (const pw::Column c : pw::kRightAligned) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT;
+    column.fmt = LVCFMT_RIGHT;
+    SendMessageW(list_, LVM_SETCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
+  }
   makeBoldFont();
   presenter_ = std::make_unique<PlaylistPresenter>(clock, *this, std::move(load), std::move(openVoices),
                                                    std::move(hooks));
@@ -79,18 +80,6 @@ std::string PlaylistWindow::cellText(int row, int column) const {
 std::optional<std::size_t> PlaylistWindow::chosenRow() const {
   const auto row = SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
   return row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row));
-}
-
-void PlaylistWindow::setText(std::string_view control, const std::string& text) {
-  setWindowText(controls_.find(control), text);
-}
-
-void PlaylistWindow::setToolTip(std::string_view control, const std::string& text) {
-  toolTips_->set(controls_.find(control), text);
-}
-
-void PlaylistWindow::setEnabled(std::string_view control, bool enabled) {
-  EnableWindow(controls_.find(control), enabled);
 }
 
 void PlaylistWindow::setRows(const std::vector<PlaylistRowTexts>& rows) {
@@ -147,21 +136,6 @@ void PlaylistWindow::setCell(std::size_t row, std::size_t column, const std::str
   SendMessageW(list_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
 }
 
-void PlaylistWindow::setSlider(std::string_view control, int maximum, int value) {
-  HWND slider = controls_.find(control);
-  SendMessageW(slider, TBM_SETRANGEMAX, FALSE, maximum);
-  setControlValue(slider, value);
-}
-
-void PlaylistWindow::setChoices(std::string_view control, const std::vector<std::string>& choices,
-                                std::size_t chosen) {
-  HWND box = controls_.find(control);
-  SendMessageW(box, CB_RESETCONTENT, 0, 0);
-  for (const std::string& choice : choices)
-    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(choice).c_str()));
-  SendMessageW(box, CB_SETCURSEL, chosen, 0);
-}
-
 int PlaylistWindow::boldCellWidth(const std::string& text) const {
   HDC dc = GetDC(list_);
   HGDIOBJ old = SelectObject(dc, boldFont_);
@@ -179,35 +153,13 @@ double PlaylistWindow::scale() const {
 
 std::optional<std::filesystem::path> PlaylistWindow::choosePath(bool folder) {
   if (folder) {
-    BROWSEINFOW info{};
-    info.hwndOwner = window_;
-    info.lpszTitle = L"Open Folder";
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    LPITEMIDLIST chosen = SHBrowseForFolderW(&info);
+    const auto chosen = chooseFolderName(window_, pw::kOpenFolderCaption);
     if (!chosen) return std::nullopt;
-    std::wstring path(MAX_PATH, L'\0');
-    const bool ok = SHGetPathFromIDListW(chosen, path.data()) != FALSE;
-    CoTaskMemFree(chosen);
-    if (!ok) return std::nullopt;
-    return std::filesystem::path(path.c_str());
+    return pathFromText(*chosen);
   }
-  // The dialog's filter: the caption, then the patterns separated by semicolons.
-  const std::string caption(pw::kSongFilter);
-  std::string patterns = caption.substr(caption.find('(') + 1);
-  patterns.pop_back();
-  for (char& c : patterns)
-    if (c == ' ') c = ';';
-  const std::wstring filter = widen(caption) + L'\0' + widen(patterns) + L'\0' + L"All files\0*.*\0";
-  std::wstring file(32768, L'\0');
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = window_;
-  dialog.lpstrFilter = filter.c_str();
-  dialog.lpstrFile = file.data();
-  dialog.nMaxFile = static_cast<DWORD>(file.size());
-  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameW(&dialog)) return std::nullopt;
-  return std::filesystem::path(file.c_str());
+  const auto chosen = chooseOpenFileName(window_, pw::kOpenFileCaption, songTypes());
+  if (!chosen) return std::nullopt;
+  return pathFromText(*chosen);
 }
 
 LRESULT PlaylistWindow::notify(const NMHDR& header) {
@@ -231,22 +183,16 @@ LRESULT PlaylistWindow::notify(const NMHDR& header) {
 // The position while its thumb is dragged shows where it points; at the end of any move (the
 // thumb let go, a click beside it, a key) it seeks there.
 void PlaylistWindow::scrolled(HWND control, WORD code) {
-  if (control != controls_.find(pw::kPosition)) return;
+  if (control != namedControls_.find(pw::kPosition)) return;
   if (code == TB_THUMBTRACK)
     presenter_->positionDragged(controlValue(control));
   else if (code == TB_ENDTRACK)
-    presenter_->positionChosen(controlValue(control));
+    presenter_->valueChanged(pw::kPosition, controlValue(control));
 }
 
 void PlaylistWindow::command(HWND control, WORD code) {
-  const std::string name = controls_.nameOf(control);
-  if (name == pw::kLoops) {
-    if (code == CBN_SELCHANGE) {
-      const auto choice = SendMessageW(control, CB_GETCURSEL, 0, 0);
-      if (choice >= 0) presenter_->loopsChosen(static_cast<std::size_t>(choice));
-    }
-    return;
-  }
+  const std::string name = namedControls_.nameOf(control);
+  if (code == CBN_SELCHANGE && name == pw::kLoops) presenter_->valueChanged(name, controlValue(control));
   if (code == BN_CLICKED) presenter_->clicked(name);
 }
 

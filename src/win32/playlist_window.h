@@ -11,11 +11,12 @@
 
 #include "base/clock.h"
 #include "control/playlist_presenter.h"
+#include "win32/control_setters.h"
 #include "win32/controls.h"
 
 namespace kantelo::win32 {
 
-class PlaylistWindow final : public TopLevelWindow, public PlaylistWindowView {
+class PlaylistWindow final : public TopLevelWindow, public ControlSetters<PlaylistWindowView> {
  public:
   static constexpr UINT_PTR kTickTimer = 1;  // playlistTimer
 
@@ -25,10 +26,7 @@ class PlaylistWindow final : public TopLevelWindow, public PlaylistWindowView {
   ~PlaylistWindow() override;
 
   PlaylistPresenter& presenter() { return *presenter_; }
-  HWND control(std::string_view name) const { return controls_.find(name); }
   void show();
-  // The tooltip of a control, empty when it has none.
-  std::string toolTip(HWND control) const { return toolTips_->text(control); }
   // The list's cell text and whether a row is drawn bold (the playing one).
   std::string cellText(int row, int column) const;
   bool rowIsBold(int row) const { return playing_ && static_cast<std::size_t>(row) == *playing_; }
@@ -44,22 +42,14 @@ class PlaylistWindow final : public TopLevelWindow, public PlaylistWindowView {
   std::optional<std::size_t> chosenRow() const;
 
   // PlaylistWindowView, for the presenter only
-  void setText(std::string_view control, const std::string& text) override;
-  void setToolTip(std::string_view control, const std::string& text) override;
-  void setEnabled(std::string_view control, bool enabled) override;
   void setRows(const std::vector<PlaylistRowTexts>& rows) override;
   void setPlayingRow(std::optional<std::size_t> row) override;
   void setColumnWidths(const std::array<int, playlist_window::kColumns>& widths) override;
   void setCell(std::size_t row, std::size_t column, const std::string& text) override;
-  void setSlider(std::string_view control, int maximum, int value) override;
-  void setChoices(std::string_view control, const std::vector<std::string>& choices,
-                  std::size_t chosen) override;
   int boldCellWidth(const std::string& text) const override;
   double scale() const override;
   std::optional<std::filesystem::path> choosePath(bool folder) override;
 
-  NamedControls controls_;
-  std::unique_ptr<ToolTips> toolTips_;
   HWND list_ = nullptr;
   HFONT boldFont_ = nullptr;
   std::optional<std::size_t> playing_;

@@ -1,16 +1,13 @@
 #include "win32/voice_window.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
-#include <shlobj.h>
 #include <windowsx.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "base/text_format.h"
 #include "win32/control_factory.h"
+#include "win32/file_dialogs.h"
 
 namespace kantelo::win32 {
 
@@ -29,10 +26,6 @@ const LayoutRow kProgressLayout[] = {
     {kProgressBar, ControlKind::Progress, "exportProgress", "", {12, 32, 296, 17}, LayoutRange{0, 1, 0}},
     {kCancel, ControlKind::Button, "exportProgress", "Cancel", {233, 58, 75, 25}},
 };
-
-COLORREF rgb(Rgb c) {
-  return RGB(c.red, c.green, c.blue);
-}
 
 }  // namespace
 
@@ -87,13 +80,12 @@ VoiceWindow::VoiceWindow(ApuInspector* inspector, VoicePresenter::SongSource son
     : saveDialog_(chooseSaveFileName), folderDialog_(chooseFolderName) {
   create(L"KanteloVoiceView", kTitle, kVoiceViewWidth, kVoiceViewHeight);
   HWND meters = createControl(window_, WC_STATICW, "", SS_NOTIFY, {}, 0);
-  controls_.add(std::string(kMeters), meters);
+  namedControls_.add(std::string(kMeters), meters);
   placeMeters();
   SetWindowSubclass(meters, metersProc, 0, reinterpret_cast<DWORD_PTR>(this));
-  layOut(kVoiceViewLayout, controls_, SliderMinimum::Bottom);
-  layOut({&kSaveStemsButton, 1}, controls_, SliderMinimum::Bottom);
+  layOut(kVoiceViewLayout, namedControls_, SliderMinimum::Bottom);
+  layOut({&kSaveStemsButton, 1}, namedControls_, SliderMinimum::Bottom);
   toolTips_ = std::make_unique<ToolTips>(window_);
-  toolTips_->set(meters, std::string(kMetersTip));
   presenter_ = std::make_unique<VoicePresenter>(inspector, *this, std::move(song), std::move(echoClear));
   SetTimer(window_, kRefreshTimer, kRefreshMs, nullptr);
 }
@@ -123,10 +115,6 @@ void VoiceWindow::showReadings(const std::optional<VoiceReadings>& readings, std
   readings_ = readings;
   muted_ = muted;
   InvalidateRect(control(kMeters), nullptr, FALSE);
-}
-
-void VoiceWindow::setStatus(const std::string& text) {
-  setWindowText(control(kStatus), text);
 }
 
 std::optional<std::string> VoiceWindow::chooseSaveFile(const voices::SaveKind& kind) {
@@ -174,8 +162,7 @@ LRESULT CALLBACK VoiceWindow::metersProc(HWND meters, UINT message, WPARAM wPara
       return 0;
     }
     case WM_LBUTTONDOWN:
-      // The grid is designed at 96 dpi.
-      if (const auto voice = voiceAt(MulDiv(GET_Y_LPARAM(lParam), 96, self->dpi())))
+      if (const auto voice = voiceAt(GET_Y_LPARAM(lParam), self->dpi() / 96.0))
         self->presenter_->voiceClicked(*voice, (wParam & MK_SHIFT) != 0);
       return 0;
     case WM_SETCURSOR:
@@ -186,91 +173,61 @@ LRESULT CALLBACK VoiceWindow::metersProc(HWND meters, UINT message, WPARAM wPara
   }
 }
 
-// The grid is designed at 96 dpi: every box is placed at the window's dpi as it is drawn.
+// The meters' shapes are in layout pixels: each is placed at the window's dpi as it is drawn.
 void VoiceWindow::paintMeters(HDC dc) const {
-  const int dpi = this->dpi();
-  const auto at = [dpi](RECT r) {
-    return RECT{scaled(r.left, dpi), scaled(r.top, dpi), scaled(r.right, dpi), scaled(r.bottom, dpi)};
-  };
-  const RECT all = at({0, 0, kMetersWidth, kMetersHeight});
-  FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
-  HGDIOBJ oldFont = SelectObject(dc, dialogFont(dpi));
+  const double scale = dpi() / 96.0;
+  HGDIOBJ oldFont = SelectObject(dc, dialogFont(dpi()));
   SetBkMode(dc, TRANSPARENT);
-  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT), dim = GetSysColor(COLOR_GRAYTEXT);
-  const auto write = [&](RECT box, const std::string& s, UINT align, COLORREF colour) {
-    SetTextColor(dc, colour);
-    const std::wstring w = widen(s);
-    box = at(box);
-    DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &box,
-              align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  };
-  // In pixels.
-  const auto fill = [&](RECT box, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &box, brush);
-    DeleteObject(brush);
-  };
-  const auto frame = [&](RECT box) {
-    HBRUSH brush = CreateSolidBrush(dim);
-    FrameRect(dc, &box, brush);
-    DeleteObject(brush);
-  };
-  // A bar from the left for a level, or from the middle for a signed value.
-  const auto bar = [&](int x, int y, double fraction, bool fromMiddle, COLORREF colour) {
-    const RECT box = at({x, y + 3, x + kBarWidth, y + kRowHeight - 3});
-    frame(box);
-    const int margin = scaled(2, dpi);
-    const RECT inner{box.left + margin, box.top + margin, box.right - margin, box.bottom - margin};
-    fraction = std::clamp(fraction, -1.0, 1.0);
-    const int width = inner.right - inner.left;
-    if (fromMiddle) {
-      const int mid = inner.left + width / 2, w = static_cast<int>(std::abs(fraction) * (width / 2));
-      fill(fraction >= 0 ? RECT{mid, inner.top, mid + w, inner.bottom}
-                         : RECT{mid - w, inner.top, mid, inner.bottom},
-           colour);
-    } else {
-      fill({inner.left, inner.top, inner.left + static_cast<int>(fraction * width), inner.bottom}, colour);
+  const auto colour = [](Paint paint) {
+    switch (paint) {
+      case Paint::Background:
+        return GetSysColor(COLOR_WINDOW);
+      case Paint::Text:
+        return GetSysColor(COLOR_WINDOWTEXT);
+      case Paint::Dim:
+        return GetSysColor(COLOR_GRAYTEXT);
+      case Paint::MutedRow:
+        return GetSysColor(COLOR_BTNFACE);
+      default: {
+        const Rgb c = colourOf(paint);
+        return RGB(c.red, c.green, c.blue);
+      }
     }
   };
-  const auto lamp = [&](int x, int y, bool on, COLORREF colour) {
-    HPEN pen = CreatePen(PS_SOLID, scaled(1, dpi), dim);
-    HBRUSH brush = on ? CreateSolidBrush(colour) : nullptr;
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
-    const int cx = x + kLampWidth / 2, cy = y + kRowHeight / 2;
-    const RECT circle = at({cx - 6, cy - 6, cx + 6, cy + 6});
-    Ellipse(dc, circle.left, circle.top, circle.right, circle.bottom);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-    if (brush) DeleteObject(brush);
-  };
-
-  const int columnX[] = {kEnvelopeX, kOutputX, kLampX, kLampX + kLampWidth};
-  const int columnWidth[] = {kBarWidth, kBarWidth, kLampWidth, kLampWidth};
-  for (std::size_t i = 0; i < kColumns.size(); ++i)
-    write({columnX[i], 0, columnX[i] + columnWidth[i], kHeaderHeight}, std::string(kColumns[i]), DT_CENTER,
-          text);
-  for (int v = 0; v < 8; ++v) {
-    const int y = kHeaderHeight + v * kRowHeight;
-    const bool isMuted = (muted_ >> v & 1) != 0;
-    if (isMuted) fill(at({0, y, kMetersWidth, y + kRowHeight}), GetSysColor(COLOR_BTNFACE));
-    write({4, y, kNameWidth, y + kRowHeight}, voiceName(v, isMuted), DT_LEFT, isMuted ? dim : text);
-    const VoiceReading reading = readings_ ? readings_->voices[static_cast<std::size_t>(v)] : VoiceReading{};
-    bar(kEnvelopeX, y, reading.envelope / 127.0, false, isMuted ? dim : rgb(kEnvelopeColour));
-    bar(kOutputX, y, reading.output / 128.0, true, isMuted ? dim : rgb(kOutputColour));
-    lamp(kLampX, y, reading.keyOn, rgb(kKeyOnColour));
-    lamp(kLampX + kLampWidth, y, reading.ended, rgb(kEndColour));
-  }
-  const VoiceReadings none;
-  const VoiceReadings& r = readings_ ? *readings_ : none;
-  const int volumes[][2] = {{r.mainLeft, r.mainRight}, {r.echoLeft, r.echoRight}};
-  for (std::size_t i = 0; i < kVolumeNames.size(); ++i) {
-    const int y = kVolumesY + static_cast<int>(i) * kRowHeight;
-    write({4, y, kNameWidth, y + kRowHeight}, std::string(kVolumeNames[i]), DT_LEFT, text);
-    bar(kEnvelopeX, y, volumes[i][0] / 128.0, true, rgb(kEnvelopeColour));
-    bar(kOutputX, y, volumes[i][1] / 128.0, true, rgb(kEnvelopeColour));
-    write({kLampX, y, kMetersWidth, y + kRowHeight}, volumeText(volumes[i][0], volumes[i][1]), DT_LEFT, text);
+  for (const MeterShape& shape : meterShapes(readings_, muted_)) {
+    const LayoutRect b = scaledBox(shape.box, scale);
+    RECT box{b.x, b.y, b.x + b.width, b.y + b.height};
+    switch (shape.kind) {
+      case MeterShape::Kind::Fill:
+      case MeterShape::Kind::Frame: {
+        HBRUSH brush = CreateSolidBrush(colour(shape.paint));
+        if (shape.kind == MeterShape::Kind::Fill)
+          FillRect(dc, &box, brush);
+        else
+          FrameRect(dc, &box, brush);
+        DeleteObject(brush);
+        break;
+      }
+      case MeterShape::Kind::Lamp: {
+        HPEN pen = CreatePen(PS_SOLID, scaled(1, dpi()), colour(Paint::Dim));
+        HBRUSH brush = shape.lit ? CreateSolidBrush(colour(shape.paint)) : nullptr;
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
+        Ellipse(dc, box.left, box.top, box.right, box.bottom);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+        if (brush) DeleteObject(brush);
+        break;
+      }
+      case MeterShape::Kind::Text: {
+        SetTextColor(dc, colour(shape.paint));
+        const std::wstring w = widen(shape.text);
+        DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &box,
+                  (shape.centred ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        break;
+      }
+    }
   }
   SelectObject(dc, oldFont);
 }
@@ -278,11 +235,8 @@ void VoiceWindow::paintMeters(HDC dc) const {
 LRESULT VoiceWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
-      if (!presenter_ || !lParam || HIWORD(wParam) != BN_CLICKED) return 0;
-      const std::string name = controls_.nameOf(reinterpret_cast<HWND>(lParam));
-      if (name == kSaveWav) presenter_->saveWavClicked();
-      if (name == kSaveState) presenter_->saveStateClicked();
-      if (name == kSaveStems) presenter_->saveStemsClicked();
+      if (presenter_ && lParam && HIWORD(wParam) == BN_CLICKED)
+        presenter_->clicked(controlName(reinterpret_cast<HWND>(lParam)));
       return 0;
     }
     case WM_TIMER:
@@ -303,50 +257,6 @@ LRESULT VoiceWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProcW(window_, message, wParam, lParam);
-}
-
-std::optional<std::string> chooseSaveFileName(HWND owner, const voices::SaveKind& kind) {
-  // Each type as its caption and its pattern; the dialog gives a bare name the chosen type's
-  // extension, the first type's when the type has none.
-  std::wstring filter;
-  for (const auto& [description, ext] :
-       {std::pair{kind.description, kind.extension}, {kind.otherDescription, kind.otherExtension}}) {
-    if (ext.empty()) continue;
-    const std::wstring pattern = L"*." + widen(ext);
-    filter += widen(description) + L" (" + pattern + L")";
-    filter += L'\0';
-    filter += pattern;
-    filter += L'\0';
-  }
-  const std::wstring extension = widen(kind.extension);
-  const std::wstring title = widen(kind.caption);
-  std::vector<wchar_t> file(32768, L'\0');
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = owner;
-  dialog.lpstrFilter = filter.c_str();
-  dialog.lpstrFile = file.data();
-  dialog.nMaxFile = static_cast<DWORD>(file.size());
-  dialog.lpstrTitle = title.c_str();
-  dialog.lpstrDefExt = extension.c_str();  // so that the overwrite question sees the whole name
-  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (!GetSaveFileNameW(&dialog)) return std::nullopt;
-  return textFromPath(std::filesystem::path(file.data()));
-}
-
-std::optional<std::string> chooseFolderName(HWND owner, std::string_view caption) {
-  const std::wstring title = widen(caption);
-  BROWSEINFOW info{};
-  info.hwndOwner = owner;
-  info.lpszTitle = title.c_str();
-  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  LPITEMIDLIST chosen = SHBrowseForFolderW(&info);
-  if (!chosen) return std::nullopt;
-  std::vector<wchar_t> path(MAX_PATH, L'\0');
-  const bool ok = SHGetPathFromIDListW(chosen, path.data()) != FALSE;
-  CoTaskMemFree(chosen);
-  if (!ok) return std::nullopt;
-  return textFromPath(std::filesystem::path(path.data()));
 }
 
 }  // namespace kantelo::win32

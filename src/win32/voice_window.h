@@ -13,11 +13,12 @@
 #include <string_view>
 
 #include "control/voice_presenter.h"
+#include "win32/control_setters.h"
 #include "win32/controls.h"
 
 namespace kantelo::win32 {
 
-class VoiceWindow final : public TopLevelWindow, public VoiceWindowView {
+class VoiceWindow final : public TopLevelWindow, public ControlSetters<VoiceWindowView> {
  public:
   // Asks where to save: the chosen path (UTF-8), or nothing. Tests, which cannot answer a modal
   // dialog, replace it.
@@ -31,9 +32,6 @@ class VoiceWindow final : public TopLevelWindow, public VoiceWindowView {
   VoiceWindow(ApuInspector* inspector, VoicePresenter::SongSource song, std::function<EchoClear()> echoClear);
   ~VoiceWindow() override;
 
-  // A control by its name (voiceMeters, voiceStatus, saveWav, saveState, saveStems), or null.
-  HWND control(std::string_view name) const { return controls_.find(name); }
-  std::string toolTip(HWND control) const { return toolTips_->text(control); }
   VoicePresenter& presenter() { return *presenter_; }
   void show();
   void setSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
@@ -41,7 +39,6 @@ class VoiceWindow final : public TopLevelWindow, public VoiceWindowView {
 
   // VoiceWindowView
   void showReadings(const std::optional<VoiceReadings>& readings, std::uint8_t muted) override;
-  void setStatus(const std::string& text) override;
   std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) override;
   std::optional<std::string> chooseFolder(std::string_view caption) override;
   void startProgress(const std::string& text, int total) override;
@@ -57,8 +54,6 @@ class VoiceWindow final : public TopLevelWindow, public VoiceWindowView {
   void placeMeters();
   void paintMeters(HDC dc) const;
 
-  NamedControls controls_;
-  std::unique_ptr<ToolTips> toolTips_;
   std::optional<VoiceReadings> readings_;
   std::uint8_t muted_ = 0;
   SaveDialog saveDialog_;
@@ -66,11 +61,5 @@ class VoiceWindow final : public TopLevelWindow, public VoiceWindowView {
   std::unique_ptr<ProgressBox> progress_;
   std::unique_ptr<VoicePresenter> presenter_;  // last: it shows the first readings as it is made
 };
-
-// The save dialog of a kind's file types, with wide paths; a name typed bare gets the chosen type's
-// extension.
-std::optional<std::string> chooseSaveFileName(HWND owner, const voices::SaveKind& kind);
-// The folder dialog, titled caption, with wide paths.
-std::optional<std::string> chooseFolderName(HWND owner, std::string_view caption);
 
 }  // namespace kantelo::win32

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_port.h"
+#include "support/ignored_controls.h"
 
 namespace kantelo {
 namespace {
@@ -37,7 +38,7 @@ TEST(PlaceBeside, RightElseLeftElseBelowElseAboveAndAlwaysInTheRoom) {
   EXPECT_EQ(at.y, 280) << "pushed up from below covers least";
 }
 
-class FakePanelWindow final : public PanelWindow, public PanelWindowView {
+class FakePanelWindow final : public PanelWindow, public testing::IgnoredControls<PanelWindowView> {
  public:
   FakePanelWindow(ApuPortLibrary& port, Clock& clock, std::vector<std::string>& log)
       : presenter_(port, clock, *this, [] { return std::string("Star Ocean"); }), log_(log) {}
@@ -49,17 +50,6 @@ class FakePanelWindow final : public PanelWindow, public PanelWindowView {
     log_.push_back("move " + std::to_string(x) + "," + std::to_string(y));
   }
 
-  void setText(std::string_view, const std::string&) override {}
-  void setToolTip(std::string_view, const std::string&) override {}
-  void setEnabled(std::string_view, bool) override {}
-  void setVisible(std::string_view, bool) override {}
-  void setChecked(std::string_view, bool) override {}
-  bool isChecked(std::string_view) const override { return false; }
-  void setValue(std::string_view, int) override {}
-  int value(std::string_view) const override { return 0; }
-  void setItems(std::string_view, const std::vector<std::string>&) override {}
-  std::string focusedControl() const override { return {}; }
-  void setFocus(std::string_view) override {}
   void setPollTimer(int periodMs) override { log_.push_back("poll " + std::to_string(periodMs)); }
   bool isShown() const override { return false; }
   void showMessage(const std::string&, const std::string&) override {}

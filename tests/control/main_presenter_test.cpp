@@ -37,6 +37,7 @@ class RecordingView final : public MainWindowView {
     const auto it = values.find(std::string(c));
     return it == values.end() ? 0 : it->second;
   }
+  void setRange(std::string_view, int, int) override {}
   std::string focusedControl() const override { return focus; }
   void setFocus(std::string_view c) override { focus = c; }
   void setTimer(std::string_view, int periodMs) override { timerPeriod = periodMs; }

@@ -19,6 +19,7 @@
 #include "player/song_loop.h"
 #include "spc/echo_clear.h"
 #include "spc/spc_layout.h"
+#include "support/ignored_controls.h"
 #include "support/platform.h"
 #include "support/shared_data.h"
 
@@ -28,22 +29,27 @@ namespace {
 namespace fs = std::filesystem;
 namespace pw = playlist_window;
 
-class RecordingView final : public PlaylistWindowView {
+class RecordingView final : public testing::IgnoredControls<PlaylistWindowView> {
  public:
   void setText(std::string_view c, const std::string& t) override { texts[std::string(c)] = t; }
   void setToolTip(std::string_view c, const std::string& t) override { tips[std::string(c)] = t; }
   void setEnabled(std::string_view c, bool e) override { enabled[std::string(c)] = e; }
+  // A window may report what it is given as a change, as Qt's do: echo passes it on.
+  void setValue(std::string_view c, int v) override {
+    values[std::string(c)] = v;
+    if (echo) echo(c, v);
+  }
+  int value(std::string_view c) const override { return values.at(std::string(c)); }
+  void setRange(std::string_view c, int, int maximum) override {
+    maxima[std::string(c)] = maximum;
+    if (echo && values[std::string(c)] > maximum) echo(c, maximum);
+  }
+  void setItems(std::string_view c, const std::vector<std::string>& i) override { items[std::string(c)] = i; }
   void setRows(const std::vector<PlaylistRowTexts>& r) override { rows = r; }
   void setPlayingRow(std::optional<std::size_t> row) override { playing = row; }
   void setColumnWidths(const std::array<int, pw::kColumns>& w) override { widths = w; }
   void setCell(std::size_t row, std::size_t column, const std::string& t) override {
     rows.at(row).cells.at(column) = t;
-  }
-  void setSlider(std::string_view c, int maximum, int value) override {
-    sliders[std::string(c)] = {maximum, value};
-  }
-  void setChoices(std::string_view c, const std::vector<std::string>& items, std::size_t chosen) override {
-    choices[std::string(c)] = {items, chosen};
   }
   // Bold text here is 8 pixels a character at 96 dpi, with 6 of margins.
   int boldCellWidth(const std::string& text) const override {
@@ -57,8 +63,9 @@ class RecordingView final : public PlaylistWindowView {
 
   std::map<std::string, std::string> texts, tips;
   std::map<std::string, bool> enabled;
-  std::map<std::string, std::pair<int, int>> sliders;  // maximum, value
-  std::map<std::string, std::pair<std::vector<std::string>, std::size_t>> choices;
+  std::map<std::string, int> values, maxima;
+  std::map<std::string, std::vector<std::string>> items;
+  std::function<void(std::string_view, int)> echo;
   std::vector<PlaylistRowTexts> rows;
   std::optional<std::size_t> playing;
   std::array<int, pw::kColumns> widths{};
@@ -242,8 +249,9 @@ TEST_F(Playlist, AnUntaggedSongIsPutRightWhenItsLengthIsFound) {
   const std::size_t last = pw::kSearchAhead + 1;
   ASSERT_EQ(view.rows.size(), last + 2);
   EXPECT_EQ(view.rows[last].cells[pw::kLength], "-");
-  EXPECT_EQ(view.choices[std::string(pw::kLoops)],
-            std::pair(std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}, std::size_t{1}));
+  EXPECT_EQ(view.items[std::string(pw::kLoops)],
+            (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+  EXPECT_EQ(view.values[std::string(pw::kLoops)], 1);
 
   presenter.rowActivated(last);
   ASSERT_EQ(loads.size(), 1u);
@@ -264,7 +272,7 @@ TEST_F(Playlist, AnUntaggedSongIsPutRightWhenItsLengthIsFound) {
   };
   for (const Case c : {Case{1, 2}, Case{0, 1}, Case{4, 5}}) {
     SCOPED_TRACE(c.loops);
-    if (c.choice != 1) presenter.loopsChosen(c.choice);
+    if (c.choice != 1) presenter.valueChanged(pw::kLoops, static_cast<int>(c.choice));
     const double length = found.introSeconds + c.loops * found.loopSeconds;
     ASSERT_FALSE(fades.empty());
     EXPECT_DOUBLE_EQ(fades.back().first, length - (c.choice == 1 ? 0.0 : 1.0));
@@ -301,18 +309,24 @@ TEST_F(Playlist, ASeekLoadsTheStateThereAndTheTimeGoesOnFromIt) {
   const fs::path dir = tempDir("seek");
   writeSong(dir / "a.spc", "A", "G", "21", "10800");
   writeSong(dir / "b.spc", "B", "G", "5", "0");
+  // The values the presenter shows come back as changes: none of them is a seek.
+  view.echo = [this](std::string_view c, int v) { presenter.valueChanged(c, v); };
   presenter.open(dir);
   EXPECT_FALSE(view.enabled[std::string(pw::kPosition)]);
   presenter.rowActivated(0);
   EXPECT_TRUE(view.enabled[std::string(pw::kPosition)]);
   clock.advance(3.0);
   presenter.tick();
-  EXPECT_EQ(view.sliders[std::string(pw::kPosition)], std::pair(32, 3));
+  const auto position = [&] {
+    return std::pair(view.maxima[std::string(pw::kPosition)], view.values[std::string(pw::kPosition)]);
+  };
+  EXPECT_EQ(position(), std::pair(32, 3));
+  EXPECT_EQ(time(), "0:03 / 0:32");
 
   presenter.positionDragged(12);
   presenter.tick();
   EXPECT_EQ(time(), "Seek to 0:12 / 0:32");
-  EXPECT_EQ(view.sliders[std::string(pw::kPosition)], std::pair(32, 3)) << "moved under the user's drag";
+  EXPECT_EQ(position(), std::pair(32, 3)) << "moved under the user's drag";
 
   struct Case {
     int to;
@@ -321,7 +335,7 @@ TEST_F(Playlist, ASeekLoadsTheStateThereAndTheTimeGoesOnFromIt) {
   for (const Case c : {Case{12, 9.0, 10.8}, Case{0, 21.0, 10.8}, Case{25, 0.0, 6.8}, Case{31, 0.0, 0.8}}) {
     SCOPED_TRACE(c.to);
     const std::size_t before = loads.size();
-    presenter.positionChosen(c.to);
+    presenter.valueChanged(pw::kPosition, c.to);
     EXPECT_EQ(time(), "Seeking to " + timesText(c.to, 0) + " / 0:32");
     tickUntil([&] { return loads.size() > before; });
     EXPECT_EQ(loads.back().name, "a.spc");
@@ -353,7 +367,7 @@ TEST_F(Playlist, ASeekLoadsTheExactStateThere) {
   for (const int to : {50, 7}) {
     SCOPED_TRACE(to);
     const std::size_t before = loads.size();
-    presenter.positionChosen(to);
+    presenter.valueChanged(pw::kPosition, to);
     tickUntil([&] { return loads.size() > before; });
     const Bytes file = readFile(song);
     player::SeekableSong straight(file, EchoClear::Auto);

@@ -20,6 +20,7 @@
 #include "player/stems.h"
 #include "player/wav_writer.h"
 #include "spc/song_length.h"
+#include "support/ignored_controls.h"
 #include "support/platform.h"
 #include "support/shared_data.h"
 
@@ -43,13 +44,15 @@ Bytes readAll(const fs::path& path) {
 }
 
 // A window that records what it is told and answers as the test says.
-class RecordingView final : public VoiceWindowView {
+class RecordingView final : public testing::IgnoredControls<VoiceWindowView> {
  public:
   void showReadings(const std::optional<VoiceReadings>& r, std::uint8_t m) override {
     readings = r;
     muted = m;
   }
-  void setStatus(const std::string& text) override { status = text; }
+  void setText(std::string_view c, const std::string& t) override {
+    if (c == voices::kStatus) status = t;
+  }
   std::optional<std::string> chooseSaveFile(const voices::SaveKind& kind) override {
     asked.push_back(std::string(kind.caption) + " " + std::string(kind.description) + " *." +
                     std::string(kind.extension));

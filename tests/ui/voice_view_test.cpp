@@ -144,6 +144,7 @@ TEST(VoiceView, WithoutAVirtualApuItSaysSo) {
     view.show();
     EXPECT_EQ(view.statusText(), VoiceView::kNeedsVirtualApu);
     EXPECT_FALSE(view.findChild<VoiceMeters*>("voiceMeters")->readings());
+    EXPECT_EQ(view.findChild<VoiceMeters*>("voiceMeters")->toolTip().toStdString(), voices::kMetersTip);
     click(view, 3);
     EXPECT_EQ(view.mutedVoices(), 0);
     EXPECT_FALSE(view.saveState(QString::fromStdString((tempDir("none") / "s.spc").string())));

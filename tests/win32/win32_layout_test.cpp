@@ -287,12 +287,18 @@ TEST_F(Win32Layout, PlaylistWindowAsDesigned) {
   for (int c = 0; c < static_cast<int>(playlist_window::kColumns); ++c) {
     wchar_t title[32] = {};
     LVCOLUMNW column{};
-    column.mask = LVCF_TEXT;
+    column.mask = LVCF_TEXT | LVCF_FMT;
     column.pszText = title;
     column.cchTextMax = 32;
     ASSERT_TRUE(
         SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)));
     titles += (c ? "\t" : "") + win32::narrow(title);
+    // The numbers to the right (Windows keeps the first column to the left whatever it is told).
+    const bool right =
+        std::ranges::find(playlist_window::kRightAligned, c) != playlist_window::kRightAligned.end();
+    if (c > 0) {
+      EXPECT_EQ((column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT, right) << c;
+    }
   }
   EXPECT_EQ(titles, layoutText(kPlaylistLayout, playlist_window::kSongs));
 }
@@ -377,7 +383,7 @@ TEST_F(Win32Layout, VoiceViewAsDesigned) {
   EXPECT_EQ(client.cx, MulDiv(kVoiceViewWidth, dpi, 96));
   EXPECT_EQ(client.cy, MulDiv(kVoiceViewHeight, dpi, 96));
   EXPECT_EQ(win32::windowText(view.control(voices::kStatus)), voices::kNeedsVirtualApu);
-  view.setStatus("");  // as the row has it
+  view.setText(voices::kStatus, "");  // as the row has it
   checkLayout(view, kVoiceViewLayout, false, dpi);
   checkLayout(view, std::span(&kSaveStemsButton, 1), false, dpi);
   checkMeters(view, dpi);
@@ -446,7 +452,7 @@ TEST_F(Win32Layout, LaidOutAgainAtANewDpi) {
     EXPECT_EQ(fontHeight(list), MulDiv(font, dpi, start));
     EXPECT_EQ(fontHeight(playlist.boldFont()), fontHeight(list));
     moveToDpi(view, dpi, kVoiceViewWidth, kVoiceViewHeight);
-    view.setStatus("");
+    view.setText(voices::kStatus, "");
     checkLayout(view, kVoiceViewLayout, false, dpi);
     checkMeters(view, dpi);
   }
