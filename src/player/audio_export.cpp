@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "base/text_format.h"
 #include "player/fade.h"
+#include "player/shared_library.h"
 #include "player/wav_writer.h"
 #include "spc/spc_file.h"
 #include "spc/tag_reader.h"
@@ -27,6 +28,41 @@ namespace kantelo::player {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef KANTELO_AUDIO_LIBRARIES_ON_DEMAND
+// Opened at the first FLAC file or resampled render, so that no other command loads them.
+#ifdef KANTELO_HAVE_FLAC
+SharedLibrary flacLibrary{"libFLAC.so.12", "libFLAC.so.8"};
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__metadata_object_delete);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__metadata_object_new);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__metadata_object_vorbiscomment_append_comment);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__stream_encoder_delete);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__stream_encoder_finish);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__stream_encoder_init_file);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__stream_encoder_new);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__stream_encoder_process_interleaved);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__stream_encoder_set_bits_per_sample);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__stream_encoder_set_channels);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__stream_encoder_set_compression_level);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__stream_encoder_set_metadata);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__stream_encoder_set_sample_rate);
+KANTELO_LAZY_FUNCTION(flacLibrary, FLAC__stream_encoder_set_total_samples_estimate);
+#endif
+#ifdef KANTELO_HAVE_SOXR
+SharedLibrary soxrLibrary{"libsoxr.so.0"};
+KANTELO_LAZY_FUNCTION(soxrLibrary, soxr_create);
+KANTELO_LAZY_FUNCTION(soxrLibrary, soxr_delete);
+KANTELO_LAZY_FUNCTION(soxrLibrary, soxr_io_spec);
+KANTELO_LAZY_FUNCTION(soxrLibrary, soxr_process);
+KANTELO_LAZY_FUNCTION(soxrLibrary, soxr_quality_spec);
+#endif
+
+// A library that is not installed fails the export by name, before any file is made.
+void require(SharedLibrary& library, const char* what) {
+  if (!library.open()) throw KanteloError(kErrInvalidArgument, std::string(what) + ": " + library.error());
+}
+#endif
 
 [[noreturn]] void notInBuild(const std::string& what) {
   throw KanteloError(kErrInvalidArgument, what + " is not in this build");
@@ -186,6 +222,14 @@ std::size_t renderAudio(const fs::path& file, const RenderOptions& options, cons
   if (!supportedRate(rate)) throw KanteloError(kErrInvalidArgument, "Rates are 32000, 44100 or 48000");
   if (rate != kOutputRate && !resamplingInBuild())
     notInBuild("Resampling to " + std::to_string(rate) + " Hz");
+#ifdef KANTELO_AUDIO_LIBRARIES_ON_DEMAND
+#ifdef KANTELO_HAVE_FLAC
+  if (format == AudioFormat::Flac) require(flacLibrary, "FLAC output");
+#endif
+#ifdef KANTELO_HAVE_SOXR
+  if (rate != kOutputRate) require(soxrLibrary, "Resampling");
+#endif
+#endif
 
   Recording recording(file, options);  // a failed load throws before any file exists
   const std::size_t frames =

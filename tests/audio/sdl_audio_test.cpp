@@ -60,8 +60,9 @@ TEST(AudioOut, LeavesTheProgramsSignalsAlone) {
 }
 
 // SDL and libarchive bring some fifty libraries along, whose mapping and linking was most of
-// kantelo-cli's start: the program opens them when it plays or reads an archive, so the loader
-// maps neither at its start. (glibc's loader lists what it would load and stops, as ldd has it.)
+// kantelo-cli's start: the program opens them when it plays or reads an archive, and libFLAC and
+// libsoxr (with libogg and libgomp) when it writes FLAC or resamples, so the loader maps none of
+// them at its start. (glibc's loader lists what it would load and stops, as ldd has it.)
 TEST(AudioOut, TheCliStartsWithoutTheSoundOrTheArchiveLibrary) {
   ASSERT_EQ(setenv("LD_TRACE_LOADED_OBJECTS", "1", 1), 0);
   const auto r = testing::runCli({"--help"});
@@ -70,6 +71,8 @@ TEST(AudioOut, TheCliStartsWithoutTheSoundOrTheArchiveLibrary) {
   ASSERT_NE(r.out.find("libc.so"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("libSDL2"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("libarchive"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("libFLAC"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("libsoxr"), std::string::npos) << r.out;
 }
 
 }  // namespace
