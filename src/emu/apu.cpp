@@ -54,11 +54,24 @@ inline void Apu::step() {
 // The CPU and its clock are locals of Spc700::run, which inlines everything the loop calls.
 // An instruction the run leaves (one in page 0, in the boot ROM or just below it) is stepped here,
 // with every fetch checked.
+namespace {
+// Whether the run goes on before the instruction at pc. A type of this file alone (a lambda of
+// the runTo template would not be), so that the run loop made with it is a function of this file:
+// its table of labels is then reached directly rather than through the GOT, as a unique symbol
+// the linker may merge with other files' copies would be.
+struct RunsOn {
+  std::uint64_t end;
+  std::uint32_t stopPc;
+  template <class RunBus>
+  [[gnu::always_inline]] bool operator()(RunBus& bus, std::uint16_t pc) const {
+    return bus.continueRunTo(end, pc, stopPc);
+  }
+};
+}  // namespace
+
 template <class RunBus>
 void Apu::runTo(std::uint64_t end, std::uint32_t stopPc) {
-  const auto more = [end, stopPc](RunBus& bus, std::uint16_t pc) {
-    return bus.continueRunTo(end, pc, stopPc);
-  };
+  const RunsOn more{end, stopPc};
   for (;;) {
     const Spc700RunEnd ran = Spc700<RunBus>::run(regs_, halted_, more, bus_);
     regs_ = ran.regs;
