@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 #include "emu/apu_bus.h"
 #include "emu/spc700.h"
@@ -126,23 +127,39 @@ class Apu {
   }
 
  private:
+  // Each of the paths below runs on RunBus, the run's bus the caller took by ApuBus::watched (see
+  // onRunBus): ApuBusRun, or WatchedApuBusRun while a run without sound is on.
+  //
   // apu.cpp: the reference path, one instruction a call with every fetch checked: the hook's
   // path, and where the fast path leaves an instruction to it.
+  template <class RunBus>
   void step();  // one instruction, or one cycle while the CPU is halted
   // apu.cpp: the fast path, the threaded run loop on the run's bus (see Spc700::run and
   // ApuBusRun for its invariants). Whole instructions until the cycle count reaches end, or the
   // CPU is about to execute the one at stopPc (kNoPc: nowhere).
+  template <class RunBus>
   void runTo(std::uint64_t end, std::uint32_t stopPc);
   static constexpr std::uint32_t kNoPc = 0x10000;
+  template <class RunBus>
   void runPausing(std::uint64_t end);  // runTo, pausing for passWaitLoop
   // apu_wait_loop.cpp: the wait-loop fast path (see wait_loop.h for its invariant). Where the run
   // pauses, looks for a wait loop at the PC and passes over the rounds of it that are bound to
   // repeat; sets when to look again.
+  template <class RunBus>
   KANTELO_FLATTEN void passWaitLoop(std::uint64_t end);
   // Calls action(cpu, bus) with the CPU on its bus as locals of the caller (see ApuBusRun), the
   // CPU's state taken from and given back to regs_ and halted_.
-  template <class Action>
+  template <class RunBus, class Action>
   void withCpu(Action action);
+  // Calls path(std::type_identity<RunBus>{}) with the run's bus as the bus stands now: once for a
+  // whole call, so that playback's loops hold no test of the guard.
+  template <class Path>
+  void onRunBus(Path path) {
+    if (bus_.watched())
+      path(std::type_identity<WatchedApuBusRun>{});
+    else
+      path(std::type_identity<ApuBusRun>{});
+  }
 
   ApuBus bus_;
   Spc700Regs regs_{};

@@ -47,7 +47,7 @@ void ApuBus::setOutput(std::int16_t* stereo, std::size_t frames) {
 }
 
 std::uint8_t ApuBus::read(std::uint16_t address) {
-  return ApuBusRun(*this).read(address);
+  return watched() ? WatchedApuBusRun(*this).read(address) : ApuBusRun(*this).read(address);
 }
 
 void ApuBus::write(std::uint16_t address, std::uint8_t value) {
@@ -63,32 +63,41 @@ void ApuBus::runDsp(std::uint64_t to) {
   dspCycles_ = to;
 }
 
-std::uint8_t ApuBusRun::slowRead(ApuBus& bus, std::uint16_t address, std::int64_t rel) {
-  if (bus.soundless_ && bus.soundless_->covers(address)) [[unlikely]]
-    bus.soundless_->trip();
+template <bool Watched>
+std::uint8_t BasicApuBusRun<Watched>::slowRead(ApuBus& bus, std::uint16_t address, std::int64_t rel) {
+  if constexpr (Watched)
+    if (bus.soundless_->covers(address)) [[unlikely]]
+      bus.soundless_->trip();
   if ((address & 0xFFF0) != 0x00F0) return bus.peek(address);  // the boot ROM or the RAM under it
   bus.cycles_ = clock(bus, rel);
   return bus.readIo(address & 0x0F);
 }
 
-void ApuBusRun::writeIo(ApuBus& bus, std::uint16_t address, std::uint8_t value, std::int64_t rel) {
+template <bool Watched>
+void BasicApuBusRun<Watched>::writeIo(ApuBus& bus, std::uint16_t address, std::uint8_t value,
+                                      std::int64_t rel) {
   bus.cycles_ = clock(bus, rel);
   bus.writeIo(address & 0x0F, value);
 }
 
-void ApuBusRun::produceSamples(ApuBus& bus, std::uint64_t cycles) {
+template <bool Watched>
+void BasicApuBusRun<Watched>::produceSamples(ApuBus& bus, std::uint64_t cycles) {
   bus.cycles_ = cycles;
   const std::uint64_t due = bus.sampleAt_ + (cycles - bus.sampleAt_) / kCyclesPerSample * kCyclesPerSample;
   bus.syncDspTo(due);
   bus.sampleAt_ = due + kCyclesPerSample;
 }
 
-std::int64_t ApuBusRun::reachDeadline(ApuBus& bus, std::int64_t rel, std::uint64_t end) {
+template <bool Watched>
+std::int64_t BasicApuBusRun<Watched>::reachDeadline(ApuBus& bus, std::int64_t rel, std::uint64_t end) {
   const std::uint64_t cycles = clock(bus, rel);
   if (cycles >= bus.sampleAt_) produceSamples(bus, cycles);
   if (cycles >= end) return rel;
   bus.runDeadline_ = std::min(bus.sampleAt_, end);
   return static_cast<std::int64_t>(cycles - bus.runDeadline_);
 }
+
+template class BasicApuBusRun<false>;
+template class BasicApuBusRun<true>;
 
 }  // namespace kantelo::emu

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "emu/boot_rom.h"
@@ -133,6 +134,8 @@ class ApuBus {
     soundless_ = on ? std::make_unique<SoundlessGuard>(dsp_.registers(), watchFrom) : nullptr;
     plainReads_ = static_cast<std::uint16_t>((on ? soundless_->readsPlainBelow() : kBootRomBase) - 0x0100);
   }
+  // Whether a run needs the bus that looks at reads for the guard (WatchedApuBusRun).
+  bool watched() const { return soundless_ != nullptr; }
   bool soundlessTripped() const { return soundless_ && soundless_->tripped(); }
   std::uint16_t soundlessWatchFrom() const { return soundless_ ? soundless_->watchFrom() : kBootRomBase; }
   // Every field of other's (the S-DSP as Dsp::copyStateFrom, the write log kept): see Apu::copyStateFrom.
@@ -159,9 +162,11 @@ class ApuBus {
 
  private:
   // The bus of a run works on the fields themselves: it is this bus with the clock in a register.
-  friend class ApuBusRun;
+  template <bool Watched>
+  friend class BasicApuBusRun;
   // The wait loop's recorder sits on the bus of a run (wait_loop.h) and asks the timers and the
   // S-DSP how long the round it recorded repeats, running the S-DSP to the cycles it asks about.
+  template <class RunBus>
   friend class WaitLoopRecorder;
 
   bool romEnabled() const { return (io_.control & kControlRomEnable) != 0; }
@@ -207,7 +212,7 @@ class ApuBus {
   bool stepRequested_ = false;     // by ApuBusRun::continueRunTo, for Spc700::run to return
   std::vector<DspWrite>* dspWriteLog_ = nullptr;  // setDspWriteLog
   std::unique_ptr<SoundlessGuard> soundless_;     // setSoundless: while on
-  // The reads above page 0 that need no look (ApuBusRun::read): up to the boot ROM, or to the
+  // The reads above page 0 that need no look (BasicApuBusRun::read): up to the boot ROM, or to the
   // soundless guard's bound.
   std::uint16_t plainReads_ = kBootRomBase - 0x0100;
 };
@@ -233,24 +238,33 @@ class ApuBus {
 //   Contract: tests/emu/run_loop_test.cpp, RunLoopContract.*: a song run at once against runs of
 //   every length and the instruction hook's single steps, and code in the direct page, against
 //   the boot ROM and climbing into it, against single steps with every fetch checked.
-class ApuBusRun {
+//
+// Two kinds, from one source: ApuBusRun for playback, and WatchedApuBusRun for a run without sound,
+// whose reads above the guard's bound go to the guard as well (ApuBus::setSoundless). A run takes
+// the one ApuBus::watched() says: playback pays nothing for the guard, not even a compare with a
+// bound that is no longer a constant.
+template <bool Watched>
+class BasicApuBusRun {
  public:
-  explicit ApuBusRun(ApuBus& bus) : bus_(bus) { bus.runDeadline_ = bus.cycles_; }
-  ~ApuBusRun() {
+  explicit BasicApuBusRun(ApuBus& bus) : bus_(bus) {
+    bus.runDeadline_ = bus.cycles_;
+    if constexpr (Watched) plainBound_ = bus.plainReads_;
+  }
+  ~BasicApuBusRun() {
     const std::uint64_t now = cycles();
     if (now >= bus_.sampleAt_) produceSamples(bus_, now);
     bus_.cycles_ = now;
   }
-  ApuBusRun(const ApuBusRun&) = delete;
-  ApuBusRun& operator=(const ApuBusRun&) = delete;
+  BasicApuBusRun(const BasicApuBusRun&) = delete;
+  BasicApuBusRun& operator=(const BasicApuBusRun&) = delete;
 
   // Reads of $F0-$FF see the registers, not RAM. Writes always reach RAM as well, also at $F0-$FF
   // and under the boot ROM.
   [[gnu::always_inline]] std::uint8_t read(std::uint16_t address) {
     ++rel_;
-    // One compare for the many reads between the I/O page and the boot ROM's range, one more for
-    // the direct page below the I/O page.
-    if (static_cast<std::uint16_t>(address - 0x0100) < bus_.plainReads_ || address < 0x00F0) [[likely]]
+    // One compare for the many reads between the I/O page and the boot ROM's range (or the guard's
+    // bound), one more for the direct page below the I/O page.
+    if (static_cast<std::uint16_t>(address - 0x0100) < plainReads() || address < 0x00F0) [[likely]]
       return bus_.ram_[address];
     return slowRead(bus_, address, rel_);
   }
@@ -315,7 +329,8 @@ class ApuBusRun {
   // The paths off the fast one, out of line (apu_bus.cpp), each given the clock as rel_ holds it.
   // Inline at every bus access of every opcode they made the run loop twice the size, and the
   // instruction cache missed twice as often.
-  //   slowRead:       a read outside plain RAM: the I/O page, the boot ROM's range.
+  //   slowRead:       a read outside plain RAM: the I/O page, the boot ROM's range (and, watched,
+  //                   what lies above the guard's bound).
   //   writeIo:        the I/O page's part of a write.
   //   produceSamples: every sample due by cycles, in one run of the S-DSP (after a wait loop was
   //                   passed over, that is many), and when the next one comes due.
@@ -329,6 +344,22 @@ class ApuBusRun {
   // The clock as the cycle count less bus_.runDeadline_, the nearer of the next sample and the
   // end of the run: one register, counting up to 0, in place of a clock and a deadline.
   std::int64_t rel_ = 0;
+  // The end of read's plain RAM above page 1, less 0x100. Watched, it is the guard's bound, fixed
+  // for the run and copied here, where it stays in a register as the clock does (bus_'s copy would
+  // be loaded again after every store of the CPU).
+  struct NoBound {};
+  [[no_unique_address]] std::conditional_t<Watched, std::uint16_t, NoBound> plainBound_;
+  std::uint16_t plainReads() const {
+    if constexpr (Watched)
+      return plainBound_;
+    else
+      return kBootRomBase - 0x0100;
+  }
 };
+
+using ApuBusRun = BasicApuBusRun<false>;
+using WatchedApuBusRun = BasicApuBusRun<true>;
+extern template class BasicApuBusRun<false>;
+extern template class BasicApuBusRun<true>;
 
 }  // namespace kantelo::emu

@@ -21,7 +21,8 @@ constexpr std::uint32_t kMaxWaitLoopMisses = 8;
 
 }  // namespace
 
-std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint64_t room) {
+template <class RunBus>
+std::uint64_t WaitLoopRecorder<RunBus>::roundsThatRepeat(std::uint64_t length, std::uint64_t room) {
   if (!repeats_ || length == 0) return 0;
   ApuBus& bus = bus_.bus();
   for (std::size_t i = 0; i < touched_; ++i)
@@ -37,6 +38,7 @@ std::uint64_t WaitLoopRecorder::roundsThatRepeat(std::uint64_t length, std::uint
   return rounds;
 }
 
+template <class RunBus>
 void Apu::passWaitLoop(std::uint64_t end) {
   if (halted_) {
     waitCheckAt_ = bus_.cycles() + kFarInterval * kCyclesPerSample;
@@ -44,9 +46,9 @@ void Apu::passWaitLoop(std::uint64_t end) {
     return;
   }
   const std::uint16_t startPc = regs_.pc;
-  ApuBusRun bus(bus_);
-  WaitLoopRecorder recorder(bus);
-  Spc700<WaitLoopRecorder> cpu(recorder, regs_, false);
+  RunBus bus(bus_);
+  WaitLoopRecorder<RunBus> recorder(bus);
+  Spc700<WaitLoopRecorder<RunBus>> cpu(recorder, regs_, false);
   const std::uint64_t start = bus.cycles();
   bool closed = false;
   int steps = 0;
@@ -82,5 +84,8 @@ void Apu::passWaitLoop(std::uint64_t end) {
   }
   waitCheckAt_ = bus.cycles() + (waitLoopPc_ != kNoPc ? kFarInterval : waitCheckInterval_) * kCyclesPerSample;
 }
+
+template void Apu::passWaitLoop<ApuBusRun>(std::uint64_t end);
+template void Apu::passWaitLoop<WatchedApuBusRun>(std::uint64_t end);
 
 }  // namespace kantelo::emu

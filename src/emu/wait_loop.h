@@ -44,10 +44,12 @@
 namespace kantelo::emu {
 
 // The SPC700's bus for the round being recorded: each cycle goes to the run's bus as usual, and
-// the recorder notes whether the round can repeat and what it touched.
+// the recorder notes whether the round can repeat and what it touched. RunBus is the run's bus
+// (ApuBusRun or WatchedApuBusRun).
+template <class RunBus>
 class WaitLoopRecorder {
  public:
-  explicit WaitLoopRecorder(ApuBusRun& bus) : bus_(bus) {}
+  explicit WaitLoopRecorder(RunBus& bus) : bus_(bus) {}
 
   std::uint8_t read(std::uint16_t address) {
     const std::uint8_t value = bus_.read(address);
@@ -99,7 +101,7 @@ class WaitLoopRecorder {
     addresses_[touched_++] = address;
   }
 
-  ApuBusRun& bus_;
+  RunBus& bus_;
   bool repeats_ = true;
   // Every address read or written outside the I/O page; left uninitialised past touched_, as a round
   // is recorded thousands of times a second.

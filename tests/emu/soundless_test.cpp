@@ -74,21 +74,24 @@ TEST(Soundless, TheGuardTripsOnReadsOfWhatOnlySoundChanges) {
       {"past those four bytes", {{0x6D, 0x80}, {0x6C, 0x00}}, readsRam(0x8004), false, kBootRomBase, 0x8000},
       {"the echo in page 0, which the bus does not watch", {{0x6C, 0x00}}, readsRam(0x9000), true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Apu apu;
-    std::copy(c.code.begin(), c.code.end(), apu.ram().begin() + kProgram);
-    for (const auto& [reg, value] : c.before) {
-      apu.cpuWrite(0xF2, reg);
-      apu.cpuWrite(0xF3, value);
+  // By the run loop, and by the instruction hook's single steps, which read over the other path.
+  for (const bool stepped : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + (stepped ? ", stepped" : ""));
+      Apu apu;
+      if (stepped) apu.setInstructionHook([](const Apu&) {});
+      std::copy(c.code.begin(), c.code.end(), apu.ram().begin() + kProgram);
+      for (const auto& [reg, value] : c.before) {
+        apu.cpuWrite(0xF2, reg);
+        apu.cpuWrite(0xF3, value);
+      }
+      apu.cpuWrite(0xF1, 0x00);  // boot ROM off
+      apu.regs().pc = kProgram;
+      apu.setSoundless(true, c.watchFrom);
+      apu.run(1024 * kCyclesPerSample);
+      EXPECT_EQ(apu.soundlessTripped(), c.trips);
+      EXPECT_EQ(apu.soundlessWatchFrom(), c.wantWatchFrom);
     }
-    apu.cpuWrite(0xF1, 0x00);  // boot ROM off
-    apu.regs().pc = kProgram;
-    apu.setSoundless(true, c.watchFrom);
-    apu.run(1024 * kCyclesPerSample);
-    EXPECT_EQ(apu.soundlessTripped(), c.trips);
-    EXPECT_EQ(apu.soundlessWatchFrom(), c.wantWatchFrom);
-  }
 }
 
 }  // namespace
