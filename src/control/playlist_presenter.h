@@ -154,8 +154,7 @@ class PlaylistPresenter {
   // Save tags: the edited boxes' tags written into the chosen song's file in place.
   void saveTagsClicked();
   // A button of the window by its name (Open Folder..., Open File..., Previous, Next, Voices...,
-  // Save tags);
-  // any other name does nothing.
+  // Save tags); any other name does nothing.
   void clicked(std::string_view control);
   // The position slider dragged: it shows the time it points at.
   void positionDragged(int seconds);

@@ -57,7 +57,10 @@ PlaylistWindow::PlaylistWindow(Clock& clock, LoadEntry load, std::function<void(
   connect(songs_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { play(songs_->indexOfTopLevelItem(item)); });
   songs_->installEventFilter(this);
-  connect(songs_, &QTreeWidget::currentItemChanged, this, [this] { presenter_->rowChosen(currentRow()); });
+  // The row chosen shows its tags (not while the window is taken down with its list).
+  connect(songs_, &QTreeWidget::currentItemChanged, this, [this] {
+    if (presenter_) presenter_->rowChosen(currentRow());
+  });
   // Dragged, the position shows where it points; let go, or moved by a click or a key, it seeks.
   connect(position_, &QSlider::sliderMoved, this, [&p](int seconds) { p.positionDragged(seconds); });
   connect(position_, &QSlider::sliderReleased, this,
