@@ -15,6 +15,8 @@ class ControlView {
   // A label made to fit its text keeps fitting it; an edit box shows its text from the start; a
   // frame takes it as its title, a button as its caption, a combo box as its edit text.
   virtual void setText(std::string_view control, const std::string& text) = 0;
+  // What an edit box holds, as the user left it.
+  virtual std::string text(std::string_view control) const = 0;
   // Shown at once while the control is being dragged.
   virtual void setToolTip(std::string_view control, const std::string& text) = 0;
   virtual void setEnabled(std::string_view control, bool enabled) = 0;

@@ -12,7 +12,7 @@ namespace kantelo {
 
 inline constexpr const char* kPlaylistTitle = "Playlist";
 inline constexpr int kPlaylistWidth = 640;
-inline constexpr int kPlaylistHeight = 400;
+inline constexpr int kPlaylistHeight = 432;
 inline constexpr int kPlaylistTickMs = 100;  // how often the time is checked and shown
 
 inline constexpr LayoutRow kPlaylistLayout[] = {
@@ -37,24 +37,44 @@ inline constexpr LayoutRow kPlaylistLayout[] = {
      "playlistWindow",
      "Track\tGame\tSong\tArtist\tLength",
      {8, 72, 625, 281}},
-    {"playlistStatus", ControlKind::Label, "playlistWindow", "", {8, 360, 625, 33}},
+    // The chosen song's tags as they are edited, and the button that writes them into its file.
+    {"playlistTitleLabel", ControlKind::Label, "playlistWindow", "Title:", {8, 364, 33, 17}},
+    {"playlistTitle", ControlKind::TextBox, "playlistWindow", "", {44, 360, 137, 25}},
+    {"playlistGameLabel", ControlKind::Label, "playlistWindow", "Game:", {188, 364, 37, 17}},
+    {"playlistGame", ControlKind::TextBox, "playlistWindow", "", {228, 360, 129, 25}},
+    {"playlistArtistLabel", ControlKind::Label, "playlistWindow", "Artist:", {364, 364, 41, 17}},
+    {"playlistArtist", ControlKind::TextBox, "playlistWindow", "", {408, 360, 97, 25}},
+    {"playlistLengthLabel", ControlKind::Label, "playlistWindow", "Length:", {512, 364, 45, 17}},
+    {"playlistLength", ControlKind::TextBox, "playlistWindow", "", {560, 360, 73, 25}},
+    {"playlistSaveTags", ControlKind::Button, "playlistWindow", "Save tags", {560, 392, 73, 25}},
+    {"playlistStatus", ControlKind::Label, "playlistWindow", "", {8, 392, 545, 33}},
 };
 
 // How a control follows the window's size: the time, Voices... and the loops keep to the right
-// edge, the position takes the width gained, the list every pixel gained, and the status line
-// keeps to the bottom over the whole width.
-enum class Follow { Nothing, RightEdge, Width, BothSizes, BottomEdge };
+// edge, the position takes the width gained, the list every pixel gained, the tags keep to the
+// bottom, Save tags to the bottom right, and the status line keeps to the bottom over the width
+// beside it.
+enum class Follow { Nothing, RightEdge, Width, BothSizes, BottomEdge, Bottom, BottomRight };
 struct PlaylistFollow {
   std::string_view name;
   Follow follow;
 };
-inline constexpr std::array<PlaylistFollow, 7> kPlaylistFollow = {{{"playlistTime", Follow::RightEdge},
-                                                                   {"playlistVoices", Follow::RightEdge},
-                                                                   {"playlistPosition", Follow::Width},
-                                                                   {"playlistLoopsLabel", Follow::RightEdge},
-                                                                   {"playlistLoops", Follow::RightEdge},
-                                                                   {"playlistSongs", Follow::BothSizes},
-                                                                   {"playlistStatus", Follow::BottomEdge}}};
+inline constexpr std::array<PlaylistFollow, 16> kPlaylistFollow = {{{"playlistTime", Follow::RightEdge},
+                                                                    {"playlistVoices", Follow::RightEdge},
+                                                                    {"playlistPosition", Follow::Width},
+                                                                    {"playlistLoopsLabel", Follow::RightEdge},
+                                                                    {"playlistLoops", Follow::RightEdge},
+                                                                    {"playlistSongs", Follow::BothSizes},
+                                                                    {"playlistTitleLabel", Follow::Bottom},
+                                                                    {"playlistTitle", Follow::Bottom},
+                                                                    {"playlistGameLabel", Follow::Bottom},
+                                                                    {"playlistGame", Follow::Bottom},
+                                                                    {"playlistArtistLabel", Follow::Bottom},
+                                                                    {"playlistArtist", Follow::Bottom},
+                                                                    {"playlistLengthLabel", Follow::Bottom},
+                                                                    {"playlistLength", Follow::Bottom},
+                                                                    {"playlistSaveTags", Follow::BottomRight},
+                                                                    {"playlistStatus", Follow::BottomEdge}}};
 
 // The row's place in a client area of width x height pixels, the layout scaled by scale (the
 // screen's dpi over 96).
@@ -80,6 +100,13 @@ constexpr LayoutRect playlistPlace(const LayoutRow& row, int width, int height, 
     case Follow::BottomEdge:
       r.y += taller;
       r.width += wider;
+      break;
+    case Follow::Bottom:
+      r.y += taller;
+      break;
+    case Follow::BottomRight:
+      r.x += wider;
+      r.y += taller;
       break;
     case Follow::Nothing:
       break;

@@ -12,8 +12,11 @@
 #include "control/playlist_layout.h"
 #include "player/recording.h"
 #include "player/song_loop.h"
+#include "player/whole_file.h"
 #include "spc/echo_clear.h"
 #include "spc/song_length.h"
+#include "spc/spc_file.h"
+#include "spc/tag_writer.h"
 
 namespace kantelo {
 
@@ -84,6 +87,41 @@ std::string tipOf(const player::Playlist& list) {
   return tip;
 }
 
+// "1:05" or "65" (spaces around it aside) as seconds; none when it is neither or is longer than the
+// tags can hold.
+std::optional<std::uint32_t> parseTagSeconds(std::string_view text) {
+  const auto first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, last - first + 1);
+  const auto number = [](std::string_view digits) -> std::optional<std::uint32_t> {
+    if (digits.empty() || digits.size() > 4) return std::nullopt;
+    std::uint32_t n = 0;
+    for (const char d : digits) {
+      if (d < '0' || d > '9') return std::nullopt;
+      n = n * 10 + static_cast<std::uint32_t>(d - '0');
+    }
+    return n;
+  };
+  std::optional<std::uint32_t> seconds;
+  if (const auto colon = text.find(':'); colon == std::string_view::npos) {
+    seconds = number(text);
+  } else {
+    const std::string_view ss = text.substr(colon + 1);
+    const auto minutes = number(text.substr(0, colon)), rest = number(ss);
+    if (minutes && rest && ss.size() == 2 && *rest < 60) seconds = *minutes * 60 + *rest;
+  }
+  if (seconds && *seconds > pw::kMostTagSeconds) return std::nullopt;
+  return seconds;
+}
+
+// The whole file, the extended chunk and whatever follows it too: all of it is written back.
+std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
+  const SpcFile file(path);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
+  file.readAt(0, bytes);
+  return bytes;
+}
+
 }  // namespace
 
 bool opensAsPlaylist(const std::filesystem::path& path) {
@@ -119,6 +157,7 @@ PlaylistPresenter::PlaylistPresenter(Clock& clock, PlaylistWindowView& view, Loa
   view_.setToolTip(pw::kLoops, std::string(pw::kLoopsTip));
   view_.setToolTip(pw::kPosition, std::string(pw::kPositionTip));
   showCurrent();
+  showTags();
 }
 
 PlaylistPresenter::~PlaylistPresenter() = default;
@@ -159,6 +198,10 @@ void PlaylistPresenter::showRows() {
   const auto shown = rows();
   view_.setRows(shown);
   sizeColumns(shown);
+  // The first row is chosen, as the view was told; the old list's row meant another song.
+  chosen_.reset();
+  showTags();
+  chooseRow(shown.empty() ? std::nullopt : std::optional<std::size_t>(0));
 }
 
 // Only the lengths change: the row the user has chosen stays chosen.
@@ -337,7 +380,8 @@ void PlaylistPresenter::clicked(std::string_view control) {
   static constexpr std::pair<std::string_view, Click> kClicks[] = {
       {pw::kPrevious, &PlaylistPresenter::previousClicked},
       {pw::kNext, &PlaylistPresenter::nextClicked},
-      {pw::kVoices, &PlaylistPresenter::voicesClicked}};
+      {pw::kVoices, &PlaylistPresenter::voicesClicked},
+      {pw::kSaveTags, &PlaylistPresenter::saveTagsClicked}};
   for (const auto& [name, click] : kClicks) {
     if (control == name) (this->*click)();
   }
@@ -345,6 +389,81 @@ void PlaylistPresenter::clicked(std::string_view control) {
 
 void PlaylistPresenter::voicesClicked() {
   if (openVoices_) openVoices_();
+}
+
+void PlaylistPresenter::rowChosen(std::optional<std::size_t> row) {
+  chooseRow(row);
+}
+
+// The same row chosen again (as a window reports a row it is given) keeps what is being typed.
+void PlaylistPresenter::chooseRow(std::optional<std::size_t> row) {
+  if (row && *row >= list_.size()) row.reset();
+  if (row == chosen_) return;
+  chosen_ = row;
+  showTags();
+}
+
+// The chosen song's tags in the boxes; only a song with a file of its own can be written.
+void PlaylistPresenter::showTags() {
+  shownTags_ = {};
+  if (chosen_) {
+    const player::PlaylistEntry& e = list_[*chosen_];
+    shownTags_ = {e.song, e.game, e.artist, e.length.known() ? timesText(e.length.lengthSeconds, 0) : ""};
+  }
+  const bool writable = chosen_ && !list_[*chosen_].path.empty();
+  const std::string_view tip = !chosen_ ? pw::kNoSongTip : writable ? pw::kSaveTagsTip : pw::kInArchiveTip;
+  for (std::size_t b = 0; b < pw::kTagBoxes; ++b) {
+    view_.setText(pw::kTagBoxNames[b], shownTags_[b]);
+    view_.setEnabled(pw::kTagBoxNames[b], writable);
+    view_.setToolTip(pw::kTagBoxNames[b], std::string(tip));
+  }
+  view_.setEnabled(pw::kSaveTags, writable);
+  view_.setToolTip(pw::kSaveTags, std::string(tip));
+}
+
+void PlaylistPresenter::setStatus(std::string text) {
+  status_ = std::move(text);
+  view_.setText(pw::kStatus, status_);
+}
+
+// Only the boxes changed from what they were given are written, so an untouched tag keeps its bytes.
+// The file is replaced whole once the new one is complete, as every file the program writes.
+void PlaylistPresenter::saveTagsClicked() {
+  if (loading_ || !chosen_ || list_[*chosen_].path.empty()) return;
+  const std::size_t i = *chosen_;
+  const std::string name = list_[i].name;
+  std::array<std::string, pw::kTagBoxes> typed;
+  for (std::size_t b = 0; b < pw::kTagBoxes; ++b) typed[b] = view_.text(pw::kTagBoxNames[b]);
+  TagEdits edits;
+  if (typed[pw::kLengthBox] != shownTags_[pw::kLengthBox]) {
+    edits.seconds = parseTagSeconds(typed[pw::kLengthBox]);
+    if (!edits.seconds) {
+      setStatus("Length \"" + typed[pw::kLengthBox] + "\" is not m:ss or seconds up to " +
+                std::to_string(pw::kMostTagSeconds) + "; nothing written to " + name);
+      return;
+    }
+  }
+  const std::array<std::optional<std::string>*, 3> texts = {&edits.title, &edits.game, &edits.artist};
+  for (std::size_t b = 0; b < texts.size(); ++b)
+    if (typed[b] != shownTags_[b]) *texts[b] = typed[b];
+  if (!edits.title && !edits.game && !edits.artist && !edits.seconds) {
+    setStatus("No tag changed; nothing written to " + name);
+    return;
+  }
+  try {
+    const std::filesystem::path path = list_[i].path;
+    player::writeWholeFile(path, applyTagEdits(readWholeFile(path), edits));
+    list_.reread(i);
+  } catch (const KanteloError& e) {
+    setStatus("Tags not saved to " + name + ": " + e.description());
+    return;
+  }
+  const PlaylistRowTexts row = rowTexts(list_[i], times_.detected);
+  for (std::size_t c = 0; c < pw::kColumns; ++c) view_.setCell(i, c, row.cells[c]);
+  sizeColumns(rows());
+  showTags();
+  setStatus("Tags saved to " + name);
+  if (player_->current() == i) timesChanged();
 }
 
 void PlaylistPresenter::tick() {
@@ -391,6 +510,7 @@ void PlaylistPresenter::showPosition(int maximum, int value) {
 void PlaylistPresenter::showCurrent() {
   const auto current = player_->current();
   view_.setPlayingRow(current);
+  if (current) chooseRow(current);
   view_.setEnabled(pw::kPrevious, current && *current > 0);
   view_.setEnabled(pw::kNext, !list_.empty() && (!current || *current + 1 < list_.size()));
   showTime();

@@ -39,6 +39,20 @@ inline constexpr std::string_view kOpenFile = "playlistOpenFile";
 inline constexpr std::string_view kVoices = "playlistVoices";
 inline constexpr std::string_view kPosition = "playlistPosition";
 inline constexpr std::string_view kLoops = "playlistLoops";
+inline constexpr std::string_view kSaveTags = "playlistSaveTags";
+// The chosen song's tags, in the order of their edit boxes.
+enum TagBox : std::size_t { kTitleBox, kGameBox, kArtistBox, kLengthBox, kTagBoxes };
+inline constexpr std::array<std::string_view, kTagBoxes> kTagBoxNames = {"playlistTitle", "playlistGame",
+                                                                         "playlistArtist", "playlistLength"};
+// Why the tags can or cannot be saved, on the boxes and Save tags.
+inline constexpr std::string_view kSaveTagsTip =
+    "Writes the title, game, artist and length (m:ss or seconds) into the song's file; every other "
+    "byte stays as it was";
+inline constexpr std::string_view kNoSongTip = "Choose a song in the list to edit its tags";
+inline constexpr std::string_view kInArchiveTip =
+    "This song is inside an archive: its tags cannot be written back into an archive";
+// The longest length the tags can hold, in seconds.
+inline constexpr std::uint32_t kMostTagSeconds = 999;
 
 // The loops an untagged song can be set to play, from one up.
 inline constexpr int kMostLoops = 9;
@@ -135,8 +149,12 @@ class PlaylistPresenter {
   void nextClicked();
   void previousClicked();
   void voicesClicked();
-  // A button of the window by its name (Open Folder..., Open File..., Previous, Next, Voices...);
-  // any other name does nothing.
+  // The row the user has chosen (selected), whose tags the edit boxes show; none: no row.
+  void rowChosen(std::optional<std::size_t> row);
+  // Save tags: the edited boxes' tags written into the chosen song's file in place.
+  void saveTagsClicked();
+  // A button of the window by its name (Open Folder..., Open File..., Previous, Next, Voices...,
+  // Save tags); any other name does nothing.
   void clicked(std::string_view control);
   // The position slider dragged: it shows the time it points at.
   void positionDragged(int seconds);
@@ -173,6 +191,9 @@ class PlaylistPresenter {
   void loopsChosen(std::size_t choice);
   void sizeColumns(const std::vector<PlaylistRowTexts>& rows);
   void loadEntry(std::size_t i);
+  void chooseRow(std::optional<std::size_t> row);
+  void showTags();
+  void setStatus(std::string text);
   EchoClear echoClear() const;
 
   Clock& clock_;
@@ -187,6 +208,8 @@ class PlaylistPresenter {
   bool loading_ = false;          // inside a load, whose yields run the timer and the buttons
   bool settingPosition_ = false;  // inside showPosition: what the window reports then is no seek
   std::optional<double> draggedTo_, seekingTo_;
+  std::optional<std::size_t> chosen_;
+  std::array<std::string, playlist_window::kTagBoxes> shownTags_;  // as the boxes were given them
   // Last, so they stop first: they hold copies of what they work on, never the list.
   std::unique_ptr<LengthSearch> lengths_;
   std::unique_ptr<SeekAhead> seek_;  // the playing song's

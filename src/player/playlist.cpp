@@ -122,6 +122,14 @@ void Playlist::addSong(std::string name, fs::path path, std::vector<std::uint8_t
   entries_.push_back(std::move(e));
 }
 
+void Playlist::reread(std::size_t i) {
+  PlaylistEntry& e = entries_.at(i);
+  PlaylistEntry fresh = describeSong(e.name, readSongFile(e.path));
+  fresh.path = std::move(e.path);
+  fresh.detected = e.detected;
+  e = std::move(fresh);
+}
+
 void Playlist::addFile(const fs::path& file) {
   try {
     addSong(nameOf(file), file, readSongFile(file));

@@ -70,6 +70,9 @@ class Playlist {
   std::vector<std::uint8_t> bytesOf(std::size_t i) const { return entryBytes(entries_.at(i)); }
   // Records entry i's detected length (findSongLength of its bytes).
   void setDetected(std::size_t i, const DetectedLength& detected) { entries_.at(i).detected = detected; }
+  // Entry i's tags read again from its file, once they have been written there; the detected length
+  // stays, the music being the same. Throws as bytesOf.
+  void reread(std::size_t i);
 
  private:
   void addSong(std::string name, std::filesystem::path path, std::vector<std::uint8_t> bytes);

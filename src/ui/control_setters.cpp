@@ -38,6 +38,11 @@ void setText(QWidget& widget, const std::string& text) {
   }
 }
 
+std::string text(const QWidget& widget) {
+  if (const auto* box = qobject_cast<const QLineEdit*>(&widget)) return box->text().toStdString();
+  return {};
+}
+
 void setToolTip(QWidget& widget, const std::string& text) {
   widget.setToolTip(qs(text));
   // While it is being dragged, a slider shows its reading at once.

@@ -14,6 +14,7 @@ namespace kantelo {
 // What the setters do to one widget, whatever its kind.
 namespace widgets {
 void setText(QWidget& widget, const std::string& text);
+std::string text(const QWidget& widget);
 void setToolTip(QWidget& widget, const std::string& text);
 void setChecked(QWidget& widget, bool checked);
 bool isChecked(const QWidget& widget);
@@ -33,6 +34,7 @@ class ControlSetters : public View {
   void setText(std::string_view control, const std::string& text) override {
     widgets::setText(*widget(control), text);
   }
+  std::string text(std::string_view control) const override { return widgets::text(*widget(control)); }
   void setToolTip(std::string_view control, const std::string& text) override {
     widgets::setToolTip(*widget(control), text);
   }

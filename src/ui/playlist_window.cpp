@@ -49,13 +49,18 @@ PlaylistWindow::PlaylistWindow(Clock& clock, LoadEntry load, std::function<void(
   presenter_ = std::make_unique<PlaylistPresenter>(clock, *this, std::move(load), std::move(openVoices),
                                                    std::move(hooks));
   PlaylistPresenter& p = *presenter_;
-  for (const std::string_view name : {pw::kOpenFolder, pw::kOpenFile, pw::kPrevious, pw::kNext, pw::kVoices})
+  for (const std::string_view name :
+       {pw::kOpenFolder, pw::kOpenFile, pw::kPrevious, pw::kNext, pw::kVoices, pw::kSaveTags})
     connect(static_cast<QAbstractButton*>(widget(name)), &QAbstractButton::clicked, this,
             [&p, name] { p.clicked(name); });
   // A double click or Enter loads, whatever the style makes of a single click.
   connect(songs_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { play(songs_->indexOfTopLevelItem(item)); });
   songs_->installEventFilter(this);
+  // The row chosen shows its tags (not while the window is taken down with its list).
+  connect(songs_, &QTreeWidget::currentItemChanged, this, [this] {
+    if (presenter_) presenter_->rowChosen(currentRow());
+  });
   // Dragged, the position shows where it points; let go, or moved by a click or a key, it seeks.
   connect(position_, &QSlider::sliderMoved, this, [&p](int seconds) { p.positionDragged(seconds); });
   connect(position_, &QSlider::sliderReleased, this,

@@ -29,6 +29,7 @@ class ControlSetters : public View {
   void setText(std::string_view name, const std::string& text) override {
     setControlText(control(name), text);
   }
+  std::string text(std::string_view name) const override { return windowText(control(name)); }
   void setToolTip(std::string_view name, const std::string& text) override {
     toolTips_->set(control(name), text);
   }

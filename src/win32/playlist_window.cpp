@@ -169,6 +169,13 @@ LRESULT PlaylistWindow::notify(const NMHDR& header) {
     if (click.iItem >= 0) presenter_->rowActivated(static_cast<std::size_t>(click.iItem));
     return 0;
   }
+  if (header.code == LVN_ITEMCHANGED) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if (presenter_ && (change.uChanged & LVIF_STATE) &&
+        ((change.uNewState ^ change.uOldState) & LVIS_SELECTED))
+      presenter_->rowChosen(chosenRow());
+    return 0;
+  }
   if (header.code == NM_CUSTOMDRAW) {
     auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
     if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;

@@ -17,6 +17,7 @@ namespace {
 class RecordingView final : public MainWindowView {
  public:
   void setText(std::string_view c, const std::string& t) override { texts[std::string(c)] = t; }
+  std::string text(std::string_view) const override { return {}; }
   void setToolTip(std::string_view c, const std::string& t) override { tips[std::string(c)] = t; }
   void setEnabled(std::string_view c, bool e) override {
     if (e)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +19,7 @@
 #include "player/snapshot_file.h"
 #include "player/song_loop.h"
 #include "spc/echo_clear.h"
+#include "spc/song_length.h"
 #include "spc/spc_layout.h"
 #include "support/ignored_controls.h"
 #include "support/platform.h"
@@ -32,6 +34,11 @@ namespace pw = playlist_window;
 class RecordingView final : public testing::IgnoredControls<PlaylistWindowView> {
  public:
   void setText(std::string_view c, const std::string& t) override { texts[std::string(c)] = t; }
+  // An edit box holds what it was given until a test types over it in texts.
+  std::string text(std::string_view c) const override {
+    const auto it = texts.find(std::string(c));
+    return it == texts.end() ? std::string() : it->second;
+  }
   void setToolTip(std::string_view c, const std::string& t) override { tips[std::string(c)] = t; }
   void setEnabled(std::string_view c, bool e) override { enabled[std::string(c)] = e; }
   // A window may report what it is given as a change, as Qt's do: echo passes it on.
@@ -438,6 +445,185 @@ TEST_F(Playlist, ColumnsFitTheBoldRowUpToABoundScaledByDpi) {
     EXPECT_EQ(view.widths[pw::kGame], bound) << scale;
     EXPECT_EQ(view.widths[pw::kSong], 0);
   }
+}
+
+}  // namespace
+}  // namespace kantelo
+
+namespace kantelo {
+namespace {
+
+// A plain (ustar) tar of files, as a set of songs is shipped.
+void writeTar(const fs::path& tar, const std::vector<fs::path>& files) {
+  std::vector<char> out;
+  for (const fs::path& f : files) {
+    const Bytes data = readFile(f);
+    std::array<char, 512> h{};
+    const auto put = [&](std::size_t at, const std::string& text) {
+      std::copy(text.begin(), text.end(), &h[at]);
+    };
+    char size[12];
+    std::snprintf(size, sizeof size, "%011o", static_cast<unsigned>(data.size()));
+    put(0, f.filename().string());
+    put(100, "0000644");
+    put(108, "0000000");
+    put(116, "0000000");
+    put(124, size);
+    put(136, "00000000000");
+    put(148, "        ");
+    h[156] = '0';
+    put(257, "ustar");
+    put(263, "00");
+    unsigned sum = 0;
+    for (const char c : h) sum += static_cast<unsigned char>(c);
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%06o", sum);
+    put(148, checksum);
+    out.insert(out.end(), h.begin(), h.end());
+    out.insert(out.end(), data.begin(), data.end());
+    out.resize((out.size() + 511) / 512 * 512, 0);
+  }
+  out.resize(out.size() + 1024, 0);
+  std::ofstream(tar, std::ios::binary).write(out.data(), static_cast<std::streamsize>(out.size()));
+}
+
+std::string box(pw::TagBox b) {
+  return std::string(pw::kTagBoxNames[b]);
+}
+
+// The fixed fields the edits below may touch: title, game, artist and the seconds.
+struct Field {
+  std::size_t at, size;
+};
+constexpr Field kTitleField{0x2E, 32}, kSecondsField{0xA9, 3}, kArtistField{0xB1, 32};
+
+std::string fieldText(const Bytes& file, Field f) {
+  std::string text(reinterpret_cast<const char*>(&file[f.at]), f.size);
+  return text.substr(0, text.find('\0'));
+}
+
+struct SaveTags : Playlist {
+  void SetUp() override {
+    dir = tempDir("tags_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    writeSong(dir / "01 first.spc", "First", "Game One", "21", "10800");
+    writeSong(dir / "02 second.spc", "", "Game Two", "5", "0");
+    before = readFile(first());
+    presenter.open(dir);
+  }
+  fs::path first() const { return dir / "01 first.spc"; }
+  std::string status() { return view.texts[std::string(pw::kStatus)]; }
+  std::array<std::string, pw::kTagBoxes> boxes() {
+    return {view.texts[box(pw::kTitleBox)], view.texts[box(pw::kGameBox)], view.texts[box(pw::kArtistBox)],
+            view.texts[box(pw::kLengthBox)]};
+  }
+  fs::path dir;
+  Bytes before;
+};
+
+// The chosen row's tags are in the boxes; saved, only the edited fields change in the file, our reader
+// and the raw bytes agree, and the row shows the new tags.
+TEST_F(SaveTags, WritesOnlyTheEditedFieldsAndTheRowShowsThem) {
+  using Tags = std::array<std::string, pw::kTagBoxes>;
+  EXPECT_EQ(boxes(), (Tags{"First", "Game One", "Composer", "0:21"}));
+  EXPECT_TRUE(view.enabled[std::string(pw::kSaveTags)]);
+  EXPECT_EQ(view.tips[std::string(pw::kSaveTags)], pw::kSaveTagsTip);
+  presenter.rowChosen(1);
+  EXPECT_EQ(boxes(), (Tags{"", "Game Two", "Composer", "0:05"}));
+  presenter.rowActivated(0);  // the playing row is chosen
+  EXPECT_EQ(boxes()[pw::kTitleBox], "First");
+
+  view.texts[box(pw::kTitleBox)] = "Premi\u00e8re";
+  view.texts[box(pw::kArtistBox)] = "Someone Else";
+  view.texts[box(pw::kLengthBox)] = " 1:05 ";
+  presenter.clicked(pw::kSaveTags);
+  EXPECT_EQ(status(), "Tags saved to 01 first.spc");
+  const Bytes after = readFile(first());
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const auto in = [i](Field f) { return i >= f.at && i < f.at + f.size; };
+    if (!in(kTitleField) && !in(kSecondsField) && !in(kArtistField)) {
+      ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    }
+  }
+  EXPECT_EQ(fieldText(after, kTitleField), "Premi\xe8re");  // Windows-1252
+  EXPECT_EQ(fieldText(after, kArtistField), "Someone Else");
+  EXPECT_EQ(std::stoi(fieldText(after, kSecondsField)), 65);
+  EXPECT_DOUBLE_EQ(ReadSongLength(after).lengthSeconds, 65.0);
+  EXPECT_EQ(view.rows[0].cells, (std::array<std::string, pw::kColumns>{"1", "Game One", "Premi\u00e8re",
+                                                                       "Someone Else", "1:05 + 10.8 s"}));
+  EXPECT_EQ(boxes(), (Tags{"Premi\u00e8re", "Game One", "Someone Else", "1:05"}));
+  // The playing song's time follows its new length.
+  EXPECT_DOUBLE_EQ(presenter.player().lengthSeconds(), 65.0);
+  EXPECT_FALSE(fs::exists(dir / "01 first.spc.part"));
+}
+
+TEST_F(SaveTags, LengthsAreMinutesAndSecondsOrSeconds) {
+  const std::pair<const char*, int> kCases[] = {{"0:07", 7}, {"65", 65}, {"16:39", 999}, {" 3 ", 3}};
+  for (const auto& [typed, seconds] : kCases) {
+    view.texts[box(pw::kLengthBox)] = typed;
+    presenter.clicked(pw::kSaveTags);
+    EXPECT_DOUBLE_EQ(ReadSongLength(readFile(first())).lengthSeconds, seconds) << typed;
+  }
+}
+
+// What cannot be written says why in the status line and leaves the file as it was.
+TEST_F(SaveTags, WhatCannotBeWrittenIsSaidAndNothingIsWritten) {
+  const struct {
+    pw::TagBox box;
+    const char* typed;
+    std::string status;
+  } kCases[] = {
+      {pw::kLengthBox, "abc",
+       "Length \"abc\" is not m:ss or seconds up to 999; nothing written to 01 first.spc"},
+      {pw::kLengthBox, "1:60", "Length \"1:60\" is not m:ss or seconds"},
+      {pw::kLengthBox, "1:5", "Length \"1:5\" is not m:ss or seconds"},
+      {pw::kLengthBox, "1000", "Length \"1000\" is not m:ss or seconds"},
+      {pw::kLengthBox, "16:40", "Length \"16:40\" is not m:ss or seconds"},
+      {pw::kLengthBox, "-5", "Length \"-5\" is not m:ss or seconds"},
+      {pw::kLengthBox, "", "Length \"\" is not m:ss or seconds"},
+      // Windows-1252 has no kana.
+      {pw::kTitleBox, "\u30bf\u30a4\u30c8\u30eb", "Tags not saved to 01 first.spc: "},
+      {pw::kGameBox, "Game One", "No tag changed; nothing written to 01 first.spc"},
+  };
+  for (const auto& c : kCases) {
+    presenter.rowChosen(1);
+    presenter.rowChosen(0);  // the boxes given the file's tags again
+    view.texts[box(c.box)] = c.typed;
+    presenter.clicked(pw::kSaveTags);
+    EXPECT_EQ(status().substr(0, c.status.size()), c.status) << c.typed;
+    EXPECT_EQ(readFile(first()), before) << c.typed;
+  }
+  // A file gone since it was listed is named, with the reader's reason, and nothing is made.
+  fs::remove(first());
+  view.texts[box(pw::kTitleBox)] = "New";
+  presenter.clicked(pw::kSaveTags);
+  EXPECT_EQ(status().rfind("Tags not saved to 01 first.spc: ", 0), 0u) << status();
+  EXPECT_GT(status().size(), std::string("Tags not saved to 01 first.spc: ").size());
+  EXPECT_FALSE(fs::exists(first()));
+  EXPECT_FALSE(fs::exists(dir / "01 first.spc.part"));
+}
+
+// Nothing chosen, or a song inside an archive: the boxes and Save tags are disabled, and say why.
+TEST_F(SaveTags, OnlyASongWithAFileOfItsOwnCanBeSaved) {
+  presenter.rowChosen(std::nullopt);
+  EXPECT_FALSE(view.enabled[std::string(pw::kSaveTags)]);
+  EXPECT_FALSE(view.enabled[box(pw::kTitleBox)]);
+  EXPECT_EQ(view.tips[std::string(pw::kSaveTags)], pw::kNoSongTip);
+
+  const fs::path tar = dir / "set.tar";
+  writeTar(tar, {first(), dir / "02 second.spc"});
+  presenter.open(tar);
+  ASSERT_EQ(view.rows.size(), 2u) << status();
+  EXPECT_EQ(view.texts[box(pw::kTitleBox)], "First");
+  for (const pw::TagBox b : {pw::kTitleBox, pw::kGameBox, pw::kArtistBox, pw::kLengthBox}) {
+    EXPECT_FALSE(view.enabled[box(b)]);
+    EXPECT_EQ(view.tips[box(b)], pw::kInArchiveTip);
+  }
+  EXPECT_FALSE(view.enabled[std::string(pw::kSaveTags)]);
+  const std::string listed = status();
+  view.texts[box(pw::kTitleBox)] = "New";
+  presenter.clicked(pw::kSaveTags);
+  EXPECT_EQ(status(), listed);
 }
 
 }  // namespace

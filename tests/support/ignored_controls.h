@@ -15,6 +15,7 @@ template <class View>
 class IgnoredControls : public View {
  public:
   void setText(std::string_view, const std::string&) override {}
+  std::string text(std::string_view) const override { return {}; }
   void setToolTip(std::string_view, const std::string&) override {}
   void setEnabled(std::string_view, bool) override {}
   void setVisible(std::string_view, bool) override {}

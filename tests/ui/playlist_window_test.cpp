@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTreeWidget>
@@ -181,6 +182,35 @@ TEST_F(PlaylistOnTheVirtualApu, AFolderOpensAndItsSongsLoadAsFiles) {
   EXPECT_EQ(window.state().strPrevSPCFile, (dir / "a.spc").string());
   playlist().next();
   EXPECT_EQ(window.state().strPrevSPCFile, (dir / "b.spc").string());
+  EXPECT_EQ(messages, std::vector<std::string>{});
+}
+
+// The row chosen in the list puts its tags in the boxes; edited there and saved, they are in the
+// song's file and in its row.
+TEST_F(PlaylistOnTheVirtualApu, TheChosenRowsTagsAreEditedAndSaved) {
+  KANTELO_REQUIRE_SHARED("corpus");
+  const fs::path dir = tempDir("tags");
+  for (const char* song : {kSongs[0], kSongs[1]}) {
+    fs::copy_file(corpusDir() / song, dir / song);
+    fs::permissions(dir / song, fs::perms::owner_write, fs::perm_options::add);
+  }
+  dropFiles(window, {dir.string()});
+  const auto box = [this](playlist_window::TagBox b) {
+    return playlist().findChild<QLineEdit*>(QString::fromUtf8(playlist_window::kTagBoxNames[b].data()));
+  };
+  auto* save = playlist().findChild<QPushButton*>("playlistSaveTags");
+  songs()->setCurrentItem(songs()->topLevelItem(1));
+  EXPECT_EQ(box(playlist_window::kGameBox)->text().toStdString(), playlist().playlist()[1].game);
+  ASSERT_TRUE(save->isEnabled());
+  box(playlist_window::kTitleBox)->setText(QString::fromUtf8("Mission \u00e9\u00e9"));
+  box(playlist_window::kLengthBox)->setText("1:23");
+  save->click();
+  const std::string name = playlist().playlist()[1].name;
+  EXPECT_EQ(playlist().statusText().toStdString(), "Tags saved to " + name);
+  EXPECT_EQ(songs()->topLevelItem(1)->text(playlist_window::kSong).toStdString(), "Mission \u00e9\u00e9");
+  const player::Playlist reread = player::Playlist::open(dir / name);
+  EXPECT_EQ(reread[0].song, "Mission \u00e9\u00e9");
+  EXPECT_DOUBLE_EQ(reread[0].length.lengthSeconds, 83.0);
   EXPECT_EQ(messages, std::vector<std::string>{});
 }
 

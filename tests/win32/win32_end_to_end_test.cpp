@@ -125,7 +125,11 @@ TEST(Win32EndToEnd, ADroppedFolderOpensThePlaylist) {
   std::filesystem::create_directories(folder);
   const char* const songs[] = {"chipplayer__kdl3_mission_completed_xid6.spc",
                                "libsfx__chrono_trigger_robo.spc"};
-  for (const char* song : songs) std::filesystem::copy_file(corpusDir() / song, folder / song);
+  for (const char* song : songs) {
+    std::filesystem::copy_file(corpusDir() / song, folder / song);
+    std::filesystem::permissions(folder / song, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
 
   player::VirtualApuPort port;
   FakeClock clock(0.0, 1e-6);
@@ -182,6 +186,17 @@ TEST(Win32EndToEnd, ADroppedFolderOpensThePlaylist) {
   win32::pumpMessages();
   EXPECT_EQ(std::filesystem::path(win32::widen(window.state().strPrevSPCFile)), folder / songs[1]);
   EXPECT_EQ(messages, std::vector<std::string>{});
+
+  // The chosen row's tags are in the boxes; edited and saved, they are in its file and its row.
+  SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&chosen));
+  const std::string_view title = playlist_window::kTagBoxNames[playlist_window::kTitleBox];
+  EXPECT_EQ(win32::windowText(playlist.control(title)), playlist.presenter().playlist()[0].song);
+  ASSERT_TRUE(IsWindowEnabled(playlist.control(playlist_window::kSaveTags)));
+  win32::setWindowText(playlist.control(title), "Mission \u00e9\u00e9");
+  click(playlist.control(playlist_window::kSaveTags));
+  EXPECT_EQ(playlist.presenter().statusText(), std::string("Tags saved to ") + songs[0]);
+  EXPECT_EQ(playlist.cellText(0, playlist_window::kSong), "Mission \u00e9\u00e9");
+  EXPECT_EQ(player::Playlist::open(folder / songs[0])[0].song, "Mission \u00e9\u00e9");
 
   // The main window's Playlist... shows it again once closed.
   SendMessageW(playlist.window(), WM_CLOSE, 0, 0);

@@ -276,9 +276,11 @@ TEST_F(Win32Layout, PlaylistWindowAsDesigned) {
   EXPECT_EQ(window.dpi(), dpi);
   EXPECT_EQ(clientSize(top).cx, MulDiv(kPlaylistWidth, dpi, 96));
   EXPECT_EQ(clientSize(top).cy, MulDiv(kPlaylistHeight, dpi, 96));
-  // Nothing listed yet: nowhere to go, nothing to seek in; and no voice view given.
-  const std::string_view disabled[] = {playlist_window::kPrevious, playlist_window::kNext,
-                                       playlist_window::kVoices, playlist_window::kPosition};
+  // Nothing listed yet: nowhere to go, nothing to seek in, no tags to edit; and no voice view given.
+  const std::string_view disabled[] = {
+      playlist_window::kPrevious,       playlist_window::kNext,           playlist_window::kVoices,
+      playlist_window::kPosition,       playlist_window::kTagBoxNames[0], playlist_window::kTagBoxNames[1],
+      playlist_window::kTagBoxNames[2], playlist_window::kTagBoxNames[3], playlist_window::kSaveTags};
   checkLayout(window, kPlaylistLayout, false, dpi, disabled);
   HWND list = window.control(playlist_window::kSongs);
   EXPECT_EQ(fontHeight(window.boldFont()), fontHeight(list)) << "the playing row's font is the list's";
@@ -445,8 +447,10 @@ TEST_F(Win32Layout, LaidOutAgainAtANewDpi) {
   for (int dpi : {144, 96}) {
     SCOPED_TRACE(dpi);
     moveToDpi(playlist, dpi, kPlaylistWidth, kPlaylistHeight);
-    const std::string_view disabled[] = {playlist_window::kPrevious, playlist_window::kNext,
-                                         playlist_window::kVoices, playlist_window::kPosition};
+    const std::string_view disabled[] = {
+        playlist_window::kPrevious,       playlist_window::kNext,           playlist_window::kVoices,
+        playlist_window::kPosition,       playlist_window::kTagBoxNames[0], playlist_window::kTagBoxNames[1],
+        playlist_window::kTagBoxNames[2], playlist_window::kTagBoxNames[3], playlist_window::kSaveTags};
     checkLayout(playlist, kPlaylistLayout, false, dpi, disabled);
     HWND list = playlist.control(playlist_window::kSongs);
     EXPECT_EQ(fontHeight(list), MulDiv(font, dpi, start));
