@@ -40,7 +40,7 @@ inline constexpr LayoutRow kPlaylistLayout[] = {
     // The chosen song's tags as they are edited, and the button that writes them into its file.
     {"playlistTitleLabel", ControlKind::Label, "playlistWindow", "Title:", {8, 364, 33, 17}},
     {"playlistTitle", ControlKind::TextBox, "playlistWindow", "", {44, 360, 137, 25}},
-    {"playlistGameLabel", ControlKind::Label, "playlistWindow", "Game:", {188, 364, 37, 17}},
+    {"playlistGameLabel", ControlKind::Label, "playlistWindow", "Game:", {185, 364, 41, 17}},
     {"playlistGame", ControlKind::TextBox, "playlistWindow", "", {228, 360, 129, 25}},
     {"playlistArtistLabel", ControlKind::Label, "playlistWindow", "Artist:", {364, 364, 41, 17}},
     {"playlistArtist", ControlKind::TextBox, "playlistWindow", "", {408, 360, 97, 25}},
